@@ -1,0 +1,191 @@
+#include "core/navigator.h"
+
+#include "core/route_table.h"
+#include "core/route_transition_overlay.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLayout>
+#include <QResizeEvent>
+
+namespace {
+int g_transitionMs = Navigator::kTransitionMs;
+}
+
+struct Navigator::Entry {
+    QString name;
+    QVariant arguments;
+    QPointer<QWidget> page;
+    std::unique_ptr<RouteResult> result = std::make_unique<RouteResult>();
+    bool finished = false;
+};
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Navigator"));
+    m_overlay = new RouteTransitionOverlay(this);
+    connect(m_overlay, &RouteTransitionOverlay::finished, this, [this] {
+        if (auto done = std::exchange(m_afterTransition, nullptr))
+            done();
+    });
+}
+
+Navigator::~Navigator()
+{
+    // Routes still open when the navigator goes complete with no value.
+    auto entries = std::move(m_entries);
+    for (auto &e : entries)
+        finishEntry(*e, QVariant());
+}
+
+void Navigator::setTransitionMsForTests(int ms) { g_transitionMs = ms; }
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *n = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
+            return n;
+    return nullptr;
+}
+
+Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->name = name;
+    entry->arguments = arguments;
+    QWidget *page = RouteTable::build(RouteTable::resolve(name, arguments));
+    page->setParent(this);
+    page->setProperty("routeName", name);
+    page->setGeometry(rect());
+    page->hide();
+    entry->page = page;
+    m_entries.push_back(std::move(entry));
+    return *m_entries.back();
+}
+
+void Navigator::finishEntry(Entry &entry, const QVariant &result)
+{
+    if (entry.finished)
+        return;
+    entry.finished = true;
+    emit entry.result->popped(result);
+}
+
+void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
+{
+    m_overlay->stop(); // settles any running transition first
+    if (forward) {
+        page->setGeometry(rect());
+        page->ensurePolished();
+        if (page->layout())
+            page->layout()->activate();
+        const QPixmap picture = page->grab();
+        QPointer<QWidget> incoming = page;
+        QPointer<QWidget> outgoing = previous;
+        m_afterTransition = [incoming, outgoing] {
+            if (incoming) {
+                incoming->show();
+                incoming->raise();
+            }
+            if (outgoing && outgoing != incoming)
+                outgoing->hide();
+        };
+        if (!previous) {
+            // The first page has nothing beneath it to fade over.
+            auto done = std::exchange(m_afterTransition, nullptr);
+            done();
+            return;
+        }
+        m_overlay->play(picture, true, g_transitionMs);
+    } else {
+        const QPixmap picture = previous ? previous->grab() : QPixmap();
+        if (page) {
+            page->setGeometry(rect());
+            page->show();
+            page->raise();
+        }
+        if (previous)
+            previous->hide();
+        if (!picture.isNull())
+            m_overlay->play(picture, false, g_transitionMs);
+    }
+}
+
+QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant arguments)
+{
+    QWidget *previous = currentPage();
+    Entry &entry = addEntry(name, arguments);
+    RouteResult *result = entry.result.get();
+    showPage(entry.page, previous, true);
+    emit routeChanged(name);
+    const QVariant value = co_await qCoro(result, &RouteResult::popped);
+    co_return value;
+}
+
+void Navigator::pushReplacementNamed(const QString &name, const QVariant &arguments)
+{
+    std::unique_ptr<Entry> old;
+    if (!m_entries.empty()) {
+        old = std::move(m_entries.back());
+        m_entries.pop_back();
+    }
+    Entry &entry = addEntry(name, arguments);
+    QWidget *previous = old ? old->page.data() : nullptr;
+    showPage(entry.page, previous, true);
+    if (old) {
+        finishEntry(*old, QVariant());
+        if (old->page)
+            old->page->deleteLater();
+    }
+    emit routeChanged(name);
+}
+
+void Navigator::pushNamedAndRemoveAll(const QString &name, const QVariant &arguments)
+{
+    std::vector<std::unique_ptr<Entry>> old = std::move(m_entries);
+    m_entries.clear();
+    Entry &entry = addEntry(name, arguments);
+    QWidget *previous = old.empty() ? nullptr : old.back()->page.data();
+    showPage(entry.page, previous, true);
+    for (auto &e : old) {
+        finishEntry(*e, QVariant());
+        if (e->page)
+            e->page->deleteLater();
+    }
+    emit routeChanged(name);
+}
+
+void Navigator::pop(const QVariant &result)
+{
+    if (!canPop())
+        return;
+    std::unique_ptr<Entry> top = std::move(m_entries.back());
+    m_entries.pop_back();
+    showPage(currentPage(), top->page, false);
+    if (top->page)
+        top->page->deleteLater();
+    emit routeChanged(currentRouteName());
+    finishEntry(*top, result);
+}
+
+QWidget *Navigator::currentPage() const { return m_entries.empty() ? nullptr : m_entries.back()->page.data(); }
+
+QString Navigator::currentRouteName() const { return m_entries.empty() ? QString() : m_entries.back()->name; }
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const auto &e : m_entries)
+        names << e->name;
+    return names;
+}
+
+bool Navigator::transitionRunning() const { return m_overlay->running(); }
+
+void Navigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto &e : m_entries)
+        if (e->page)
+            e->page->setGeometry(rect());
+    m_overlay->setGeometry(rect());
+}

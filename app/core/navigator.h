@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class RouteTransitionOverlay;
+
+// Announces the value a route was popped with.
+class RouteResult : public QObject {
+    Q_OBJECT
+signals:
+    void popped(const QVariant &result);
+};
+
+// A stack of named pages. Every push fades the page in over 240 ms with a
+// small upward slide; pops play it backwards. Pushes return the popped value.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTransitionMs = 240;
+    static constexpr double kSlideFraction = 0.015;
+
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator that holds this widget, or null.
+    static Navigator *of(const QWidget *widget);
+
+    // Pushes a named route; completes with the value it is popped with.
+    QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
+    // Replaces the top page (or shows the first one).
+    void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
+    // Removes every page and shows this route alone.
+    void pushNamedAndRemoveAll(const QString &name, const QVariant &arguments = {});
+    bool canPop() const { return m_entries.size() > 1; }
+    void pop(const QVariant &result = {});
+
+    int depth() const { return int(m_entries.size()); }
+    QWidget *currentPage() const;
+    QString currentRouteName() const;
+    QStringList routeNames() const;
+    bool transitionRunning() const;
+
+    // Transition length (tests shorten it).
+    static void setTransitionMsForTests(int ms);
+
+signals:
+    void routeChanged(const QString &name);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Entry;
+    Entry &addEntry(const QString &name, const QVariant &arguments);
+    void showPage(QWidget *page, QWidget *previous, bool forward);
+    void finishEntry(Entry &entry, const QVariant &result);
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    RouteTransitionOverlay *m_overlay = nullptr;
+    std::function<void()> m_afterTransition;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class PreferencesStore;
+
+// The registered preferences store, loaded once on first use.
+class Preferences {
+public:
+    // The loaded store, or null when none is registered or it cannot be opened.
+    static QCoro::Task<PreferencesStore *> obtain();
+    // The store if it is registered and already loaded; null otherwise.
+    static PreferencesStore *loaded();
+};

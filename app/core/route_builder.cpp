@@ -1,0 +1,35 @@
+#include "core/route_table.h"
+
+#include "widgets/placeholder_screen.h"
+
+// One place that turns a resolved route into its screen.
+QWidget *RouteTable::build(const RouteTarget &target)
+{
+    switch (target.screen) {
+    case RouteScreen::Splash:
+        return new PlaceholderScreen(QStringLiteral("/"));
+    case RouteScreen::Login:
+        return new PlaceholderScreen(QStringLiteral("/login"));
+    case RouteScreen::Language:
+        return new PlaceholderScreen(QStringLiteral("/language"), target.next);
+    case RouteScreen::Onboarding:
+        return new PlaceholderScreen(QStringLiteral("/onboarding"), target.next);
+    case RouteScreen::MainShell:
+        return new PlaceholderScreen(QStringLiteral("/dashboard"));
+    case RouteScreen::Specialists:
+        return new PlaceholderScreen(QStringLiteral("/specialists"), target.field ? target.field->id : QString());
+    case RouteScreen::Bookmarks:
+        return new PlaceholderScreen(QStringLiteral("/bookmarks"));
+    case RouteScreen::Profile:
+        return new PlaceholderScreen(QStringLiteral("/profile"));
+    case RouteScreen::GoogleSessionAuth:
+        return new PlaceholderScreen(QStringLiteral("/google_session_auth"),
+                                     target.purpose == GoogleConnectionPurpose::aiRoom ? QStringLiteral("aiRoom")
+                                                                                       : QStringLiteral("appEntry"));
+    case RouteScreen::Catalog:
+        return new PlaceholderScreen(QStringLiteral("/catalog"));
+    case RouteScreen::BookDetail:
+        return new PlaceholderScreen(QStringLiteral("/book_detail"));
+    }
+    return new PlaceholderScreen(QStringLiteral("/"));
+}

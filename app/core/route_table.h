@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/field_model.h"
+#include "models/google_connection_purpose.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QWidget;
+
+enum class RouteScreen {
+    Splash,
+    Login,
+    Language,
+    Onboarding,
+    MainShell,
+    Specialists,
+    Bookmarks,
+    Profile,
+    GoogleSessionAuth,
+    Catalog,
+    BookDetail,
+};
+
+// What a named route builds, with its argument already checked.
+struct RouteTarget {
+    RouteScreen screen = RouteScreen::Splash;
+    QString next;                       // Language, Onboarding
+    bool replay = false;                // Onboarding
+    int initialTab = 0;                 // MainShell
+    std::optional<FieldModel> field;    // Specialists
+    GoogleConnectionPurpose purpose = GoogleConnectionPurpose::appEntry;
+    QVariant agent;                     // Catalog, BookDetail: an AgentModel or invalid
+    QVariant book;                      // BookDetail: a CanonicalBookPresentation
+};
+
+namespace RouteTable {
+// Resolves a route name and argument; unknown names and wrong arguments fall back.
+RouteTarget resolve(const QString &name, const QVariant &argument);
+// Builds the screen for a resolved route.
+QWidget *build(const RouteTarget &target);
+// True when the value holds the named record type (registered with Q_DECLARE_METATYPE).
+bool holds(const QVariant &value, const char *typeName);
+} // namespace RouteTable

@@ -1,0 +1,126 @@
+#include "core/startup.h"
+
+#include "core/app_config.h"
+#include "core/app_copy.h"
+#include "core/app_frame.h"
+#include "core/async.h"
+#include "core/conversation_font_scale.h"
+#include "core/preferences.h"
+#include "core/zarqelin_app.h"
+#include "platform/cloud_app.h"
+#include "platform/native_services.h"
+#include "platform/preferences_store.h"
+#include "screens/initialization_failure_app.h"
+#include "services/auth_failure_reporter.h"
+#include "services/desktop_update_installer.h"
+#include "services/desktop_web_view_runtime.h"
+#include "services/telemetry_service.h"
+
+#include <QDebug>
+#include <QPointer>
+
+const QString Startup::kWebRuntimeUnavailable =
+    QStringLiteral("Ruang web belum siap pada waktunya. Tutup dan buka kembali aplikasi.");
+
+namespace {
+
+QCoro::Task<void> initializeCloud()
+{
+    std::shared_ptr<CloudApp> cloud = NativeServices::instance().cloudApp;
+    if (!cloud)
+        throw std::runtime_error("no cloud back end registered");
+    co_await cloud->initializeDefault();
+}
+
+QCoro::Task<void> loadConfiguration(StartupLimits limits)
+{
+    // The first failure skips the rest of this block.
+    try {
+        if (!co_await zq::withTimeout(AppConfig::init(), limits.configMs))
+            co_return;
+        const auto prefs = co_await zq::withTimeout(Preferences::obtain(), limits.preferencesMs);
+        if (!prefs || !*prefs)
+            co_return;
+        const QString key = QString::fromLatin1(ConversationFontScale::kPreferenceKey);
+        const QVariant stored = (*prefs)->value(key);
+        if (!stored.isValid()) {
+            ConversationFontScale::set(1.0);
+        } else if (const auto scale = (*prefs)->getDouble(key)) {
+            ConversationFontScale::set(ConversationFontScale::clamp(*scale));
+        }
+        // A value of another type leaves the scale as it was.
+    } catch (...) {
+        qDebug().noquote() << "[Zarqelin] Configuration not loaded:" << describeException(std::current_exception());
+    }
+}
+
+bool isUnsupported(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnsupportedOperationError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void Startup::configureAfterCloudInit()
+{
+    TelemetryService::instance().init();
+    AuthFailureReporter::loadAppVersion(); // not awaited
+}
+
+QCoro::Task<void> Startup::run(AppFrame *frame, StartupLimits limits)
+{
+    QPointer<AppFrame> guard(frame);
+
+    // 1. The first frame of whichever application shows first asks for the
+    //    update confirmation, without waiting for it.
+    QObject::connect(frame, &AppFrame::firstFrame, frame, [] { DesktopUpdateInstaller::confirmStartup(); });
+
+    // 2. Web-view runtime.
+    bool webReady = false;
+    try {
+        webReady = co_await zq::withTimeout(DesktopWebViewRuntime::prepare(), limits.webRuntimeMs);
+    } catch (...) {
+        qDebug().noquote() << "[Zarqelin] Web runtime failed:" << describeException(std::current_exception());
+    }
+    if (!webReady && !DesktopWebViewRuntime::unavailableMessage)
+        DesktopWebViewRuntime::unavailableMessage = kWebRuntimeUnavailable;
+
+    // 3. Configuration and the reading font scale.
+    co_await loadConfiguration(limits);
+
+    // 4. The system overlay style has no counterpart on a desktop window.
+
+    // 5. Cloud start.
+    std::exception_ptr failure;
+    try {
+        co_await zq::withTimeoutOrThrow(initializeCloud(), limits.cloudMs);
+        configureAfterCloudInit();
+        if (guard)
+            guard->setApplication(new ZarqelinApp());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !guard)
+        co_return;
+
+    // 6. Failure application.
+    const QString error = describeException(failure);
+    qDebug().noquote() << "[Zarqelin] Firebase initialization error: " + error + QStringLiteral("\n");
+    TelemetryService::instance().reportError(error, QString(), QStringLiteral("firebase_init_failure"),
+                                             QStringLiteral("critical"));
+    const bool unsupported = isUnsupported(failure);
+    const QString title = unsupported ? AppCopy::deviceNotSupportedTitle() : AppCopy::cannotConnectTitle();
+    const QString message = unsupported ? AppCopy::deviceNotSupportedMessage() : AppCopy::cannotConnectMessage();
+    auto recover = [guard] {
+        Startup::configureAfterCloudInit();
+        if (guard)
+            guard->setApplication(new ZarqelinApp());
+    };
+    guard->setApplication(new InitializationFailureApp(title, message, limits.retryMs, recover));
+}

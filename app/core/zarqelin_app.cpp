@@ -1,0 +1,75 @@
+#include "core/zarqelin_app.h"
+
+#include "core/app_config.h"
+#include "core/navigator.h"
+#include "platform/display_preferences.h"
+#include "platform/native_services.h"
+
+#include <QResizeEvent>
+
+ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ZarqelinApp"));
+    setAutoFillBackground(true);
+    m_navigator = new Navigator(this);
+    connect(&AppConfig::themeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyTheme);
+    connect(&AppConfig::localeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyLanguage);
+    if (auto display = NativeServices::instance().display)
+        connect(display.get(), &DisplayPreferences::changed, this, &ZarqelinApp::applyTheme);
+    applyTheme();
+    applyLanguage();
+    m_navigator->pushReplacementNamed(QStringLiteral("/"));
+}
+
+ZarqelinApp *ZarqelinApp::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *app = qobject_cast<ZarqelinApp *>(const_cast<QWidget *>(w)))
+            return app;
+    return nullptr;
+}
+
+bool ZarqelinApp::resolveDark(int themeMode, bool platformDark)
+{
+    switch (ThemeMode(themeMode)) {
+    case ThemeMode::Dark:
+        return true;
+    case ThemeMode::Light:
+        return false;
+    case ThemeMode::System:
+        break;
+    }
+    return platformDark;
+}
+
+void ZarqelinApp::applyTheme()
+{
+    auto display = NativeServices::instance().display;
+    m_dark = resolveDark(int(AppConfig::themeNotifier().value()), display && display->darkMode());
+    QPalette pal = palette();
+    const QColor background = m_dark ? QColor(0xFF151515) : QColor(0xFFF6F6F6);
+    const QColor text = m_dark ? QColor(0xFFF2F2F2) : QColor(0xFF151515);
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::Base, background);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::PlaceholderText, m_dark ? QColor(0xFF9A9A9A) : QColor(0xFF6B6B6B));
+    setPalette(pal);
+    emit themeApplied(m_dark);
+}
+
+void ZarqelinApp::applyLanguage()
+{
+    const QString code = AppConfig::localeNotifier().value();
+    setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    emit languageApplied(code);
+}
+
+void ZarqelinApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The navigator and every layer above it cover the whole view.
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+            w->setGeometry(rect());
+}

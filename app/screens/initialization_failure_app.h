@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+
+// Shown instead of the root view when the cloud back end cannot start: one
+// panel with a single "Coba lagi" retry at a time.
+class InitializationFailureApp : public QWidget {
+    Q_OBJECT
+public:
+    // recover runs the steps after a successful cloud start and shows the root view.
+    InitializationFailureApp(QString title, QString message, int timeoutMs, std::function<void()> recover,
+                             QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString message() const { return m_message; }
+    bool busy() const { return m_busy; }
+    QPushButton *retryButton() const { return m_retryButton; }
+
+    QCoro::Task<void> retry();
+
+signals:
+    void busyChanged(bool busy);
+
+private:
+    void setBusy(bool busy);
+    QCoro::Task<void> initializeCloud();
+
+    QString m_title;
+    QString m_message;
+    int m_timeoutMs;
+    std::function<void()> m_recover;
+    bool m_busy = false;
+    QPushButton *m_retryButton = nullptr;
+};

@@ -1,0 +1,60 @@
+#include "main_window.h"
+
+#include "window_frame_rule.h"
+
+#include "core/app_frame.h"
+#include "platform/method_channel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QTimer>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+{
+    m_frame = new AppFrame(this);
+
+    const QRectF visible = visibleArea();
+    const QRect frame = WindowFrameRule::initialFrame(visible).toRect();
+    setFixedSize(frame.size());
+    move(frame.topLeft());
+    setWindowTitle(QStringLiteral("Zarqelin AI"));
+
+    m_updaterChannel = MethodChannel::named(QString::fromLatin1(kUpdaterChannel));
+    m_updaterChannel->setHandler([](const QString &method, const QVariant &) {
+        if (method != QLatin1String("quitForUpdate"))
+            return MethodResult::notImplemented();
+        QTimer::singleShot(kQuitDelayMs, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+        return MethodResult::success(true);
+    });
+}
+
+QRectF MainWindow::visibleArea() const
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? QRectF(screen->availableGeometry()) : WindowFrameRule::fallbackVisibleArea();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_constraining || !isVisible())
+        return;
+    const QRect wanted = WindowFrameRule::constrain(QRectF(geometry()), visibleArea()).toRect();
+    if (wanted.topLeft() != pos()) {
+        m_constraining = true;
+        move(wanted.topLeft());
+        m_constraining = false;
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_frame->setGeometry(rect());
+}

@@ -1,0 +1,14 @@
+#include "env_display_preferences.h"
+
+#include <QtGlobal>
+
+bool EnvDisplayPreferences::reduceMotion() const { return qEnvironmentVariableIntValue("ZQ_REDUCE_MOTION") == 1; }
+
+bool EnvDisplayPreferences::darkMode() const { return qEnvironmentVariableIntValue("ZQ_DARK_MODE") == 1; }
+
+double EnvDisplayPreferences::textScale() const
+{
+    bool ok = false;
+    const double scale = qEnvironmentVariable("ZQ_TEXT_SCALE").toDouble(&ok);
+    return ok && scale > 0 ? scale : 1.0;
+}

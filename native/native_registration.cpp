@@ -1,0 +1,24 @@
+#include "native_registration.h"
+
+#include "env_display_preferences.h"
+#include "no_cloud_app.h"
+#include "qt_app_info.h"
+#include "sqlite_preferences_store.h"
+#include "system_clock.h"
+
+#include "platform/native_services.h"
+
+#include <QDebug>
+
+void registerNativeServices()
+{
+    NativeServices &s = NativeServices::instance();
+    // Document database, authentication and the cloud core: this build has no
+    // cloud project, so the no-cloud back end stands in for all three.
+    s.cloudApp = std::make_shared<NoCloudApp>();
+    s.appInfo = std::make_shared<QtAppInfo>();
+    s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
+    s.display = std::make_shared<EnvDisplayPreferences>();
+    s.clock = std::make_shared<SystemClock>();
+    qDebug() << "[Host] Native services registered";
+}

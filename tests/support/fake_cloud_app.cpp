@@ -1,0 +1,22 @@
+#include "fake_cloud_app.h"
+
+#include "core/async.h"
+
+#include <stdexcept>
+
+QCoro::Task<void> FakeCloudApp::initializeDefault()
+{
+    ++initCalls;
+    if (eventLog)
+        *eventLog << QStringLiteral("cloud");
+    const Mode m = mode;
+    if (m == Mode::Hang)
+        co_await zq::delay(24 * 3600 * 1000);
+    if (delayMs > 0)
+        co_await zq::delay(delayMs);
+    if (m == Mode::Fail)
+        throw std::runtime_error("network unreachable");
+    if (m == Mode::Unsupported)
+        throw UnsupportedOperationError("platform not supported");
+    m_initialized = true;
+}

@@ -1,0 +1,38 @@
+#include "fake_preferences_store.h"
+
+#include "core/async.h"
+
+QCoro::Task<bool> FakePreferencesStore::load()
+{
+    ++loadCalls;
+    if (hangLoad)
+        co_await zq::delay(24 * 3600 * 1000);
+    if (loadDelayMs > 0)
+        co_await zq::delay(loadDelayMs);
+    if (failLoad)
+        co_return false;
+    m_loaded = true;
+    co_return true;
+}
+
+QCoro::Task<bool> FakePreferencesStore::setValue(QString key, QVariant value)
+{
+    if (writeDelayMs > 0)
+        co_await zq::delay(writeDelayMs);
+    if (failWrites)
+        co_return false;
+    writeLog << key + QLatin1Char('=') + value.toString();
+    values.insert(key, value);
+    co_return true;
+}
+
+QCoro::Task<bool> FakePreferencesStore::remove(QString key)
+{
+    if (writeDelayMs > 0)
+        co_await zq::delay(writeDelayMs);
+    if (failWrites)
+        co_return false;
+    writeLog << QLatin1Char('-') + key;
+    values.remove(key);
+    co_return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/preferences_store.h"
+
+#include <QHash>
+
+// In-memory preferences with switches for slow and failing loads and writes.
+class FakePreferencesStore : public PreferencesStore {
+public:
+    int loadDelayMs = 0;
+    int writeDelayMs = 0;
+    bool failLoad = false;
+    bool hangLoad = false;
+    bool failWrites = false;
+    int loadCalls = 0;
+    QStringList writeLog; // "key=value" or "-key", in write order
+
+    QHash<QString, QVariant> values;
+
+    QCoro::Task<bool> load() override;
+    bool isLoaded() const override { return m_loaded; }
+    QVariant value(const QString &key) const override { return values.value(key); }
+    QStringList keys() const override { return values.keys(); }
+    QCoro::Task<bool> setValue(QString key, QVariant value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+private:
+    bool m_loaded = false;
+};

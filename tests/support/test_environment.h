@@ -1,0 +1,20 @@
+#pragma once
+
+#include "fake_cloud_app.h"
+#include "fake_display_preferences.h"
+#include "fake_preferences_store.h"
+#include "fake_web_view_platform.h"
+
+#include <memory>
+
+// Fresh fakes in the native-service registry and every process-wide service
+// back at its start values. Create one at the start of each test.
+struct TestEnvironment {
+    std::shared_ptr<FakePreferencesStore> preferences = std::make_shared<FakePreferencesStore>();
+    std::shared_ptr<FakeCloudApp> cloud = std::make_shared<FakeCloudApp>();
+    std::shared_ptr<FakeWebViewPlatform> web = std::make_shared<FakeWebViewPlatform>();
+    std::shared_ptr<FakeDisplayPreferences> display = std::make_shared<FakeDisplayPreferences>();
+
+    TestEnvironment();
+    ~TestEnvironment();
+};
