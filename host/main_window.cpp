@@ -53,6 +53,27 @@ void MainWindow::moveEvent(QMoveEvent *event)
     }
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The title bar is known only once the window is shown: the whole frame,
+    // not just the content, must fit the visible height.
+    QTimer::singleShot(0, this, &MainWindow::fitToVisibleArea);
+}
+
+void MainWindow::fitToVisibleArea()
+{
+    const QRectF visible = visibleArea();
+    const int decoration = frameGeometry().height() - height();
+    const int height = int(visible.height()) - std::max(0, decoration);
+    if (height > 0 && height != this->height())
+        setFixedSize(int(WindowFrameRule::kWidth), height);
+    const QRect frame = WindowFrameRule::constrain(QRectF(frameGeometry()), visible).toRect();
+    m_constraining = true;
+    move(frame.topLeft());
+    m_constraining = false;
+}
+
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

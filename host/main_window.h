@@ -20,9 +20,11 @@ public:
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QRectF visibleArea() const;
+    void fitToVisibleArea();
 
     AppFrame *m_frame = nullptr;
     MethodChannel *m_updaterChannel = nullptr;

@@ -15,7 +15,7 @@ struct Navigator::Entry {
     QString name;
     QVariant arguments;
     QPointer<QWidget> page;
-    std::unique_ptr<RouteResult> result = std::make_unique<RouteResult>();
+    std::shared_ptr<RouteResult> result = std::make_shared<RouteResult>();
     bool finished = false;
 };
 
@@ -67,7 +67,8 @@ void Navigator::finishEntry(Entry &entry, const QVariant &result)
     if (entry.finished)
         return;
     entry.finished = true;
-    emit entry.result->popped(result);
+    entry.result->value = result;
+    emit entry.result->popped();
 }
 
 void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
@@ -114,11 +115,13 @@ QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant arguments)
 {
     QWidget *previous = currentPage();
     Entry &entry = addEntry(name, arguments);
-    RouteResult *result = entry.result.get();
+    // Signals without arguments only: QCoro 0.8 did not resume on one
+    // carrying a QVariant.
+    std::shared_ptr<RouteResult> keep = entry.result;
     showPage(entry.page, previous, true);
     emit routeChanged(name);
-    const QVariant value = co_await qCoro(result, &RouteResult::popped);
-    co_return value;
+    co_await qCoro(keep.get(), &RouteResult::popped);
+    co_return keep->value;
 }
 
 void Navigator::pushReplacementNamed(const QString &name, const QVariant &arguments)

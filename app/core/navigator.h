@@ -13,8 +13,10 @@ class RouteTransitionOverlay;
 // Announces the value a route was popped with.
 class RouteResult : public QObject {
     Q_OBJECT
+public:
+    QVariant value;
 signals:
-    void popped(const QVariant &result);
+    void popped();
 };
 
 // A stack of named pages. Every push fades the page in over 240 ms with a

@@ -5,6 +5,8 @@
 QCoro::Task<bool> FakePreferencesStore::load()
 {
     ++loadCalls;
+    if (eventLog)
+        *eventLog << QStringLiteral("preferences");
     if (hangLoad)
         co_await zq::delay(24 * 3600 * 1000);
     if (loadDelayMs > 0)

@@ -13,6 +13,7 @@ public:
     bool hangLoad = false;
     bool failWrites = false;
     int loadCalls = 0;
+    QStringList *eventLog = nullptr;
     QStringList writeLog; // "key=value" or "-key", in write order
 
     QHash<QString, QVariant> values;
