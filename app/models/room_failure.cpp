@@ -14,10 +14,14 @@ std::string safe(const QString &value, const QRegularExpression &pattern)
 
 nlohmann::ordered_json RoomFailure::metadata() const
 {
-    static const QRegularExpression id(QStringLiteral("^[a-f0-9]{32}$"));
-    static const QRegularExpression agent(QStringLiteral("^[a-zA-Z0-9_-]{1,80}$"));
-    static const QRegularExpression reasonPattern(QStringLiteral("^[a-z][a-z0-9_]{0,59}$"));
-    static const QRegularExpression scheme(QStringLiteral("^[a-z][a-z0-9+-]{0,31}$"));
+    static const QRegularExpression id(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{32}")));
+    static const QRegularExpression agent(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_-]{1,80}")));
+    static const QRegularExpression reasonPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_]{0,59}")));
+    static const QRegularExpression scheme(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9+-]{0,31}")));
 
     nlohmann::ordered_json m = nlohmann::ordered_json::object();
     m["attempt_id"] = safe(attemptId, id);

@@ -52,7 +52,9 @@ QString AuthFailureReporter::buildNumber() { return g_build; }
 
 QString AuthFailureReporter::sanitize(const QString &value)
 {
-    static const QRegularExpression safe(QStringLiteral("^[a-zA-Z0-9_.:-]{1,80}$"));
+    // Whole-text match: "$" alone would also accept a trailing line feed.
+    static const QRegularExpression safe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_.:-]{1,80}")));
     return safe.match(value).hasMatch() ? value : QStringLiteral("unknown");
 }
 

@@ -56,9 +56,11 @@ nlohmann::ordered_json DiagnosticReportService::payload(const QString &code, con
         else
             report[utf8(field.first)] = utf8(field.second);
     }
-    if (failure)
-        for (const auto &item : failure->metadata().items())
+    if (failure) {
+        const nlohmann::ordered_json metadata = failure->metadata();
+        for (const auto &item : metadata.items())
             report[item.key()] = item.value();
+    }
     report["page"] = utf8(safePage(page));
     nlohmann::ordered_json flagMap = nlohmann::ordered_json::object();
     for (const auto &flag : flags)
@@ -164,7 +166,8 @@ QCoro::Task<std::optional<QString>> DiagnosticReportService::currentToken()
 
 bool DiagnosticReportService::isReference(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^ZQ-[0-9A-F]{6}$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("ZQ-[0-9A-F]{6}")));
     return pattern.match(text).hasMatch();
 }
 

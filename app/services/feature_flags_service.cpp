@@ -35,7 +35,8 @@ FeatureFlags FeatureFlags::parse(const nlohmann::ordered_json &data)
     FeatureFlags flags;
     if (!data.is_object())
         return flags;
-    static const QRegularExpression idPattern(QStringLiteral("^[a-z][a-z0-9_]{0,79}$"));
+    static const QRegularExpression idPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_]{0,79}")));
     const auto ids = data.find("soon_sub_agent_ids");
     if (ids != data.end() && ids->is_array()) {
         for (const auto &element : *ids) {

@@ -35,6 +35,7 @@ private slots:
         QTest::newRow("short event") << "eventId" << kId.left(31) << "event_id" << "unknown";
         QTest::newRow("reason with blanks") << "reason" << "Network Error" << "reason" << "unknown";
         QTest::newRow("reason ok") << "reason" << "request_rate_limited" << "reason" << "request_rate_limited";
+        QTest::newRow("reason with line feed") << "reason" << "quota\n" << "reason" << "unknown";
         QTest::newRow("reason starting with digit") << "reason" << "1abc" << "reason" << "unknown";
         QTest::newRow("scheme ok") << "pageScheme" << "chrome-error" << "page_scheme" << "chrome-error";
         QTest::newRow("scheme upper") << "pageScheme" << "HTTPS" << "page_scheme" << "unknown";
