@@ -22,7 +22,6 @@ QNetworkAccessManager *manager()
     if (!nam) {
         nam = new QNetworkAccessManager(QCoreApplication::instance());
         nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        nam->setCookieJar(nullptr);
     }
     return nam;
 }

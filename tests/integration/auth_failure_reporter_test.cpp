@@ -93,9 +93,9 @@ private slots:
         const RecordedRequest req = fx.server.lastRequest();
         QCOMPARE(req.method, QByteArray("POST"));
         QCOMPARE(req.target, QByteArray("/reportAuthFailure"));
-        QCOMPARE(req.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
-        QVERIFY(!req.hasHeader("Authorization"));
-        QVERIFY(!req.hasHeader("Cookie"));
+        // The content type and nothing else of ours: no authorization, no cookie.
+        QCOMPARE(req.callerHeaders(),
+                 (FakeHttpHeaders{{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}}));
         QCOMPARE(req.body, form("login-webview", "load-CANNOT_CONNECT_TO_HOST", "1.4.2", "42"));
         QVERIFY(fx.env.auth->tokenCalls.isEmpty());
     }

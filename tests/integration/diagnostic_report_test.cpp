@@ -86,8 +86,8 @@ private slots:
         const RecordedRequest req = fx.server.lastRequest();
         QCOMPARE(req.method, QByteArray("POST"));
         QCOMPARE(req.target, QByteArray("/submitDiagnosticReport"));
-        QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(req.header("Authorization"), QByteArray("Bearer tok-123"));
+        QCOMPARE(req.callerHeaders(),
+                 (FakeHttpHeaders{{"Content-Type", "application/json"}, {"Authorization", "Bearer tok-123"}}));
         QCOMPARE(fx.env.auth->tokenCalls, QList<bool>{false}); // no forced refresh
         const QByteArray expected = common("agent-url", "quota_exceeded")
             + "\"attempt_id\":\"" + kAttempt.toUtf8() + "\",\"event_id\":\"" + failure.eventId.toUtf8()
@@ -104,8 +104,7 @@ private slots:
         Fixture fx;
         QVERIFY(fx.send(QStringLiteral("google-rejected"), std::nullopt, {}, QStringLiteral("ftp://x/y")));
         const RecordedRequest req = fx.server.lastRequest();
-        QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
-        QVERIFY(!req.hasHeader("Authorization"));
+        QCOMPARE(req.callerHeaders(), (FakeHttpHeaders{{"Content-Type", "application/json"}}));
         QCOMPARE(req.body, common("login-webview", "google-rejected")
                      + "\"page\":\"unknown\",\"flags\":{},\"breadcrumbs\":[]}");
         // A report without a failure is sent anew each time.

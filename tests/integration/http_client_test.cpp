@@ -29,8 +29,8 @@ private slots:
         const RecordedRequest req = server.lastRequest();
         QCOMPARE(req.method, QByteArray("POST"));
         QCOMPARE(req.target, QByteArray("/api/getAgentUrl"));
-        QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(req.header("Authorization"), QByteArray("Bearer abc"));
+        QCOMPARE(req.callerHeaders(),
+                 (FakeHttpHeaders{{"Content-Type", "application/json"}, {"Authorization", "Bearer abc"}}));
         QCOMPARE(req.body, QByteArray(R"({"b":1,"a":2})"));
         QVERIFY(!req.hasHeader("Cookie"));
     }

@@ -71,6 +71,17 @@ QList<QByteArray> RecordedRequest::headerNames() const
     return names;
 }
 
+FakeHttpHeaders RecordedRequest::callerHeaders() const
+{
+    static const QList<QByteArray> transport{"host", "content-length", "connection",
+                                             "accept-encoding", "accept-language", "user-agent"};
+    FakeHttpHeaders out;
+    for (const auto &h : headers)
+        if (!transport.contains(h.first.toLower()))
+            out.append(h);
+    return out;
+}
+
 ScriptedReply ScriptedReply::json(int status, QByteArray body)
 {
     ScriptedReply r;

@@ -26,6 +26,9 @@ struct RecordedRequest {
     bool hasHeader(const QByteArray &name) const;
     QByteArray header(const QByteArray &name) const; // first value, case-insensitive name
     QList<QByteArray> headerNames() const;           // lower-cased, in order
+    // The headers the caller set: all but those the HTTP stack adds itself
+    // (Host, Content-Length, Connection, Accept-Encoding, Accept-Language, User-Agent).
+    FakeHttpHeaders callerHeaders() const;
 };
 
 // How the server answers one request.
