@@ -2,6 +2,7 @@
 
 #include "env_display_preferences.h"
 #include "no_cloud_app.h"
+#include "no_cloud_documents.h"
 #include "qt_app_info.h"
 #include "sqlite_preferences_store.h"
 #include "system_clock.h"
@@ -16,6 +17,7 @@ void registerNativeServices()
     // Document database, authentication and the cloud core: this build has no
     // cloud project, so the no-cloud back end stands in for all three.
     s.cloudApp = std::make_shared<NoCloudApp>();
+    s.cloudDocuments = std::make_shared<NoCloudDocuments>();
     s.appInfo = std::make_shared<QtAppInfo>();
     s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
     s.display = std::make_shared<EnvDisplayPreferences>();

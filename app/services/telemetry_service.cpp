@@ -1,7 +1,95 @@
 #include "services/telemetry_service.h"
 
+#include "core/local_clock.h"
+#include "core/report_platform.h"
+#include "platform/cloud_app.h"
+#include "platform/cloud_documents.h"
+#include "platform/native_services.h"
+#include "services/session_identity.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
-#include <stdexcept>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+const QString kStartBreadcrumb = QStringLiteral("Aplikasi dimulai (Telemetry aktif)");
+
+QtMessageHandler g_previousHandler = nullptr;
+bool g_handlerInstalled = false;
+thread_local bool t_inHandler = false;
+
+zq::AsyncErrorHandler &asyncHandler()
+{
+    static zq::AsyncErrorHandler handler;
+    return handler;
+}
+
+std::string utf8(const QString &text) { return text.toStdString(); }
+
+QString firstLine(const QString &text) { return text.section(QLatin1Char('\n'), 0, 0); }
+
+void reportToolkitMessage(const QMessageLogContext &context, const QString &message)
+{
+    QString stack;
+    if (context.function || context.file)
+        stack = QStringLiteral("at %1 (%2:%3)")
+                    .arg(QString::fromUtf8(context.function ? context.function : "?"),
+                         QString::fromUtf8(context.file ? context.file : "?"))
+                    .arg(context.line);
+    const QString library = QString::fromUtf8(context.category ? context.category : "");
+    auto report = [message, stack, library] {
+        TelemetryService::instance().reportError(message, stack, QStringLiteral("native_framework_error"),
+                                                 QStringLiteral("error"),
+                                                 {{QStringLiteral("library"), library},
+                                                  {QStringLiteral("summary"), firstLine(message)}});
+    };
+    // Messages may come from the toolkit's own threads; the service lives on
+    // the interface thread.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, report, Qt::QueuedConnection);
+    else
+        report();
+}
+
+void toolkitMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && !t_inHandler) {
+        t_inHandler = true;
+        reportToolkitMessage(context, message);
+        t_inHandler = false;
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    } else {
+        const QString line = qFormatLogMessage(type, context, message);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+QString variantText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return value.toString();
+}
+
+QCoro::Task<void> writeRecord(std::shared_ptr<CloudDocuments> documents, DocumentData record)
+{
+    try {
+        co_await documents->addDocument(QString::fromLatin1(TelemetryService::kCollection), std::move(record));
+    } catch (...) {
+        // A lost record is acceptable; telemetry must not report itself.
+    }
+}
+
+} // namespace
 
 TelemetryService &TelemetryService::instance()
 {
@@ -11,13 +99,147 @@ TelemetryService &TelemetryService::instance()
 
 void TelemetryService::init()
 {
+    if (m_initialized)
+        return;
     m_initialized = true;
+    g_previousHandler = qInstallMessageHandler(toolkitMessageHandler);
+    g_handlerInstalled = true;
+    zq::setAsyncErrorHandler([](std::exception_ptr error) { instance().reportUnhandledAsync(error); });
+    leaveBreadcrumb(kStartBreadcrumb, QStringLiteral("lifecycle"));
 }
 
-void TelemetryService::reportError(const QString &error, const QString &, const QString &context,
-                                   const QString &severity, const QVariantMap &)
+void TelemetryService::leaveBreadcrumb(const QString &message, const QString &category)
 {
-    qDebug().noquote() << "[Telemetry]" << severity << context << error;
+    try {
+        m_breadcrumbs.append({sanitizeData(message), category, zq::localNow()});
+        while (m_breadcrumbs.size() > kMaxBreadcrumbs)
+            m_breadcrumbs.removeFirst();
+    } catch (...) {
+    }
+}
+
+void TelemetryService::reportError(const QString &error, const QString &stack, const QString &context,
+                                   const QString &severity, const TelemetryExtra &extra)
+{
+    try {
+        NativeServices &services = NativeServices::instance();
+        if (!services.cloudApp || !services.cloudApp->hasDefaultApp())
+            return;
+        const std::optional<CloudUser> user = SessionIdentity::cloudUser();
+        if (!user)
+            return;
+        std::shared_ptr<CloudDocuments> documents = services.cloudDocuments;
+        if (!documents)
+            return;
+
+        const QString errorText = sanitizeData(error);
+        const QString stackText = sanitizeData(stack);
+        const QString signature = computeErrorSignature(errorText, context, stackText);
+
+        const QDateTime now = zq::localNow();
+        const auto last = m_lastSent.constFind(signature);
+        if (last != m_lastSent.cend() && last->msecsTo(now) < kRepeatWindowMs)
+            return;
+        m_lastSent.insert(signature, now);
+        m_lastSent.removeIf([&](const auto &entry) { return entry.value().msecsTo(now) > kRepeatWindowMs; });
+
+        DocumentData crumbs = DocumentData::array();
+        for (const Breadcrumb &b : std::as_const(m_breadcrumbs))
+            crumbs.push_back(DocumentData{{"message", utf8(b.message)},
+                                          {"category", utf8(b.category)},
+                                          {"timestamp", utf8(zq::isoLocal(b.timestamp))}});
+        DocumentData extras = DocumentData::object();
+        for (const auto &e : extra)
+            extras[utf8(e.first)] = utf8(sanitizeData(variantText(e.second)));
+
+        DocumentData record = DocumentData::object();
+        record["error"] = utf8(errorText.left(kMaxErrorLength));
+        record["context"] = utf8(sanitizeData(context).left(kMaxContextLength));
+        record["severity"] = severity == QLatin1String("critical") ? "critical" : "error";
+        record["stackTrace"] = utf8(stackText.left(kMaxStackLength));
+        record["breadcrumbs"] = std::move(crumbs);
+        record["extra"] = std::move(extras);
+        record["userId"] = utf8(user->uid);
+        record["userEmail"] = utf8(maskEmail(user->email));
+        record["platform"] = utf8(ReportPlatform::name());
+        record["deviceTimestamp"] = utf8(zq::isoLocal(now));
+        record["createdAt"] = CloudDocuments::serverTimestamp();
+
+        writeRecord(std::move(documents), std::move(record));
+    } catch (...) {
+        qDebug() << "[Telemetry] Error not recorded";
+    }
+}
+
+void TelemetryService::reportUnhandledAsync(std::exception_ptr error)
+{
+    const QString text = describeException(error);
+    reportError(text, QString(), QStringLiteral("unhandled_async_error"), QStringLiteral("critical"));
+    qWarning().noquote() << "[Telemetry] Unhandled asynchronous error:" << sanitizeData(text);
+}
+
+QString TelemetryService::sanitizeData(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto ci = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression bearer(QStringLiteral("bearer\\s+[a-zA-Z0-9_\\-\\.]+"), ci);
+    static const QRegularExpression secret(
+        QStringLiteral("(password|secret|apiKey|api_key|token|access_token|refreshToken)[\"':\\s=]+[^,\\s\\n}]+"), ci);
+    static const QRegularExpression cookie(QStringLiteral("(SID|HSID|SSID|APISID|SAPISID)=[^;\\s]+"), ci);
+    static const QRegularExpression code(QStringLiteral("(voucher|code)[\"':\\s=]+[a-zA-Z0-9\\-_]{5,20}"), ci);
+    static const QRegularExpression email(
+        QStringLiteral("[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"));
+
+    QString out = text;
+    out.replace(bearer, QStringLiteral("Bearer [REDACTED_TOKEN]"));
+    out.replace(secret, QStringLiteral("\\1: \"[REDACTED]\""));
+    out.replace(cookie, QStringLiteral("\\1=[REDACTED_COOKIE]"));
+    out.replace(code, QStringLiteral("\\1: \"[REDACTED_CODE]\""));
+    out.replace(email, QStringLiteral("[REDACTED_EMAIL]"));
+    return out;
+}
+
+QString TelemetryService::maskEmail(const QString &email)
+{
+    if (email.isEmpty() || !email.contains(QLatin1Char('@')))
+        return QString();
+    const QStringList parts = email.split(QLatin1Char('@'));
+    const QString local = parts.at(0);
+    const QString domain = parts.at(1);
+    if (local.size() <= 2)
+        return QStringLiteral("*@") + domain;
+    return local.front() + QStringLiteral("***") + local.back() + QLatin1Char('@') + domain;
+}
+
+QString TelemetryService::computeErrorSignature(const QString &errorText, const QString &context,
+                                                const QString &stackText)
+{
+    QStringList kept;
+    for (const QString &line : stackText.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        kept << line;
+        if (kept.size() == 3)
+            break;
+    }
+    const QString source = errorText.trimmed() + QStringLiteral("::") + context + QStringLiteral("::")
+        + kept.join(QLatin1Char('|'));
+    return QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+void TelemetryService::resetForTests()
+{
+    TelemetryService &t = instance();
+    t.m_initialized = false;
+    t.m_breadcrumbs.clear();
+    t.m_lastSent.clear();
+    if (g_handlerInstalled) {
+        qInstallMessageHandler(g_previousHandler);
+        g_previousHandler = nullptr;
+        g_handlerInstalled = false;
+    }
+    zq::setAsyncErrorHandler(nullptr);
 }
 
 QString describeException(std::exception_ptr error)
@@ -32,3 +254,19 @@ QString describeException(std::exception_ptr error)
         return QStringLiteral("unknown error");
     }
 }
+
+namespace zq {
+
+void setAsyncErrorHandler(AsyncErrorHandler handler) { asyncHandler() = std::move(handler); }
+
+void handleAsyncError(std::exception_ptr error)
+{
+    if (asyncHandler()) {
+        asyncHandler()(error);
+        return;
+    }
+    qWarning().noquote() << "[Async] Unhandled error:"
+                         << TelemetryService::sanitizeData(describeException(error));
+}
+
+} // namespace zq

@@ -2,12 +2,19 @@
 
 #include "core/app_config.h"
 #include "core/app_transition.h"
+#include "core/build_config.h"
 #include "core/conversation_font_scale.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
+#include "services/auth_failure_reporter.h"
 #include "services/desktop_web_view_runtime.h"
+#include "services/diagnostic_report_service.h"
+#include "services/diagnostic_report_ui.h"
+#include "services/feature_flags_service.h"
+#include "services/session_identity.h"
+#include "services/telemetry_service.h"
 
 namespace {
 void resetProcessState()
@@ -20,6 +27,13 @@ void resetProcessState()
     Navigator::setTransitionMsForTests(Navigator::kTransitionMs);
     MethodChannel::resetAll();
     DesktopWebViewRuntime::unavailableMessage.reset();
+    BuildConfig::reload();
+    SessionIdentity::reset();
+    FeatureFlagsService::resetForTests();
+    TelemetryService::resetForTests();
+    AuthFailureReporter::resetForTests();
+    DiagnosticReportService::resetForTests();
+    DiagnosticReportUi::resetForTests();
 }
 } // namespace
 
@@ -31,6 +45,9 @@ TestEnvironment::TestEnvironment()
     s.cloudApp = cloud;
     s.webView = web;
     s.display = display;
+    s.cloudDocuments = documents;
+    s.cloudAuth = auth;
+    s.clock = clock;
 }
 
 TestEnvironment::~TestEnvironment() { resetProcessState(); }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "fake_cloud_app.h"
+#include "fake_cloud_auth.h"
+#include "fake_cloud_documents.h"
+#include "fake_clock.h"
 #include "fake_display_preferences.h"
 #include "fake_preferences_store.h"
 #include "fake_web_view_platform.h"
@@ -14,6 +17,9 @@ struct TestEnvironment {
     std::shared_ptr<FakeCloudApp> cloud = std::make_shared<FakeCloudApp>();
     std::shared_ptr<FakeWebViewPlatform> web = std::make_shared<FakeWebViewPlatform>();
     std::shared_ptr<FakeDisplayPreferences> display = std::make_shared<FakeDisplayPreferences>();
+    std::shared_ptr<FakeCloudDocuments> documents = std::make_shared<FakeCloudDocuments>();
+    std::shared_ptr<FakeCloudAuth> auth = std::make_shared<FakeCloudAuth>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
     TestEnvironment();
     ~TestEnvironment();

@@ -1,0 +1,19 @@
+#include "fake_cloud_auth.h"
+
+#include "core/async.h"
+
+#include <stdexcept>
+
+QCoro::Task<std::optional<QString>> FakeCloudAuth::idToken(bool forceRefresh)
+{
+    tokenCalls << forceRefresh;
+    if (hangToken)
+        co_await zq::delay(24 * 3600 * 1000);
+    if (tokenDelayMs > 0)
+        co_await zq::delay(tokenDelayMs);
+    if (failToken)
+        throw std::runtime_error("token service unavailable");
+    if (!user)
+        co_return std::nullopt;
+    co_return token;
+}

@@ -1,0 +1,131 @@
+#include "fake_cloud_documents.h"
+
+#include "core/async.h"
+#include "core/local_clock.h"
+
+namespace {
+
+QString parentOf(const QString &path) { return path.section(QLatin1Char('/'), 0, -2); }
+
+DocumentSnapshot snapshotOf(const QString &path, const DocumentData *data)
+{
+    DocumentSnapshot s;
+    s.path = path;
+    s.id = path.section(QLatin1Char('/'), -1);
+    s.exists = data != nullptr;
+    if (data)
+        s.data = *data;
+    return s;
+}
+
+} // namespace
+
+QList<FakeCloudDocuments::Call> FakeCloudDocuments::callsOf(const QString &op) const
+{
+    QList<Call> out;
+    for (const Call &c : calls)
+        if (c.op == op)
+            out << c;
+    return out;
+}
+
+QList<QString> FakeCloudDocuments::documentPaths(const QString &collectionPath) const
+{
+    QList<QString> out;
+    for (const auto &[path, data] : documents)
+        if (parentOf(path) == collectionPath)
+            out << path;
+    return out;
+}
+
+QCoro::Task<void> FakeCloudDocuments::pause(bool write)
+{
+    const Mode m = mode;
+    if (m == Mode::Hang)
+        co_await zq::delay(24 * 3600 * 1000);
+    if (delayMs > 0)
+        co_await zq::delay(delayMs);
+    if (m == Mode::Fail)
+        throw CloudDocumentsError(failCode, QStringLiteral("scripted failure"));
+    if (m == Mode::Offline && write)
+        throw CloudDocumentsError(QStringLiteral("unavailable"), QStringLiteral("offline"));
+}
+
+DocumentData FakeCloudDocuments::stamped(DocumentData data) const
+{
+    if (isServerTimestamp(data))
+        return zq::localNow().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    if (data.is_object() || data.is_array())
+        for (auto &member : data)
+            member = stamped(member);
+    return data;
+}
+
+void FakeCloudDocuments::mergeInto(DocumentData &target, const DocumentData &patch)
+{
+    if (!target.is_object() || !patch.is_object()) {
+        target = patch;
+        return;
+    }
+    for (const auto &item : patch.items()) {
+        auto existing = target.find(item.key());
+        if (existing != target.end() && existing->is_object() && item.value().is_object())
+            mergeInto(*existing, item.value());
+        else
+            target[item.key()] = item.value();
+    }
+}
+
+QCoro::Task<DocumentSnapshot> FakeCloudDocuments::getDocument(QString path)
+{
+    calls << Call{QStringLiteral("get"), path, {}, false};
+    co_await pause(false);
+    if (mode == Mode::Offline) {
+        auto cached = cache.find(path);
+        if (cached == cache.end())
+            throw CloudDocumentsError(QStringLiteral("unavailable"), QStringLiteral("offline, not cached"));
+        co_return snapshotOf(path, &cached->second);
+    }
+    auto found = documents.find(path);
+    if (found == documents.end())
+        co_return snapshotOf(path, nullptr);
+    cache[path] = found->second;
+    co_return snapshotOf(path, &found->second);
+}
+
+QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData data, bool merge)
+{
+    calls << Call{QStringLiteral("set"), path, data, merge};
+    co_await pause(true);
+    DocumentData value = stamped(std::move(data));
+    auto found = documents.find(path);
+    if (merge && found != documents.end())
+        mergeInto(found->second, value);
+    else
+        documents[path] = std::move(value);
+    cache[path] = documents[path];
+}
+
+QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, DocumentData data)
+{
+    calls << Call{QStringLiteral("add"), collectionPath, data, false};
+    const QString id = QStringLiteral("auto%1").arg(++m_nextId, 6, 10, QLatin1Char('0'));
+    co_await pause(true);
+    documents[collectionPath + QLatin1Char('/') + id] = stamped(std::move(data));
+    co_return id;
+}
+
+QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QString collectionPath)
+{
+    calls << Call{QStringLiteral("list"), collectionPath, {}, false};
+    co_await pause(false);
+    const auto &source = mode == Mode::Offline ? cache : documents;
+    std::vector<DocumentSnapshot> out;
+    for (const auto &[path, data] : source)
+        if (parentOf(path) == collectionPath)
+            out.push_back(snapshotOf(path, &data));
+    if (mode != Mode::Offline)
+        for (const DocumentSnapshot &s : out)
+            cache[s.path] = s.data;
+    co_return out;
+}
