@@ -143,6 +143,8 @@ void AdaptiveSheet::resizeEvent(QResizeEvent *event)
         m_frame->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
+void AdaptiveSheet::mousePressEvent(QMouseEvent *event) { event->accept(); }
+
 // ---- layer
 
 ModalLayer::ModalLayer(QWidget *parent) : QWidget(parent)
@@ -232,7 +234,6 @@ void ModalLayer::paintEvent(QPaintEvent *)
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)
 {
-    // Clicks on the sheet itself never reach the layer.
     if (event->button() == Qt::LeftButton)
         if (AdaptiveSheet *sheet = top())
             sheet->dismiss();

@@ -74,6 +74,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Clicks on the panel stay here and never reach the barrier.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void finish(std::optional<QVariant> value);

@@ -18,6 +18,11 @@ int AppSnackBar::defaultDurationMs(SnackType type)
     return kErrorMs;
 }
 
+int AppSnackBar::removalDelayMs(SnackType type, std::optional<int> durationMs)
+{
+    return durationMs.value_or(defaultDurationMs(type)) + kRemovalGraceMs;
+}
+
 SnackBarMessage *AppSnackBar::show(QWidget *context, const QString &message, SnackType type,
                                    std::optional<int> durationMs, std::optional<SnackAction> action)
 {
@@ -25,7 +30,7 @@ SnackBarMessage *AppSnackBar::show(QWidget *context, const QString &message, Sna
     if (!host)
         return nullptr;
     auto *panel = new SnackBarMessage(type, message, AppTheme::isDarkAt(context), std::move(action));
-    host->showMessage(panel, durationMs.value_or(defaultDurationMs(type)) + kRemovalGraceMs);
+    host->showMessage(panel, removalDelayMs(type, durationMs));
     return panel;
 }
 

@@ -19,6 +19,8 @@ public:
     static constexpr int kRemovalGraceMs = 200;
 
     static int defaultDurationMs(SnackType type);
+    // How long after showing a message its timer takes it away.
+    static int removalDelayMs(SnackType type, std::optional<int> durationMs = {});
 
     // Shows message (already translated) in the message host above context.
     // Returns the shown message, or null when there is no host.

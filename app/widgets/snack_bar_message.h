@@ -38,6 +38,9 @@ public:
     // Presses the action (as a click on it would).
     void triggerAction();
 
+    // The painted panel inside the widget (the rest is shadow).
+    QRectF panelRect() const;
+
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
     // Outer margin the panel leaves for its shadow.
@@ -54,7 +57,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QRectF panelRect() const;
     QRectF actionRect() const;
     qreal actionWidth() const;
 
