@@ -4,6 +4,7 @@
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
 #include "platform/cloud_app.h"
 #include "platform/native_services.h"
 #include "services/telemetry_service.h"
@@ -37,6 +38,10 @@ InitializationFailureApp::InitializationFailureApp(QString title, QString messag
     fields.secondaryLabel = QString();
     fields.tertiaryLabel = QStringLiteral("Kembali");
     m_errorState = new AppErrorState(std::move(fields), this);
+    // The layout stays left to right; the texts, which may be Arabic, read
+    // in their own direction.
+    m_errorState->titleView()->setTextDirection(Qt::LayoutDirectionAuto);
+    m_errorState->messageView()->setTextDirection(Qt::LayoutDirectionAuto);
     m_retryButton = m_errorState->actionButton();
     m_retryButton->setObjectName(QStringLiteral("retryButton"));
 

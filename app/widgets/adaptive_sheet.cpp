@@ -192,11 +192,8 @@ void ModalLayer::open(AdaptiveSheet *sheet)
     raise();
     relayout();
     sheet->show();
-    sheet->setFocus();
-    if (QWidget *first = sheet->nextInFocusChain(); first && sheet->isAncestorOf(first))
-        first->setFocus(Qt::PopupFocusReason);
-    else
-        setFocus(Qt::PopupFocusReason);
+    // Keys go to the layer (Escape) unless the content takes the focus.
+    setFocus(Qt::PopupFocusReason);
     update();
 }
 

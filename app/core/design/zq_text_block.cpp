@@ -42,6 +42,8 @@ qreal ZQTextBlock::naturalWidth() const
 
 void ZQTextBlock::layout(qreal width, int maxLines, Qt::Alignment alignment, Qt::LayoutDirection direction)
 {
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const bool wrap = width >= 0;
     const qreal lineWidth = wrap ? width : qreal(std::numeric_limits<int>::max() / 4);
     m_layout = std::make_unique<QTextLayout>(m_text, m_font);

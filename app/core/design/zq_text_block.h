@@ -19,6 +19,7 @@ public:
 
     // Lays out within width (a negative width: one unwrapped line per paragraph).
     // maxLines 0 means no limit; a cut last line ends in an ellipsis.
+    // Qt::LayoutDirectionAuto takes the direction of the first strong letter.
     void layout(qreal width, int maxLines = 0, Qt::Alignment alignment = Qt::AlignLeading,
                 Qt::LayoutDirection direction = Qt::LeftToRight);
 
