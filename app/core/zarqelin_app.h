@@ -2,11 +2,13 @@
 
 #include <QWidget>
 
+class ModalLayer;
 class Navigator;
+class SnackBarHost;
 
 // The root view: follows the theme and language, sets the text direction
 // (right to left exactly for "ar") and holds the navigator with the layers
-// that lie over every page.
+// that lie over every page (the modal layer, then the message host).
 class ZarqelinApp : public QWidget {
     Q_OBJECT
 public:
@@ -14,6 +16,8 @@ public:
 
     static ZarqelinApp *of(const QWidget *widget);
     Navigator *navigator() const { return m_navigator; }
+    ModalLayer *modalLayer() const { return m_modalLayer; }
+    SnackBarHost *snackBarHost() const { return m_snackBarHost; }
     bool isDark() const { return m_dark; }
 
     // Dark when the mode is dark, or system mode on a dark platform.
@@ -31,5 +35,7 @@ private:
     void applyLanguage();
 
     Navigator *m_navigator = nullptr;
+    ModalLayer *m_modalLayer = nullptr;
+    SnackBarHost *m_snackBarHost = nullptr;
     bool m_dark = false;
 };

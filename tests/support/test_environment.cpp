@@ -15,6 +15,8 @@
 #include "services/feature_flags_service.h"
 #include "services/session_identity.h"
 #include "services/telemetry_service.h"
+#include "widgets/release_error_surface.h"
+#include "widgets/snack_bar_host.h"
 
 namespace {
 void resetProcessState()
@@ -34,6 +36,8 @@ void resetProcessState()
     AuthFailureReporter::resetForTests();
     DiagnosticReportService::resetForTests();
     DiagnosticReportUi::resetForTests();
+    SnackBarHost::setTimeScaleForTests(1.0);
+    ReleaseErrorSurface::resetForTests();
 }
 } // namespace
 

@@ -1,0 +1,176 @@
+#include "core/design/app_theme.h"
+#include "coro_test.h"
+#include "test_environment.h"
+#include "widgets/adaptive_sheet.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+// Content of a fixed preferred height.
+class Block : public QWidget {
+public:
+    Block(int height, QWidget *parent = nullptr) : QWidget(parent), m_height(height) {}
+    QSize sizeHint() const override { return QSize(300, m_height); }
+
+private:
+    int m_height;
+};
+
+struct Window {
+    QWidget root;
+    ModalLayer *layer;
+    QWidget *page;
+    explicit Window(QSize size)
+    {
+        AppTheme::applyTo(&root, false);
+        root.resize(size);
+        page = new QWidget(&root);
+        page->setGeometry(root.rect());
+        layer = new ModalLayer(&root);
+        layer->setGeometry(root.rect());
+        root.show();
+    }
+};
+
+template<typename T>
+struct Pending {
+    bool done = false;
+    std::optional<T> value;
+};
+
+template<typename T>
+std::shared_ptr<Pending<T>> start(QCoro::Task<std::optional<T>> task)
+{
+    auto pending = std::make_shared<Pending<T>>();
+    task.then([pending](std::optional<T> v) {
+        pending->done = true;
+        pending->value = std::move(v);
+    });
+    return pending;
+}
+} // namespace
+
+class AdaptiveSheetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void geometry_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("content");
+        QTest::addColumn<QRect>("dialog");
+        QTest::newRow("tall window caps the height") << QSize(1200, 1000) << 2000 << QRect(320, 120, 560, 760);
+        QTest::newRow("narrow window keeps 24 at the sides") << QSize(500, 900) << 300 << QRect(24, 300, 452, 300);
+        QTest::newRow("short window keeps 24 above and below") << QSize(900, 500) << 2000 << QRect(170, 24, 560, 452);
+        QTest::newRow("small content") << QSize(1000, 800) << 200 << QRect(220, 300, 560, 200);
+    }
+    void geometry()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, content);
+        QFETCH(QRect, dialog);
+        QCOMPARE(AdaptiveSheetGeometry::dialogRect(window, content), dialog);
+        QVERIFY(AdaptiveSheetGeometry::cappedSize(window).width() <= 560);
+        QVERIFY(AdaptiveSheetGeometry::cappedSize(window).height() <= 760);
+    }
+
+    void sizesInAWindow()
+    {
+        TestEnvironment env;
+        Window w(QSize(500, 1000));
+        QPointer<QWidget> content;
+        auto pending = start(showAdaptiveSheet(w.page, [&](AdaptiveSheet *) {
+            content = new Block(1500);
+            return content.data();
+        }));
+        QVERIFY(!pending->done);
+        AdaptiveSheet *sheet = w.layer->top();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->geometry(), QRect(24, 120, 452, 760));
+        // Content lays out as if the sheet were the screen, inside a scroll view.
+        QCOMPARE(AdaptiveSheet::screenSizeOf(content), QSize(452, 760));
+        QVERIFY(qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()));
+        QCOMPARE(AdaptiveSheet::screenSizeOf(w.page), QSize(500, 1000));
+        sheet->dismiss();
+        QTRY_VERIFY(pending->done);
+    }
+
+    void scrollControlledContentIsNotWrapped()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        QWidget *content = nullptr;
+        auto pending = start(showAdaptiveSheet(w.page, [&](AdaptiveSheet *) { return content = new Block(100); },
+                                               {.backgroundColor = QColor(Qt::transparent), .isScrollControlled = true}));
+        QCOMPARE(content->parentWidget(), w.layer->top());
+        QCOMPARE(w.layer->top()->height(), 100);
+        w.layer->top()->close();
+        QTRY_VERIFY(pending->done);
+        QVERIFY(pending->value.has_value()); // closed by the content, with an empty value
+    }
+
+    void contentClosesWithAValue()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        auto pending = start(showAdaptiveSheet<int>(w.page, [](AdaptiveSheet *sheet) {
+            auto *content = new Block(120);
+            QTimer::singleShot(0, sheet, [sheet] { sheet->close(42); });
+            return content;
+        }));
+        QTRY_VERIFY(pending->done);
+        QCOMPARE(pending->value, std::optional<int>(42));
+        QTRY_COMPARE(w.layer->count(), 0);
+        QTRY_VERIFY(w.layer->isHidden());
+    }
+
+    void clickOutsideDismisses()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        auto pending = start(showAdaptiveSheet<QString>(w.page, [](AdaptiveSheet *) { return new Block(200); }));
+        AdaptiveSheet *sheet = w.layer->top();
+        // A click on the sheet itself does nothing.
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 20));
+        QCoreApplication::processEvents();
+        QVERIFY(!pending->done);
+        QTest::mouseClick(w.layer, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(pending->done);
+        QVERIFY(!pending->value.has_value());
+    }
+
+    void escapeDismissesTheTopSheet()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        auto lower = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(300); }));
+        auto upper = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(100); }));
+        QCOMPARE(w.layer->count(), 2);
+        QTest::keyClick(w.layer, Qt::Key_Escape);
+        QTRY_VERIFY(upper->done);
+        QVERIFY(!lower->done);
+        QTRY_COMPARE(w.layer->count(), 1);
+        QTest::keyClick(w.layer, Qt::Key_Escape);
+        QTRY_VERIFY(lower->done);
+    }
+
+    void withoutLayerOrWhenTheWindowGoes()
+    {
+        TestEnvironment env;
+        QWidget lonely;
+        auto none = start(showAdaptiveSheet(&lonely, [](AdaptiveSheet *) { return new Block(10); }));
+        QTRY_VERIFY(none->done);
+        QVERIFY(!none->value);
+
+        auto *w = new Window(QSize(800, 800));
+        auto pending = start(showAdaptiveSheet(w->page, [](AdaptiveSheet *) { return new Block(10); }));
+        delete w;
+        QTRY_VERIFY(pending->done);
+        QVERIFY(!pending->value);
+    }
+};
+
+QTEST_MAIN(AdaptiveSheetTest)
+#include "adaptive_sheet_test.moc"

@@ -1,0 +1,242 @@
+#include "core/app_config.h"
+#include "core/design/app_theme.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_chip_button.h"
+#include "core/design/zq_colors.h"
+#include "core/design/zq_radius.h"
+#include "test_environment.h"
+
+#include <QtTest>
+#include <functional>
+
+namespace {
+QColor pixelAt(QWidget *w, QPoint p) { return w->grab().toImage().pixelColor(p); }
+} // namespace
+
+class DesignTokensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void colorTokens_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("border light") << "border" << false << QColor(0xDADADA);
+        QTest::newRow("border dark") << "border" << true << QColor(0x454545);
+        QTest::newRow("borderSubtle light") << "borderSubtle" << false << QColor(0xEBEBEB);
+        QTest::newRow("borderSubtle dark") << "borderSubtle" << true << QColor(0x2D2D2D);
+        QTest::newRow("surfaceSubtle light") << "surfaceSubtle" << false << QColor(0xEDEDED);
+        QTest::newRow("surfaceSubtle dark") << "surfaceSubtle" << true << QColor(0x353535);
+        QTest::newRow("onInverted light") << "onInverted" << false << QColor(0xF6F6F6);
+        QTest::newRow("onInverted dark") << "onInverted" << true << QColor(0x151515);
+        QTest::newRow("onInvertedMuted light") << "onInvertedMuted" << false << QColor(0xF6, 0xF6, 0xF6, 184);
+        QTest::newRow("onInvertedMuted dark") << "onInvertedMuted" << true << QColor(0x15, 0x15, 0x15, 184);
+    }
+    void colorTokens()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, dark);
+        QFETCH(QColor, expected);
+        const QHash<QString, std::function<QColor(bool)>> tokens{
+            {"border", ZQColors::border},           {"borderSubtle", ZQColors::borderSubtle},
+            {"surfaceSubtle", ZQColors::surfaceSubtle}, {"onInverted", ZQColors::onInverted},
+            {"onInvertedMuted", ZQColors::onInvertedMuted}};
+        const QColor actual = tokens.value(token)(dark);
+        QCOMPARE(actual.rgb(), expected.rgb());
+        if (token == QLatin1String("onInvertedMuted"))
+            QVERIFY(qAbs(actual.alphaF() - 0.72) < 0.005);
+        else
+            QCOMPARE(actual.alpha(), 255);
+    }
+
+    void radiusTokens()
+    {
+        QCOMPARE(ZQRadius::xsBorder(), ZQCorners::all(8));
+        QCOMPARE(ZQRadius::cardBorder(), ZQCorners::all(24));
+        QCOMPARE(ZQRadius::inputBorder(), ZQCorners::all(28));
+        QCOMPARE(ZQRadius::dialogBorder(), ZQCorners::all(28));
+        QCOMPARE(ZQRadius::chipBorder(), ZQCorners::all(999));
+        QCOMPARE(ZQRadius::sheetBorder(), (ZQCorners{32, 32, 0, 0}));
+        // Shared for the life of the process.
+        QCOMPARE(&ZQRadius::cardBorder(), &ZQRadius::cardBorder());
+        // A pill never reaches outside its box, and square corners stay square.
+        const QPainterPath pill = ZQRadius::chipBorder().path(QRectF(0, 0, 100, 32));
+        QCOMPARE(pill.boundingRect(), QRectF(0, 0, 100, 32));
+        QVERIFY(!pill.contains(QPointF(1, 1)));
+        QVERIFY(pill.contains(QPointF(50, 16)));
+        const QPainterPath sheet = ZQRadius::sheetBorder().path(QRectF(0, 0, 200, 200));
+        QVERIFY(!sheet.contains(QPointF(2, 2)));
+        QVERIFY(sheet.contains(QPointF(1, 198)));
+    }
+
+    void colorScheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QColor>("expected");
+        const auto row = [](bool dark, const char *role, QRgb rgb) {
+            QTest::addRow("%s %s", dark ? "dark" : "light", role) << dark << QString::fromLatin1(role) << QColor(rgb);
+        };
+        row(false, "primary", 0x171717);
+        row(true, "primary", 0xF5F5F5);
+        row(true, "onPrimary", 0x171717);
+        row(false, "tertiary", 0x606060);
+        row(true, "onSecondary", 0x151515);
+        row(false, "error", 0xB91C1C);
+        row(true, "errorContainer", 0x2F1616);
+        row(false, "surface", 0xF6F6F6);
+        row(true, "surfaceContainer", 0x292929);
+        row(true, "surfaceContainerHighest", 0x353535);
+        row(false, "outlineVariant", 0xEBEBEB);
+        row(false, "inverseSurface", 0x292929);
+        row(true, "inverseSurface", 0xFFFFFF);
+        row(true, "inversePrimary", 0x171717);
+        row(false, "scaffold", 0xF6F6F6);
+        row(true, "scaffold", 0x151515);
+    }
+    void colorScheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, role);
+        QFETCH(QColor, expected);
+        const AppThemeData t = AppTheme::forBrightness(dark);
+        const QHash<QString, QColor> roles{{"primary", t.colors.primary},
+                                           {"onPrimary", t.colors.onPrimary},
+                                           {"tertiary", t.colors.tertiary},
+                                           {"onSecondary", t.colors.onSecondary},
+                                           {"error", t.colors.error},
+                                           {"errorContainer", t.colors.errorContainer},
+                                           {"surface", t.colors.surface},
+                                           {"surfaceContainer", t.colors.surfaceContainer},
+                                           {"surfaceContainerHighest", t.colors.surfaceContainerHighest},
+                                           {"outlineVariant", t.colors.outlineVariant},
+                                           {"inverseSurface", t.colors.inverseSurface},
+                                           {"inversePrimary", t.colors.inversePrimary},
+                                           {"scaffold", t.scaffoldBackground}};
+        QVERIFY(roles.contains(role));
+        QCOMPARE(roles.value(role), expected);
+    }
+
+    void themesAreRebuiltOnEveryRead()
+    {
+        TestEnvironment env;
+        const AppThemeData first = AppTheme::lightTheme();
+        QCOMPARE(AppTheme::lightTheme(), first);
+        QCOMPARE(first.text.titleMedium.family, QStringLiteral("NativeOutfit"));
+        QCOMPARE(first.text.displayLarge.family, QStringLiteral("NativeNewsreader"));
+
+        AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+        const AppThemeData arabic = AppTheme::lightTheme();
+        QVERIFY(!(arabic == first));
+        const ZQTextTheme &t = arabic.text;
+        for (const ZQTextStyle *role : {&t.displayLarge, &t.displayMedium, &t.headlineLarge, &t.headlineMedium,
+                                        &t.titleLarge, &t.titleMedium, &t.titleSmall, &t.bodyLarge, &t.bodyMedium,
+                                        &t.bodySmall, &t.labelLarge, &t.labelSmall}) {
+            QCOMPARE(role->family, QStringLiteral("NativeArabicUI"));
+            QCOMPARE(role->letterSpacing.value_or(-1), 0.0);
+            QVERIFY(role->height.value_or(0) >= 1.4);
+        }
+        // Component labels follow too.
+        QCOMPARE(arabic.filledButton.label.family, QStringLiteral("NativeArabicUI"));
+        QCOMPARE(arabic.snackBar.textStyle.family, QStringLiteral("NativeArabicUI"));
+    }
+
+    void textRoles()
+    {
+        TestEnvironment env;
+        const ZQTextTheme t = AppTheme::lightTheme().text;
+        QCOMPARE(t.displayLarge.size.value(), 36.0);
+        QCOMPARE(t.displayLarge.weight.value(), 700);
+        QCOMPARE(t.displayLarge.letterSpacing.value(), -0.6);
+        QCOMPARE(t.bodyLarge.height.value(), 1.55);
+        QCOMPARE(t.bodyMedium.color.value(), QColor(0x606060));
+        QCOMPARE(t.bodySmall.color.value(), QColor(0x6B6B6B));
+        QCOMPARE(t.labelSmall.weight.value(), 500);
+        QCOMPARE(AppTheme::darkTheme().text.bodySmall.color.value(), QColor(0x9A9A9A));
+    }
+
+    void componentThemes()
+    {
+        TestEnvironment env;
+        const AppThemeData light = AppTheme::lightTheme();
+        const AppThemeData dark = AppTheme::darkTheme();
+        QCOMPARE(dark.filledButton.disabledFill, QColor(0x353535));
+        QCOMPARE(dark.filledButton.disabledForeground, QColor(0xB8B8B8));
+        QCOMPARE(light.filledButton.fill, QColor(0x171717));
+        QCOMPARE(light.filledButton.foreground, QColor(0xFFFFFF));
+        QCOMPARE(light.filledButton.minHeight, 48);
+        QCOMPARE(light.filledButton.paddingH, 24);
+        QCOMPARE(light.elevatedButton, light.filledButton);
+        QCOMPARE(light.outlinedButton.border, QColor(0x767676));
+        QCOMPARE(dark.outlinedButton.border, QColor(0x808080));
+        QCOMPARE(light.textButton.minHeight, 44);
+        QCOMPARE(light.textButton.paddingH, 16);
+        QCOMPARE(light.chip.selectedFill, QColor(0x171717));
+        QCOMPARE(light.chip.selectedLabelColor, QColor(0xFFFFFF));
+        QCOMPARE(light.chip.fill, QColor(0xEDEDED));
+        QCOMPARE(light.chip.labelColor, QColor(0x171717));
+        QCOMPARE(dark.snackBar.border, QColor(0x454545));
+        QCOMPARE(light.snackBar.borderWidth, 0.0);
+        QCOMPARE(light.input.focusedBorderWidth, 1.5);
+        QCOMPARE(dark.input.focusedBorder, QColor(0xF5F5F5));
+        QCOMPARE(dark.popupMenu.shadow.alpha(), 0x66);
+        QCOMPARE(light.dialog.maxWidth, 560);
+        QCOMPARE(light.navigationBar.height, 68);
+        QCOMPARE(dark.navigationBar.indicator, QColor(0x222222));
+        QCOMPARE(light.navigationBar.selectedLabel.weight.value(), 600);
+        QCOMPARE(light.navigationBar.label.color.value(), QColor(0x606060));
+        QCOMPARE(light.navigationRail.selectedLabel.size.value(), 14.0);
+
+        const ZQButtonStyle compact = ZQButtons::compactOutlined(true);
+        QCOMPARE(compact.border, QColor(0x808080));
+        QCOMPARE(compact.minHeight, 36);
+        QCOMPARE(compact.minWidth, 0);
+        QCOMPARE(compact.paddingH, 12);
+        QCOMPARE(compact.label.size.value(), 12.0);
+        QCOMPARE(ZQButtons::onInk().fill, QColor(0xF5F5F5));
+        QCOMPARE(ZQButtons::onInk(true).foreground, QColor(0x171717));
+        QCOMPARE(ZQButtons::destructive(false).fill, QColor(0xB91C1C));
+        QCOMPARE(ZQButtons::destructive(true).foreground, QColor(0x171717));
+    }
+
+    // The painted widgets draw what the theme says, in the brightness of their root.
+    void paintedChipAndButton()
+    {
+        TestEnvironment env;
+        QWidget root;
+        AppTheme::applyTo(&root, false);
+        root.resize(400, 200);
+        auto *chip = new ZQChipButton(QStringLiteral("Fikih"), &root);
+        chip->resize(chip->sizeHint());
+        QCOMPARE(chip->height(), 32);
+        const QPoint inside(6, chip->height() / 2);
+        QCOMPARE(pixelAt(chip, inside).rgb(), QColor(0xEDEDED).rgb());
+        chip->setChecked(true);
+        QCOMPARE(pixelAt(chip, inside).rgb(), QColor(0x171717).rgb());
+
+        QWidget darkRoot;
+        AppTheme::applyTo(&darkRoot, true);
+        auto *button = new ZQButton(ZQButton::Variant::Filled, QStringLiteral("Kirim"), QString(), &darkRoot);
+        button->setEnabled(false);
+        button->resize(button->sizeHint());
+        QCOMPARE(button->height(), 48);
+        QVERIFY(AppTheme::isDarkAt(button));
+        QCOMPARE(pixelAt(button, QPoint(12, 24)).rgb(), QColor(0x353535).rgb());
+    }
+
+    void applyToSetsPaletteAndFont()
+    {
+        TestEnvironment env;
+        QWidget root;
+        AppTheme::applyTo(&root, true);
+        QWidget child(&root);
+        QVERIFY(AppTheme::isDarkAt(&child));
+        QCOMPARE(child.palette().color(QPalette::Window), QColor(0x151515));
+        QCOMPARE(child.palette().color(QPalette::WindowText), QColor(0xF5F5F5));
+        QCOMPARE(QFontInfo(child.font()).family(), QStringLiteral("Outfit"));
+        QVERIFY(!AppTheme::isDarkAt(nullptr));
+    }
+};
+
+QTEST_MAIN(DesignTokensTest)
+#include "design_tokens_test.moc"
