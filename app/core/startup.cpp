@@ -15,6 +15,9 @@
 #include "services/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/telemetry_service.h"
+#include "services/diagnostic_report_ui.h"
+#include "widgets/app_snack_bar.h"
+#include "widgets/release_error_surface.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -71,6 +74,15 @@ void Startup::configureAfterCloudInit()
 {
     TelemetryService::instance().init();
     AuthFailureReporter::loadAppVersion(); // not awaited
+    ReleaseErrorSurface::install();
+    // Report messages go to the message host above the view that asked.
+    DiagnosticReportUi::setMessenger([](QWidget *view, DiagnosticReportUi::MessageKind kind, const QString &text,
+                                        int durationMs) {
+        const SnackType type = kind == DiagnosticReportUi::MessageKind::error     ? SnackType::Error
+                               : kind == DiagnosticReportUi::MessageKind::success ? SnackType::Success
+                                                                                  : SnackType::Info;
+        AppSnackBar::show(view, text, type, durationMs > 0 ? std::optional<int>(durationMs) : std::nullopt);
+    });
 }
 
 QCoro::Task<void> Startup::run(AppFrame *frame, StartupLimits limits)

@@ -9,6 +9,7 @@
 #include "services/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
 #include "test_environment.h"
+#include "widgets/release_error_surface.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +47,7 @@ private slots:
         QCOMPARE(log, (QStringList{"web", "preferences", "cloud"}));
         QVERIFY(qobject_cast<ZarqelinApp *>(frame.application()));
         QVERIFY(!DesktopWebViewRuntime::unavailableMessage.has_value());
+        QVERIFY(ReleaseErrorSurface::installed());
     }
 
     void webRuntimeProblemsSetTheMessageAndGoOn_data()
@@ -153,6 +155,8 @@ private slots:
         QVERIFY(failure->title() != titleKey); // the row exists in the table
         QVERIFY(failure->retryButton()->isEnabled());
         QCOMPARE(failure->retryButton()->text(), QStringLiteral("Coba lagi"));
+        // The release error view comes only with a started cloud back end.
+        QVERIFY(!ReleaseErrorSurface::installed());
     }
 
     void retryRunsOnceAtATimeAndRecovers()
