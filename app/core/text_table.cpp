@@ -52,3 +52,25 @@ const TextTable::Row *TextTable::find(const QString &key) const
     auto it = m_index.constFind(key);
     return it == m_index.constEnd() ? nullptr : &m_rows[*it];
 }
+
+std::optional<QString> TextTable::keyForText(const QString &text) const
+{
+    if (!m_sourceKeys) {
+        QHash<QString, QString> map;
+        map.reserve(int(m_rows.size()) * 3);
+        for (const bool textKeys : {false, true}) {
+            for (const Row &row : m_rows) {
+                if (row.key.startsWith(textKeyPrefix) != textKeys)
+                    continue;
+                for (const QString &t : row.texts)
+                    if (!map.contains(t))
+                        map.insert(t, row.key);
+            }
+        }
+        m_sourceKeys = std::move(map);
+    }
+    auto it = m_sourceKeys->constFind(text);
+    if (it == m_sourceKeys->constEnd())
+        return std::nullopt;
+    return *it;
+}
