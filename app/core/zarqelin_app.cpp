@@ -1,6 +1,7 @@
 #include "core/zarqelin_app.h"
 
 #include "core/app_config.h"
+#include "core/app_transition.h"
 #include "core/navigator.h"
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
@@ -11,7 +12,10 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
-    m_navigator = new Navigator(this);
+    // Theme and language changes play over the page through the transition host.
+    m_transitionHost = new AppTransitionHost(this);
+    m_navigator = new Navigator(m_transitionHost);
+    m_transitionHost->setChild(m_navigator);
     connect(&AppConfig::themeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyTheme);
     connect(&AppConfig::localeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyLanguage);
     if (auto display = NativeServices::instance().display)

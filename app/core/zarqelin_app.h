@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AppTransitionHost;
 class Navigator;
 
 // The root view: follows the theme and language, sets the text direction
@@ -14,6 +15,7 @@ public:
 
     static ZarqelinApp *of(const QWidget *widget);
     Navigator *navigator() const { return m_navigator; }
+    AppTransitionHost *transitionHost() const { return m_transitionHost; }
     bool isDark() const { return m_dark; }
 
     // Dark when the mode is dark, or system mode on a dark platform.
@@ -30,6 +32,7 @@ private:
     void applyTheme();
     void applyLanguage();
 
+    AppTransitionHost *m_transitionHost = nullptr;
     Navigator *m_navigator = nullptr;
     bool m_dark = false;
 };
