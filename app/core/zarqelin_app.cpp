@@ -2,9 +2,13 @@
 
 #include "core/app_config.h"
 #include "core/app_transition.h"
+#include "core/design/app_fonts.h"
+#include "core/design/app_theme.h"
 #include "core/navigator.h"
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/snack_bar_host.h"
 
 #include <QResizeEvent>
 
@@ -12,10 +16,15 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
-    // Theme and language changes play over the page through the transition host.
+    AppFonts::ensureLoaded();
+    // Theme and language changes play over the page, its sheets and its
+    // messages through the transition host.
     m_transitionHost = new AppTransitionHost(this);
     m_navigator = new Navigator(m_transitionHost);
     m_transitionHost->setChild(m_navigator);
+    // Above every page: sheets and dialogs, then the messages.
+    m_modalLayer = new ModalLayer(m_transitionHost);
+    m_snackBarHost = new SnackBarHost(m_transitionHost);
     connect(&AppConfig::themeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyTheme);
     connect(&AppConfig::localeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyLanguage);
     if (auto display = NativeServices::instance().display)
@@ -50,15 +59,7 @@ void ZarqelinApp::applyTheme()
 {
     auto display = NativeServices::instance().display;
     m_dark = resolveDark(int(AppConfig::themeNotifier().value()), display && display->darkMode());
-    QPalette pal = palette();
-    const QColor background = m_dark ? QColor(0xFF151515) : QColor(0xFFF6F6F6);
-    const QColor text = m_dark ? QColor(0xFFF2F2F2) : QColor(0xFF151515);
-    pal.setColor(QPalette::Window, background);
-    pal.setColor(QPalette::Base, background);
-    pal.setColor(QPalette::WindowText, text);
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::PlaceholderText, m_dark ? QColor(0xFF9A9A9A) : QColor(0xFF6B6B6B));
-    setPalette(pal);
+    AppTheme::applyTo(this, m_dark);
     emit themeApplied(m_dark);
 }
 
@@ -66,6 +67,8 @@ void ZarqelinApp::applyLanguage()
 {
     const QString code = AppConfig::localeNotifier().value();
     setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    // The interface face changes with the language.
+    AppTheme::applyTo(this, m_dark);
     emit languageApplied(code);
 }
 

@@ -1,11 +1,14 @@
 #include "screens/initialization_failure_app.h"
 
 #include "core/async.h"
+#include "core/design/app_fonts.h"
+#include "core/design/app_theme.h"
+#include "core/design/zq_button.h"
 #include "platform/cloud_app.h"
 #include "platform/native_services.h"
 #include "services/telemetry_service.h"
+#include "widgets/app_error_state.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,41 +19,30 @@ InitializationFailureApp::InitializationFailureApp(QString title, QString messag
       m_recover(std::move(recover))
 {
     setObjectName(QStringLiteral("InitializationFailureApp"));
-    // Always dark, whatever the platform brightness.
+    AppFonts::ensureLoaded();
+    // Always the dark theme, whatever the platform brightness, and one
+    // left-to-right locale.
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xFF151515));
-    pal.setColor(QPalette::WindowText, QColor(0xFFF2F2F2));
-    pal.setColor(QPalette::ButtonText, QColor(0xFFF2F2F2));
-    setPalette(pal);
+    AppTheme::applyTo(this, true);
+    setLayoutDirection(Qt::LeftToRight);
+
+    AppErrorState::Fields fields;
+    fields.title = m_title;
+    fields.message = m_message;
+    fields.icon = QStringLiteral("wifi_off_rounded");
+    fields.onAction = [this] { retry(); };
+    fields.actionLabel = QStringLiteral("Coba lagi");
+    fields.actionIcon = QStringLiteral("refresh_rounded");
+    // The secondary ("") and tertiary ("Kembali") labels have no action, so no buttons.
+    fields.secondaryLabel = QString();
+    fields.tertiaryLabel = QStringLiteral("Kembali");
+    m_errorState = new AppErrorState(std::move(fields), this);
+    m_retryButton = m_errorState->actionButton();
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(12);
-    auto *titleLabel = new QLabel(m_title, this);
-    titleLabel->setObjectName(QStringLiteral("failureTitle"));
-    QFont tf = titleLabel->font();
-    tf.setPointSizeF(tf.pointSizeF() * 1.5);
-    tf.setWeight(QFont::DemiBold);
-    titleLabel->setFont(tf);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    auto *messageLabel = new QLabel(m_message, this);
-    messageLabel->setObjectName(QStringLiteral("failureMessage"));
-    messageLabel->setWordWrap(true);
-    messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setMaximumWidth(420);
-    m_retryButton = new QPushButton(QStringLiteral("Coba lagi"), this);
-    m_retryButton->setObjectName(QStringLiteral("retryButton"));
-    connect(m_retryButton, &QPushButton::clicked, this, [this] { retry(); });
-    auto *back = new QPushButton(QStringLiteral("Kembali"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setFlat(true);
-    back->setEnabled(false);
-    layout->addWidget(titleLabel);
-    layout->addWidget(messageLabel, 0, Qt::AlignHCenter);
-    layout->addSpacing(8);
-    layout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
-    layout->addWidget(back, 0, Qt::AlignHCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_errorState);
 }
 
 void InitializationFailureApp::setBusy(bool busy)

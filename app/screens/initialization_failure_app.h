@@ -4,10 +4,11 @@
 #include <QWidget>
 #include <functional>
 
+class AppErrorState;
 class QPushButton;
 
 // Shown instead of the root view when the cloud back end cannot start: one
-// panel with a single "Coba lagi" retry at a time.
+// dark failure panel with a single "Coba lagi" retry at a time.
 class InitializationFailureApp : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
     QString message() const { return m_message; }
     bool busy() const { return m_busy; }
     QPushButton *retryButton() const { return m_retryButton; }
+    AppErrorState *errorState() const { return m_errorState; }
 
     QCoro::Task<void> retry();
 
@@ -34,5 +36,6 @@ private:
     int m_timeoutMs;
     std::function<void()> m_recover;
     bool m_busy = false;
+    AppErrorState *m_errorState = nullptr;
     QPushButton *m_retryButton = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
 #include "services/desktop_web_view_runtime.h"
+#include "widgets/release_error_surface.h"
+#include "widgets/snack_bar_host.h"
 
 namespace {
 void resetProcessState()
@@ -20,6 +22,8 @@ void resetProcessState()
     Navigator::setTransitionMsForTests(Navigator::kTransitionMs);
     MethodChannel::resetAll();
     DesktopWebViewRuntime::unavailableMessage.reset();
+    SnackBarHost::setTimeScaleForTests(1.0);
+    ReleaseErrorSurface::resetForTests();
 }
 } // namespace
 

@@ -1,19 +1,87 @@
 // Renders one route of the real application offscreen to a PNG:
 //   zq_snapshot --route NAME [--arg TEXT] --lang id|en|ar --theme light|dark
 //               --size WxH [--wait MS] --out FILE.png
+// "--route gallery" shows the design gallery over the root view instead;
+// with "--arg sheet" an adaptive sheet is open over it, with "--arg failure"
+// the start-up failure application is shown instead of the root view.
 #include "core/app_config.h"
+#include "core/app_copy.h"
 #include "core/app_frame.h"
 #include "core/async.h"
 #include "core/navigator.h"
+#include "core/design/app_theme.h"
+#include "core/design/scholarly_fonts.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
+#include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
+#include "design_gallery.h"
+#include "screens/initialization_failure_app.h"
 #include "test_environment.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/app_snack_bar.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QHBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
+// A sample sheet: a title, a paragraph and two actions at the end.
+QWidget *sampleSheet(AdaptiveSheet *sheet)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(12);
+    const bool dark = AppTheme::isDarkAt(sheet->parentWidget());
+    column->addWidget(new ZQText(DesignGallery::pick("Hapus riwayat obrolan?", "Clear chat history?", "مسح سجل المحادثة؟"),
+                                 [dark] { return ScholarlyFonts::outfit({.color = ZQColors::ink(dark), .fontSize = 18, .fontWeight = 600}); },
+                                 content));
+    column->addWidget(new ZQText(DesignGallery::pick(
+                                     "Riwayat obrolan AI ini akan dihapus dari halaman buku catatan. Catatan yang sudah "
+                                     "Anda simpan tidak terpengaruh.",
+                                     "This AI's chat history will be removed from the notebook page. Notes you have "
+                                     "saved are not affected.",
+                                     "سيُحذف سجل محادثة هذا المساعد من صفحة الدفتر. لا تتأثر الملاحظات التي حفظتها."),
+                                 [dark] { return ZQTypography::body(ZQColors::secondaryText(dark)); }, content));
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(new ZQButton(ZQButton::Variant::Text, DesignGallery::pick("Batal", "Cancel", "إلغاء"), QString(), content));
+    actions->addWidget(new ZQButton(ZQButton::Variant::Filled, DesignGallery::pick("Hapus", "Delete", "حذف"),
+                                    QStringLiteral("delete_outline"), content));
+    column->addSpacing(8);
+    column->addLayout(actions);
+    return content;
+}
+
+void showGallery(ZarqelinApp *app, const QString &variant)
+{
+    auto *gallery = new DesignGallery(app->modalLayer()->parentWidget());
+    gallery->setGeometry(app->rect());
+    gallery->stackUnder(app->modalLayer());
+    gallery->show();
+    if (variant == QLatin1String("sheet")) {
+        showAdaptiveSheet(gallery, sampleSheet);
+        return;
+    }
+    AppSnackBar::success(gallery,
+                         DesignGallery::pick("Jawaban disalin ke papan klip", "Answer copied to the clipboard",
+                                             "تم نسخ الإجابة إلى الحافظة"),
+                         6000, SnackAction{DesignGallery::pick("Simpan", "Save", "حفظ"), [] {}});
+}
+
+int save(QWidget &frame, const QString &out)
+{
+    if (!frame.grab().save(out)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -30,21 +98,26 @@ QCoro::Task<int> render(QCommandLineParser &args)
 
     AppFrame frame;
     frame.resize(w, h);
+    const QString route = args.value(QStringLiteral("route"));
+    const QString variant = args.value(QStringLiteral("arg"));
+    if (route == QLatin1String("gallery") && variant == QLatin1String("failure")) {
+        frame.setApplication(new InitializationFailureApp(AppCopy::cannotConnectTitle(), AppCopy::cannotConnectMessage(),
+                                                          30000, [] {}));
+        frame.show();
+        co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
+        co_return save(frame, args.value(QStringLiteral("out")));
+    }
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
     frame.show();
-    const QString route = args.value(QStringLiteral("route"));
-    if (route != QLatin1String("/")) {
+    if (route == QLatin1String("gallery")) {
+        showGallery(app, variant);
+    } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
     }
     co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-    const QString out = args.value(QStringLiteral("out"));
-    if (!frame.grab().save(out)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
-        co_return 1;
-    }
-    co_return 0;
+    co_return save(frame, args.value(QStringLiteral("out")));
 }
 } // namespace
 

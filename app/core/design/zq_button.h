@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/design/zq_button_style.h"
+
+#include <QPushButton>
+#include <functional>
+
+// A painted pill button in one of the theme's button styles, with an optional
+// leading icon. The style is read from the theme at paint time, so it follows
+// the brightness and the interface language.
+class ZQButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Variant { Filled, Elevated, Outlined, Text };
+    using StyleFn = std::function<ZQButtonStyle(bool isDark)>;
+
+    explicit ZQButton(Variant variant, const QString &label = QString(), const QString &iconName = QString(),
+                      QWidget *parent = nullptr);
+
+    Variant variant() const { return m_variant; }
+    void setIconName(const QString &name);
+    QString iconName() const { return m_iconName; }
+    // Replaces the theme style (ZQButtons::destructive, a screen's own sizes...).
+    void setStyleFn(StyleFn fn);
+    ZQButtonStyle buttonStyle() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    Variant m_variant;
+    QString m_iconName;
+    StyleFn m_styleFn;
+    bool m_hovered = false;
+    bool m_keyboardFocus = false;
+};

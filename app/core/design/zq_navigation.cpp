@@ -1,0 +1,227 @@
+#include "core/design/zq_navigation.h"
+
+#include "core/app_config.h"
+#include "core/design/app_theme.h"
+#include "core/design/zq_icon.h"
+#include "core/design/zq_text_block.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kIndicatorWidth = 64;
+constexpr int kIndicatorHeight = 32;
+constexpr int kRailItemCompact = 72;
+constexpr int kRailItemExtended = 56;
+constexpr int kRailLeadingGap = 12;
+} // namespace
+
+ZQNavigationBase::ZQNavigationBase(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    connect(&AppConfig::localeNotifier(), &ChangeNotifier::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+void ZQNavigationBase::setDestinations(std::vector<ZQDestination> destinations)
+{
+    m_destinations = std::move(destinations);
+    m_current = qBound(0, m_current, qMax(0, int(m_destinations.size()) - 1));
+    updateGeometry();
+    update();
+}
+
+void ZQNavigationBase::setCurrentIndex(int index)
+{
+    if (index == m_current || index < 0 || index >= int(m_destinations.size()))
+        return;
+    m_current = index;
+    update();
+}
+
+int ZQNavigationBase::indexAt(const QPoint &pos) const
+{
+    for (int i = 0; i < int(m_destinations.size()); ++i)
+        if (destinationRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+void ZQNavigationBase::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hovered = indexAt(event->position().toPoint());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ZQNavigationBase::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index >= 0) {
+        setCurrentIndex(index);
+        emit destinationSelected(index);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ZQNavigationBase::leaveEvent(QEvent *event)
+{
+    m_hovered = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+// ---- bar
+
+ZQNavigationBar::ZQNavigationBar(QWidget *parent) : ZQNavigationBase(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ZQNavigationBar::sizeHint() const
+{
+    return QSize(qMax(1, int(m_destinations.size())) * 96, AppTheme::at(this).navigationBar.height);
+}
+
+QRect ZQNavigationBar::destinationRect(int index) const
+{
+    const int n = qMax(1, int(m_destinations.size()));
+    const qreal slot = qreal(width()) / n;
+    // The first destination sits at the start edge.
+    const int visual = layoutDirection() == Qt::RightToLeft ? n - 1 - index : index;
+    return QRect(qRound(visual * slot), 0, qRound((visual + 1) * slot) - qRound(visual * slot), height());
+}
+
+void ZQNavigationBar::paintEvent(QPaintEvent *)
+{
+    const ZQNavigationTheme nav = AppTheme::at(this).navigationBar;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), nav.fill);
+    for (int i = 0; i < int(m_destinations.size()); ++i) {
+        const ZQDestination &d = m_destinations[i];
+        const bool selected = i == m_current;
+        const QRect slot = destinationRect(i);
+        const QRectF indicator(slot.center().x() + 0.5 - kIndicatorWidth / 2.0, 8, kIndicatorWidth, kIndicatorHeight);
+        const QPainterPath pill = ZQCorners::all(999).path(indicator);
+        if (selected)
+            p.fillPath(pill, nav.indicator);
+        if (i == m_hovered)
+            p.fillPath(pill, ZQColors::atOpacity(nav.selectedIcon, 0.06));
+        const QRectF icon(indicator.center().x() - nav.iconSize / 2.0, indicator.center().y() - nav.iconSize / 2.0,
+                          nav.iconSize, nav.iconSize);
+        ZQIcon::paint(&p, icon, selected ? d.selectedIcon : d.icon, selected ? nav.selectedIcon : nav.icon,
+                      layoutDirection());
+        const ZQTextStyle style = selected ? nav.selectedLabel : nav.label;
+        ZQTextBlock label(d.label, style, font());
+        label.layout(slot.width() - 8, 1, Qt::AlignHCenter, layoutDirection());
+        label.draw(&p, QPointF(slot.left() + 4, indicator.bottom() + 4), style.colorOr(nav.icon));
+    }
+}
+
+// ---- rail
+
+ZQNavigationRail::ZQNavigationRail(QWidget *parent) : ZQNavigationBase(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void ZQNavigationRail::setExtended(bool extended)
+{
+    m_extended = extended;
+    updateGeometry();
+    update();
+}
+
+void ZQNavigationRail::setLeading(QWidget *leading)
+{
+    delete m_leading;
+    m_leading = leading;
+    if (leading) {
+        leading->setParent(this);
+        leading->show();
+    }
+    resizeEvent(nullptr);
+    update();
+}
+
+QSize ZQNavigationRail::sizeHint() const
+{
+    const int itemHeight = m_extended ? kRailItemExtended : kRailItemCompact;
+    return QSize(m_extended ? kExtendedWidth : kCompactWidth,
+                 destinationsTop() + int(m_destinations.size()) * (itemHeight + 4));
+}
+
+int ZQNavigationRail::destinationsTop() const
+{
+    return m_leading ? 8 + m_leading->sizeHint().height() + kRailLeadingGap : 8;
+}
+
+void ZQNavigationRail::resizeEvent(QResizeEvent *)
+{
+    if (!m_leading)
+        return;
+    const QSize hint = m_leading->sizeHint();
+    m_leading->setGeometry((width() - hint.width()) / 2, 8, hint.width(), hint.height());
+}
+
+QRect ZQNavigationRail::destinationRect(int index) const
+{
+    const int itemHeight = m_extended ? kRailItemExtended : kRailItemCompact;
+    return QRect(0, destinationsTop() + index * (itemHeight + 4), width(), itemHeight);
+}
+
+void ZQNavigationRail::paintEvent(QPaintEvent *)
+{
+    const ZQNavigationTheme nav = AppTheme::at(this).navigationRail;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), nav.fill);
+    for (int i = 0; i < int(m_destinations.size()); ++i) {
+        const ZQDestination &d = m_destinations[i];
+        const bool selected = i == m_current;
+        const QRect slot = destinationRect(i);
+        const ZQTextStyle style = selected ? nav.selectedLabel : nav.label;
+        const QColor iconColor = selected ? nav.selectedIcon : nav.icon;
+        const QString iconName = selected ? d.selectedIcon : d.icon;
+        if (m_extended) {
+            const QRectF pill = QRectF(slot).adjusted(12, 4, -12, -4);
+            const QPainterPath shape = ZQCorners::all(999).path(pill);
+            if (selected)
+                p.fillPath(shape, nav.indicator);
+            if (i == m_hovered)
+                p.fillPath(shape, ZQColors::atOpacity(nav.selectedIcon, 0.06));
+            const qreal iconX = rtl ? pill.right() - 16 - nav.iconSize : pill.left() + 16;
+            ZQIcon::paint(&p, QRectF(iconX, pill.center().y() - nav.iconSize / 2.0, nav.iconSize, nav.iconSize),
+                          iconName, iconColor, layoutDirection());
+            const qreal textStart = pill.left() + 16 + nav.iconSize + 12;
+            const qreal textWidth = pill.width() - (16 + nav.iconSize + 12) - 16;
+            ZQTextBlock label(d.label, style, font());
+            label.layout(textWidth, 1, Qt::AlignLeading, layoutDirection());
+            const qreal x = rtl ? pill.right() - 16 - nav.iconSize - 12 - textWidth : textStart;
+            label.draw(&p, QPointF(x, pill.center().y() - label.size().height() / 2.0), style.colorOr(iconColor));
+        } else {
+            const QRectF indicator(slot.center().x() + 0.5 - 28, slot.top() + 4, 56, kIndicatorHeight);
+            const QPainterPath shape = ZQCorners::all(999).path(indicator);
+            if (selected)
+                p.fillPath(shape, nav.indicator);
+            if (i == m_hovered)
+                p.fillPath(shape, ZQColors::atOpacity(nav.selectedIcon, 0.06));
+            ZQIcon::paint(&p,
+                          QRectF(indicator.center().x() - nav.iconSize / 2.0,
+                                 indicator.center().y() - nav.iconSize / 2.0, nav.iconSize, nav.iconSize),
+                          iconName, iconColor, layoutDirection());
+            const ZQTextStyle small = style;
+            ZQTextBlock label(d.label, small, font());
+            label.layout(slot.width() - 8, 1, Qt::AlignHCenter, layoutDirection());
+            label.draw(&p, QPointF(slot.left() + 4, indicator.bottom() + 4), style.colorOr(iconColor));
+        }
+    }
+}

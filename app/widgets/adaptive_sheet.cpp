@@ -1,0 +1,275 @@
+#include "widgets/adaptive_sheet.h"
+
+#include "core/design/app_theme.h"
+#include "core/design/zq_radius.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+// ---- geometry
+
+QSize AdaptiveSheetGeometry::cappedSize(const QSize &window)
+{
+    const int width = std::clamp(window.width() - 2 * kInset, 0, kMaxWidth);
+    const int height = std::clamp(window.height() - 2 * kInset, 0, kMaxHeight);
+    return QSize(width, height);
+}
+
+QRect AdaptiveSheetGeometry::dialogRect(const QSize &window, int contentHeight)
+{
+    const QSize cap = cappedSize(window);
+    const int height = std::clamp(contentHeight, 0, cap.height());
+    return QRect((window.width() - cap.width()) / 2, (window.height() - height) / 2, cap.width(), height);
+}
+
+// ---- result
+
+void SheetResult::complete(std::optional<QVariant> value)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_value = std::move(value);
+    emit done();
+}
+
+// ---- sheet
+
+AdaptiveSheet::AdaptiveSheet(QColor background, bool scrollControlled, std::shared_ptr<SheetResult> result,
+                             QWidget *parent)
+    : QWidget(parent), m_background(background), m_scrollControlled(scrollControlled), m_result(std::move(result))
+{
+    setObjectName(QStringLiteral("AdaptiveSheet"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+AdaptiveSheet::~AdaptiveSheet()
+{
+    // Taken away with its window: the caller is told it was dismissed.
+    if (m_result)
+        m_result->complete(std::nullopt);
+}
+
+AdaptiveSheet *AdaptiveSheet::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *sheet = qobject_cast<AdaptiveSheet *>(const_cast<QWidget *>(w)))
+            return sheet;
+    return nullptr;
+}
+
+QSize AdaptiveSheet::screenSizeOf(const QWidget *widget)
+{
+    if (const AdaptiveSheet *sheet = of(widget))
+        return sheet->screenSize();
+    return widget ? widget->window()->size() : QSize();
+}
+
+void AdaptiveSheet::setContent(QWidget *content)
+{
+    m_content = content;
+    if (m_scrollControlled) {
+        m_frame = content;
+        content->setParent(this);
+    } else {
+        auto *scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setAutoFillBackground(false);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(content);
+        content->setAutoFillBackground(false); // the sheet paints the fill
+        m_frame = scroll;
+    }
+    layout()->addWidget(m_frame);
+    content->installEventFilter(this);
+}
+
+bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Content that grows or shrinks gets a dialog of its new height.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        if (auto *layer = qobject_cast<ModalLayer *>(parentWidget()))
+            layer->relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+int AdaptiveSheet::preferredHeight(int width) const
+{
+    if (!m_content)
+        return 0;
+    if (m_content->hasHeightForWidth())
+        return m_content->heightForWidth(width);
+    return m_content->sizeHint().height();
+}
+
+void AdaptiveSheet::close(const QVariant &value) { finish(value); }
+
+void AdaptiveSheet::dismiss() { finish(std::nullopt); }
+
+void AdaptiveSheet::finish(std::optional<QVariant> value)
+{
+    if (!m_result || m_result->isDone())
+        return;
+    m_result->complete(std::move(value));
+    emit closed();
+}
+
+void AdaptiveSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(ZQCorners::all(AdaptiveSheetGeometry::kCorner).path(QRectF(rect())), m_background);
+}
+
+void AdaptiveSheet::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Content is clipped to the rounded panel.
+    const QPainterPath shape = ZQCorners::all(AdaptiveSheetGeometry::kCorner).path(QRectF(rect()));
+    if (m_frame)
+        m_frame->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+// ---- layer
+
+ModalLayer::ModalLayer(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ModalLayer"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    if (parent)
+        setGeometry(parent->rect());
+    hide();
+}
+
+ModalLayer *ModalLayer::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *layer = qobject_cast<ModalLayer *>(const_cast<QWidget *>(w)))
+            return layer;
+        if (auto *layer = w->findChild<ModalLayer *>(QString(), Qt::FindDirectChildrenOnly))
+            return layer;
+    }
+    return nullptr;
+}
+
+AdaptiveSheet *ModalLayer::top() const
+{
+    for (auto it = m_sheets.rbegin(); it != m_sheets.rend(); ++it)
+        if (*it)
+            return *it;
+    return nullptr;
+}
+
+int ModalLayer::count() const
+{
+    return int(std::count_if(m_sheets.begin(), m_sheets.end(), [](const auto &s) { return !s.isNull(); }));
+}
+
+void ModalLayer::open(AdaptiveSheet *sheet)
+{
+    if (m_sheets.empty() || !top())
+        m_previousFocus = QApplication::focusWidget();
+    sheet->setParent(this);
+    m_sheets.emplace_back(sheet);
+    connect(sheet, &AdaptiveSheet::closed, this, [this, sheet] { removeSheet(sheet); });
+    show();
+    raise();
+    relayout();
+    sheet->show();
+    sheet->setFocus();
+    if (QWidget *first = sheet->nextInFocusChain(); first && sheet->isAncestorOf(first))
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+    update();
+}
+
+void ModalLayer::removeSheet(AdaptiveSheet *sheet)
+{
+    m_sheets.erase(std::remove_if(m_sheets.begin(), m_sheets.end(),
+                                  [sheet](const QPointer<AdaptiveSheet> &s) { return s.isNull() || s == sheet; }),
+                   m_sheets.end());
+    sheet->hide();
+    sheet->deleteLater();
+    if (m_sheets.empty()) {
+        hide();
+        if (m_previousFocus)
+            m_previousFocus->setFocus(Qt::PopupFocusReason);
+    }
+    update();
+}
+
+void ModalLayer::relayout()
+{
+    for (const QPointer<AdaptiveSheet> &sheet : m_sheets) {
+        if (!sheet)
+            continue;
+        const QSize cap = AdaptiveSheetGeometry::cappedSize(size());
+        sheet->setScreenSize(cap);
+        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->preferredHeight(cap.width())));
+    }
+}
+
+void ModalLayer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+}
+
+void ModalLayer::mousePressEvent(QMouseEvent *event)
+{
+    // Clicks on the sheet itself never reach the layer.
+    if (event->button() == Qt::LeftButton)
+        if (AdaptiveSheet *sheet = top())
+            sheet->dismiss();
+}
+
+void ModalLayer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (AdaptiveSheet *sheet = top())
+            sheet->dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModalLayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, AdaptiveSheetBuilder builder,
+                                                            AdaptiveSheetOptions options)
+{
+    ModalLayer *layer = ModalLayer::of(context);
+    if (!layer) {
+        qWarning().noquote() << "[AdaptiveSheet] No modal layer above the calling view";
+        co_return std::nullopt;
+    }
+    auto result = std::make_shared<SheetResult>();
+    const QColor background = options.backgroundColor.value_or(AppTheme::at(context).dialog.fill);
+    auto *sheet = new AdaptiveSheet(background, options.isScrollControlled, result, layer);
+    sheet->setScreenSize(AdaptiveSheetGeometry::cappedSize(layer->size()));
+    if (QWidget *content = builder ? builder(sheet) : nullptr)
+        sheet->setContent(content);
+    layer->open(sheet);
+    if (!result->isDone())
+        co_await qCoro(result.get(), &SheetResult::done);
+    co_return result->value();
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ModalLayer;
+
+// Where a sheet goes in a window: 24 pixels from every edge, at most 560 wide
+// and 760 high, exactly the capped width and only as tall as its content.
+struct AdaptiveSheetGeometry {
+    static constexpr int kInset = 24;
+    static constexpr int kMaxWidth = 560;
+    static constexpr int kMaxHeight = 760;
+    static constexpr int kCorner = 24;
+
+    // The space the content lays out in (its "screen").
+    static QSize cappedSize(const QSize &window);
+    // The dialog, centred in the window, for content that wants contentHeight.
+    static QRect dialogRect(const QSize &window, int contentHeight);
+};
+
+// Completes once with the sheet's value, or empty when dismissed.
+class SheetResult : public QObject {
+    Q_OBJECT
+public:
+    void complete(std::optional<QVariant> value);
+    bool isDone() const { return m_done; }
+    const std::optional<QVariant> &value() const { return m_value; }
+signals:
+    void done();
+
+private:
+    bool m_done = false;
+    std::optional<QVariant> m_value;
+};
+
+// One open sheet: a rounded panel in the modal layer holding the content.
+class AdaptiveSheet : public QWidget {
+    Q_OBJECT
+public:
+    AdaptiveSheet(QColor background, bool scrollControlled, std::shared_ptr<SheetResult> result,
+                  QWidget *parent = nullptr);
+    ~AdaptiveSheet() override;
+
+    // The sheet that holds widget, or null.
+    static AdaptiveSheet *of(const QWidget *widget);
+    // The size content should treat as the screen: the capped size inside a
+    // sheet, the window's size elsewhere.
+    static QSize screenSizeOf(const QWidget *widget);
+
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+    bool scrollControlled() const { return m_scrollControlled; }
+    QSize screenSize() const { return m_screenSize; }
+    // Closes the sheet with a value (the future completes with it).
+    void close(const QVariant &value = QVariant());
+    // Closes the sheet without a value (a click outside, Escape).
+    void dismiss();
+    // Content height wanted at width.
+    int preferredHeight(int width) const;
+    void setScreenSize(const QSize &size) { m_screenSize = size; }
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void finish(std::optional<QVariant> value);
+
+    QColor m_background;
+    bool m_scrollControlled;
+    std::shared_ptr<SheetResult> m_result;
+    QWidget *m_content = nullptr;
+    QWidget *m_frame = nullptr; // the content, or the scroll area around it
+    QSize m_screenSize;
+};
+
+// The layer above the pages where sheets and dialogs open, each over a dimmed
+// barrier; a click on the barrier or Escape dismisses the top one.
+class ModalLayer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBarrierAlpha = 0x8A;
+
+    explicit ModalLayer(QWidget *parent);
+    static ModalLayer *of(const QWidget *widget);
+
+    void open(AdaptiveSheet *sheet);
+    AdaptiveSheet *top() const;
+    int count() const;
+    void relayout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void removeSheet(AdaptiveSheet *sheet);
+
+    std::vector<QPointer<AdaptiveSheet>> m_sheets;
+    QPointer<QWidget> m_previousFocus;
+};
+
+struct AdaptiveSheetOptions {
+    std::optional<QColor> backgroundColor; // default: the theme's raised surface
+    bool isScrollControlled = false;       // true: the content scrolls itself
+};
+
+// Builds the content; the sheet is its parent and the way to close it.
+using AdaptiveSheetBuilder = std::function<QWidget *(AdaptiveSheet *sheet)>;
+
+// Opens a modal panel over the window: a centred dialog of bounded size.
+// Completes with the value the content closes it with, or empty when the user
+// dismisses it (or there is no modal layer above context).
+QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, AdaptiveSheetBuilder builder,
+                                                            AdaptiveSheetOptions options = {});
+
+template<typename T = QVariant>
+QCoro::Task<std::optional<T>> showAdaptiveSheet(QWidget *context, AdaptiveSheetBuilder builder,
+                                                AdaptiveSheetOptions options = {})
+{
+    const std::optional<QVariant> value = co_await showAdaptiveSheetValue(context, std::move(builder), options);
+    if (!value)
+        co_return std::nullopt;
+    if constexpr (std::is_same_v<T, QVariant>) {
+        co_return *value;
+    } else {
+        if (!value->template canConvert<T>())
+            co_return std::nullopt;
+        co_return value->template value<T>();
+    }
+}
