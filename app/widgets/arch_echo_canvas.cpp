@@ -67,6 +67,16 @@ void ArchEchoCanvas::showEvent(QShowEvent *event)
     dependenciesChanged();
 }
 
+void ArchEchoCanvas::previewAt(int ms)
+{
+    m_static = false;
+    m_intro->stop();
+    m_clock->stop();
+    m_intro->setValue(std::min(1.0, double(ms) / kIntroMs));
+    m_clock->setValue(ms / 1000.0 / ArchEchoScene::kClockSeconds);
+    update();
+}
+
 double ArchEchoCanvas::sceneTime() const
 {
     return m_static ? ArchEchoScene::kStaticT : m_clock->value() * ArchEchoScene::kClockSeconds;

@@ -30,6 +30,9 @@ public:
     // clocks to match (run on show, on settings and lifecycle changes).
     void dependenciesChanged();
 
+    // Freezes the scene as it looks ms after set-up (previews).
+    void previewAt(int ms);
+
     QSize sizeHint() const override { return {480, 560}; }
 
 protected:
