@@ -14,6 +14,7 @@ ZarqelinMark::ZarqelinMark(double size, std::optional<QColor> color, QWidget *pa
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(Loc::tr(QStringLiteral("appName")));
+    Loc::watch(this, [this] { setAccessibleName(Loc::tr(QStringLiteral("appName"))); });
 }
 
 void ZarqelinMark::setColor(std::optional<QColor> color)
@@ -46,8 +47,6 @@ void ZarqelinMark::paintEvent(QPaintEvent *)
 void ZarqelinMark::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
-        setAccessibleName(Loc::tr(QStringLiteral("appName")));
     if (event->type() == QEvent::PaletteChange)
         update();
 }
