@@ -1,6 +1,7 @@
 #include "core/zarqelin_app.h"
 
 #include "core/app_config.h"
+#include "core/app_transition.h"
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/navigator.h"
@@ -16,10 +17,14 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
     AppFonts::ensureLoaded();
-    m_navigator = new Navigator(this);
+    // Theme and language changes play over the page, its sheets and its
+    // messages through the transition host.
+    m_transitionHost = new AppTransitionHost(this);
+    m_navigator = new Navigator(m_transitionHost);
+    m_transitionHost->setChild(m_navigator);
     // Above every page: sheets and dialogs, then the messages.
-    m_modalLayer = new ModalLayer(this);
-    m_snackBarHost = new SnackBarHost(this);
+    m_modalLayer = new ModalLayer(m_transitionHost);
+    m_snackBarHost = new SnackBarHost(m_transitionHost);
     connect(&AppConfig::themeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyTheme);
     connect(&AppConfig::localeNotifier(), &ChangeNotifier::changed, this, &ZarqelinApp::applyLanguage);
     if (auto display = NativeServices::instance().display)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AppTransitionHost;
 class ModalLayer;
 class Navigator;
 class SnackBarHost;
@@ -16,6 +17,7 @@ public:
 
     static ZarqelinApp *of(const QWidget *widget);
     Navigator *navigator() const { return m_navigator; }
+    AppTransitionHost *transitionHost() const { return m_transitionHost; }
     ModalLayer *modalLayer() const { return m_modalLayer; }
     SnackBarHost *snackBarHost() const { return m_snackBarHost; }
     bool isDark() const { return m_dark; }
@@ -34,6 +36,7 @@ private:
     void applyTheme();
     void applyLanguage();
 
+    AppTransitionHost *m_transitionHost = nullptr;
     Navigator *m_navigator = nullptr;
     ModalLayer *m_modalLayer = nullptr;
     SnackBarHost *m_snackBarHost = nullptr;

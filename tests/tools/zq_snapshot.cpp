@@ -4,10 +4,13 @@
 // "--route gallery" shows the design gallery over the root view instead;
 // with "--arg sheet" an adaptive sheet is open over it, with "--arg failure"
 // the start-up failure application is shown instead of the root view.
+// Motion previews, frozen --at-ms after they start: "--route loader" (branded,
+// --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
 #include "core/app_config.h"
 #include "core/app_copy.h"
 #include "core/app_frame.h"
 #include "core/async.h"
+#include "core/loc.h"
 #include "core/navigator.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
@@ -19,7 +22,11 @@
 #include "screens/initialization_failure_app.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
+#include "widgets/arch_echo_canvas.h"
+#include "widgets/motion/motion_clock.h"
+#include "widgets/zq_splash_intro.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,7 +66,7 @@ QWidget *sampleSheet(AdaptiveSheet *sheet)
 
 void showGallery(ZarqelinApp *app, const QString &variant)
 {
-    auto *gallery = new DesignGallery(app);
+    auto *gallery = new DesignGallery(app->modalLayer()->parentWidget());
     gallery->setGeometry(app->rect());
     gallery->stackUnder(app->modalLayer());
     gallery->show();
@@ -80,6 +87,64 @@ int save(QWidget &frame, const QString &out)
         return 1;
     }
     return 0;
+}
+
+bool isMotionPreview(const QString &route)
+{
+    return route == QLatin1String("loader") || route == QLatin1String("loader-compact") || route == QLatin1String("arch")
+        || route == QLatin1String("arch-compact") || route == QLatin1String("splash");
+}
+
+// A page-coloured panel over the root view holding one motion view, frozen
+// at atMs after it started.
+void showMotionPreview(ZarqelinApp *app, const QString &route, const QString &arg, int atMs)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    const bool dark = AppTheme::isDarkAt(app);
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ZQColors::page(dark));
+    panel->setPalette(pal);
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (route == QLatin1String("loader")) {
+        AppLoader::Options o;
+        o.title = arg.isEmpty() ? std::optional<QString>(QStringLiteral("Fiqh Syafi'i")) : std::optional<QString>(arg);
+        o.message = Loc::tr(QStringLiteral("loadingReferences"));
+        o.onCancel = [] {};
+        auto *loader = new AppLoader(o);
+        layout->addWidget(loader);
+        panel->show();
+        loader->previewAt(atMs);
+    } else if (route == QLatin1String("loader-compact")) {
+        AppLoader::Options o;
+        o.branded = false;
+        o.title = Loc::tr(QStringLiteral("loadingProcess"));
+        o.message = arg.isEmpty() ? Loc::tr(QStringLiteral("loadingReferences")) : arg;
+        auto *loader = new AppLoader(o);
+        layout->addWidget(loader);
+        panel->show();
+        loader->previewAt(atMs);
+    } else if (route.startsWith(QLatin1String("arch"))) {
+        // The canvas belongs on the login screen's dark panels.
+        pal.setColor(QPalette::Window, dark ? QColor(0x202020) : ZQColors::ink(false));
+        panel->setPalette(pal);
+        auto *canvas = new ArchEchoCanvas(route == QLatin1String("arch-compact"));
+        layout->addWidget(canvas);
+        panel->show();
+        canvas->previewAt(atMs);
+    } else {
+        auto *skip = new ValueNotifier<bool>(false, panel);
+        auto *intro = new ZQSplashIntro(ZQColors::ink(dark), skip);
+        layout->addStretch(1);
+        layout->addWidget(intro, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        panel->show();
+        intro->clock()->setValue(std::min(1.0, atMs / 2700.0));
+    }
 }
 
 QCoro::Task<int> render(QCommandLineParser &args)
@@ -112,6 +177,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     frame.show();
     if (route == QLatin1String("gallery")) {
         showGallery(app, variant);
+    } else if (isMotionPreview(route)) {
+        showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
@@ -127,7 +194,7 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out"})
+    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
     p.process(a);
     if (!p.isSet(QStringLiteral("out"))) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QMenu>
+#include <QVariant>
+#include <QWidgetAction>
+
+// One entry of a popup menu: a pill-shaped row with hover, focus and press
+// tints of the text colour; choosing it closes the menu with its value.
+class ZQPopupMenuItem : public QWidgetAction {
+    Q_OBJECT
+public:
+    static constexpr int kMinContentHeight = 44;
+
+    ZQPopupMenuItem(QVariant value, QWidget *child, int height = 48, QObject *parent = nullptr);
+
+    QVariant value() const { return m_value; }
+    int height() const { return m_height; }
+
+    enum class Tint { Hover, Focus, Highlight, Splash };
+    // Opacity of the text colour for a tint in a theme.
+    static double tintOpacity(Tint tint, bool isDark);
+    static QColor textColor(bool isDark);
+
+protected:
+    QWidget *createWidget(QWidget *parent) override;
+
+private:
+    QVariant m_value;
+    QWidget *m_child;
+    int m_height;
+};
+
+// A popup menu styled by the theme; open() completes with the chosen entry's
+// value, or an invalid value when the menu is dismissed.
+class ZQPopupMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit ZQPopupMenu(QWidget *parent = nullptr);
+
+    ZQPopupMenuItem *addItem(QVariant value, QWidget *child, int height = 48);
+    QCoro::Task<QVariant> open(QPoint globalPos);
+
+    // Closes the menu with this result (an entry calls it when chosen).
+    void choose(const QVariant &value);
+    QVariant result() const { return m_result; }
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVariant m_result;
+};

@@ -1,0 +1,222 @@
+#include "test_environment.h"
+#include "widgets/motion/motion_clock.h"
+#include "widgets/motion/motion_effect.h"
+#include "widgets/motion/motion_math.h"
+#include "widgets/slide_reveal.h"
+#include "widgets/slide_words.h"
+#include "widgets/zq_active_fade.h"
+#include "widgets/zq_reveal.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+bool close(double a, double b, double eps = 1e-9) { return std::abs(a - b) <= eps; }
+MotionEffect *effectOf(QWidget *w) { return qobject_cast<MotionEffect *>(w->graphicsEffect()); }
+} // namespace
+
+class MotionWidgetsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void revealDelays_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first") << 0 << -1 << 0;
+        QTest::newRow("third") << 3 << -1 << 135;
+        QTest::newRow("eighth") << 8 << -1 << 360;
+        QTest::newRow("twentieth waits like the eighth") << 20 << -1 << 360;
+        QTest::newRow("negative counts as 0") << -4 << -1 << 0;
+        QTest::newRow("explicit 0 starts at once") << 7 << 0 << 0;
+        QTest::newRow("explicit delay") << 2 << 500 << 500;
+    }
+    void revealDelays()
+    {
+        QFETCH(int, index);
+        QFETCH(int, delayMs);
+        QFETCH(int, expected);
+        TestEnvironment env;
+        const std::optional<int> explicitDelay = delayMs >= 0 ? std::optional<int>(delayMs) : std::nullopt;
+        QCOMPARE(ZQReveal::delayFor(index, explicitDelay), expected);
+        ZQReveal reveal(index, explicitDelay, new QLabel("x"));
+        QCOMPARE(reveal.clock()->durationMs(), std::max(1, expected + 360));
+        QVERIFY(reveal.clock()->isRunning());
+    }
+
+    void revealFadesAndRisesAfterItsDelay()
+    {
+        TestEnvironment env;
+        auto *child = new QLabel("block");
+        ZQReveal reveal(4, std::nullopt, child); // 180 ms delay, 540 ms in all
+        reveal.clock()->setValue(0.0);
+        QCOMPARE(effectOf(child)->opacity(), 0.0);
+        QCOMPARE(effectOf(child)->offset(), QPointF(0, 10));
+        reveal.clock()->setValue(180.0 / 540 - 0.01); // still waiting
+        QCOMPARE(reveal.currentProgress(), 0.0);
+        reveal.clock()->setValue(180.0 / 540 + 0.5 * 360 / 540);
+        const double v = MotionMath::easeOutCubic(0.5);
+        QVERIFY(close(reveal.currentProgress(), v, 1e-6));
+        QVERIFY(close(effectOf(child)->offset().y(), (1 - v) * 10, 1e-6));
+        reveal.clock()->setValue(1.0);
+        QCOMPARE(effectOf(child)->opacity(), 1.0);
+        QVERIFY(!effectOf(child)->isEnabled()); // settled: drawn directly
+    }
+
+    void revealWithReducedMotionShowsTheChild()
+    {
+        TestEnvironment env;
+        env.display->reduce = true;
+        auto *child = new QLabel("block");
+        ZQReveal reveal(8, std::nullopt, child);
+        reveal.clock()->setValue(0.0);
+        QCOMPARE(reveal.currentProgress(), 1.0);
+        QVERIFY(!effectOf(child)->isEnabled());
+    }
+
+    void activeFadeReplaysOnlyWhenActivated()
+    {
+        TestEnvironment env;
+        auto *child = new QLabel("page");
+        ZQActiveFade fade(false, child);
+        QCOMPARE(fade.currentProgress(), 1.0); // shown fully when first built
+        fade.setActive(true);
+        QVERIFY(fade.clock()->isRunning());
+        QCOMPARE(fade.clock()->durationMs(), 220);
+        fade.clock()->setValue(0.0);
+        QCOMPARE(effectOf(child)->offset(), QPointF(0, 6));
+        fade.clock()->setValue(1.0);
+        fade.setActive(false); // leaves the child unchanged
+        QVERIFY(!fade.clock()->isRunning());
+        QCOMPARE(fade.currentProgress(), 1.0);
+        fade.setActive(true);
+        QVERIFY(fade.clock()->isRunning());
+        QCOMPARE(fade.clock()->value(), 0.0);
+        fade.setActive(true); // no change: keeps playing
+        QVERIFY(fade.clock()->isRunning());
+
+        env.display->reduce = true;
+        fade.clock()->setValue(0.0);
+        QCOMPARE(fade.currentProgress(), 1.0);
+    }
+
+    void slideDelays_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("0") << 0 << 120;
+        QTest::newRow("1") << 1 << 210;
+        QTest::newRow("10") << 10 << 1020;
+        QTest::newRow("25") << 25 << 1020;
+    }
+    void slideDelays()
+    {
+        QFETCH(int, index);
+        QFETCH(int, ms);
+        QCOMPARE(slideDelay(index), ms);
+    }
+
+    void slideRevealWaitsThenArrives()
+    {
+        TestEnvironment env;
+        auto *child = new QLabel("block");
+        child->setFixedHeight(100);
+        SlideReveal reveal(1, child);
+        QVERIFY(!reveal.started());
+        reveal.show();
+        QVERIFY(reveal.started());
+        QCOMPARE(reveal.clock()->durationMs(), 210 + 640);
+        reveal.clock()->setValue(200.0 / 850);
+        QCOMPARE(reveal.currentProgress(), 0.0);
+        QVERIFY(close(effectOf(child)->offset().y(), 8.0));
+        reveal.clock()->setValue((210.0 + 320) / 850);
+        QVERIFY(close(reveal.currentProgress(), MotionMath::easeOutCubic(0.5), 1e-6));
+    }
+
+    void slideWordsPlan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("per");
+        QTest::addColumn<int>("total");
+        QTest::newRow("one word") << "Bismillah" << 0 << 1 << 48 << 120 + 428;
+        QTest::newRow("empty text") << "" << 2 << 1 << 48 << 300 + 428;
+        QTest::newRow("double space") << "a  b" << 0 << 3 << 48 << 3 * 48 + 120 + 380;
+        QTest::newRow("22 words") << QStringList(22, "w").join(' ') << 0 << 22 << 48 << 22 * 48 + 500;
+        QTest::newRow("23 words") << QStringList(23, "w").join(' ') << 0 << 23 << 47 << 23 * 47 + 500;
+        QTest::newRow("100 words") << QStringList(100, "w").join(' ') << 10 << 100 << 14 << 1400 + 1020 + 380;
+    }
+    void slideWordsPlan()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(int, words);
+        QFETCH(int, per);
+        QFETCH(int, total);
+        const auto p = SlideWords::plan(text, index);
+        QCOMPARE(int(p.words.size()), words);
+        QCOMPARE(p.per, per);
+        QCOMPARE(p.lead, slideDelay(index));
+        QCOMPARE(p.total, total);
+    }
+
+    void slideWordsFadeInOneAfterAnother()
+    {
+        TestEnvironment env;
+        SlideWords words("one two three", QFont(), QColor(10, 20, 30, 200), 0);
+        const auto &p = words.currentPlan();
+        QCOMPARE(p.total, 3 * 48 + 120 + 380);
+        words.show();
+        // Word 1 starts at 120 + 48 ms and is full 380 ms later.
+        words.clock()->setValue((120.0 + 48 + 190) / p.total);
+        QCOMPARE(words.wordColor(0).alpha(), int(std::lround(200 * MotionMath::easeOut((238.0) / 380))));
+        QVERIFY(close(words.wordColor(1).alphaF(), 200 / 255.0 * MotionMath::easeOut(0.5), 0.01));
+        QCOMPARE(words.wordColor(2).alpha(), int(std::lround(200 * MotionMath::easeOut((190.0 - 48) / 380))));
+        QCOMPARE(words.wordColor(1).red(), 10);
+        words.clock()->setValue(1.0);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(words.wordColor(i).alpha(), 200);
+        words.clock()->setValue(0.0);
+        QCOMPARE(words.wordColor(0).alpha(), 0);
+    }
+
+    void slideWordsLayoutNeverShifts()
+    {
+        TestEnvironment env;
+        SlideWords words(QStringList(30, "kata").join(' '), QFont(), std::nullopt, 0);
+        const int early = words.heightForWidth(200);
+        words.clock()->setValue(0.3);
+        QCOMPARE(words.heightForWidth(200), early);
+        QVERIFY(early > words.heightForWidth(2000));
+    }
+
+    void reducedMotionShowsSlidesFromTheFirstFrame()
+    {
+        TestEnvironment env;
+        env.display->reduce = true;
+        SlideWords words("a b c", QFont(), QColor(Qt::black), 3);
+        SlideReveal reveal(3, new QLabel("x"));
+        words.show();
+        reveal.show();
+        QCOMPARE(words.clock()->value(), 1.0);
+        QCOMPARE(words.wordColor(2).alpha(), 255);
+        QCOMPARE(reveal.currentProgress(), 1.0);
+    }
+
+    void turningReduceMotionOnDoesNotCutAPlayingSlide()
+    {
+        TestEnvironment env;
+        SlideReveal reveal(0, new QLabel("x"));
+        reveal.show();
+        QVERIFY(reveal.clock()->isRunning());
+        env.display->reduce = true;
+        reveal.hide();
+        reveal.show();
+        QVERIFY(reveal.clock()->isRunning());
+        QVERIFY(reveal.clock()->value() < 1.0);
+    }
+};
+
+QTEST_MAIN(MotionWidgetsTest)
+#include "motion_widgets_test.moc"
