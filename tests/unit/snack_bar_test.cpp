@@ -193,7 +193,9 @@ private slots:
         QVERIFY(page);
         QCOMPARE(SnackBarHost::of(page), app.snackBarHost());
         QCOMPARE(ModalLayer::of(page), app.modalLayer());
-        const QObjectList children = app.children();
+        // Layers share the transition host's stack, so its picture holds them too.
+        const QObjectList children = app.navigator()->parentWidget()->children();
+        QCOMPARE(app.modalLayer()->parentWidget(), app.navigator()->parentWidget());
         QVERIFY(children.indexOf(app.navigator()) < children.indexOf(app.modalLayer()));
         QVERIFY(children.indexOf(app.modalLayer()) < children.indexOf(app.snackBarHost()));
         QVERIFY(AppSnackBar::info(page, QStringLiteral("Halo")));
