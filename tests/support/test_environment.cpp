@@ -8,6 +8,7 @@
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
 #include "services/desktop_web_view_runtime.h"
+#include "test_hosts.h"
 
 namespace {
 void resetProcessState()
@@ -19,7 +20,8 @@ void resetProcessState()
     NavigationGuard::resetForTests();
     Navigator::setTransitionMsForTests(Navigator::kTransitionMs);
     MethodChannel::resetAll();
-    DesktopWebViewRuntime::unavailableMessage.reset();
+    DesktopWebViewRuntime::resetForTests();
+    TestHosts::install();
 }
 } // namespace
 
