@@ -4,6 +4,8 @@
 #include "no_cloud_app.h"
 #include "no_cloud_documents.h"
 #include "qt_app_info.h"
+#include "qt_link_opener.h"
+#include "qt_web_view_platform.h"
 #include "sqlite_preferences_store.h"
 #include "system_clock.h"
 
@@ -22,5 +24,7 @@ void registerNativeServices()
     s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
     s.display = std::make_shared<EnvDisplayPreferences>();
     s.clock = std::make_shared<SystemClock>();
+    s.webView = std::make_shared<QtWebViewPlatform>(QtWebViewPlatform::defaultStorageRoot());
+    s.linkOpener = std::make_shared<QtLinkOpener>();
     qDebug() << "[Host] Native services registered";
 }

@@ -60,6 +60,16 @@ BuildConfig BuildConfig::compiled()
     c.notebookHost = QStringLiteral(ZQ_NOTEBOOK_HOST);
     c.notebookAltHost = QStringLiteral(ZQ_NOTEBOOK_ALT_HOST);
     c.accountsHost = QStringLiteral(ZQ_ACCOUNTS_HOST);
+    c.accountsRegionalHost = QStringLiteral(ZQ_ACCOUNTS_REGIONAL_HOST);
+    c.accountManagementHost = QStringLiteral(ZQ_ACCOUNT_MANAGEMENT_HOST);
+    c.videoAccountsHost = QStringLiteral(ZQ_VIDEO_ACCOUNTS_HOST);
+    c.consentHost = QStringLiteral(ZQ_CONSENT_HOST);
+    c.accountBarHost = QStringLiteral(ZQ_ACCOUNT_BAR_HOST);
+    c.providerDomain = QStringLiteral(ZQ_PROVIDER_DOMAIN);
+    c.providerFamilyDomains = splitHosts(QStringLiteral(ZQ_PROVIDER_FAMILY_DOMAINS));
+    c.upsellHosts = splitHosts(QStringLiteral(ZQ_UPSELL_HOSTS));
+    c.assistantHost = QStringLiteral(ZQ_ASSISTANT_HOST);
+    c.webViewDownloadUrl = QUrl(QStringLiteral(ZQ_WEBVIEW_DOWNLOAD_URL));
     c.apiBase = serviceUrl(QStringLiteral(ZQ_API_HOST));
     c.functionsBase = serviceUrl(QStringLiteral(ZQ_FUNCTIONS_HOST));
     c.googleClientId = QStringLiteral(ZQ_GOOGLE_CLIENT_ID);
@@ -92,22 +102,38 @@ BuildConfig BuildConfig::applyOverride(BuildConfig c, const QByteArray &json, QS
         else if (error)
             *error = QStringLiteral("%1 must be https, or http on loopback").arg(QString::fromLatin1(name));
     };
+    auto hostList = [&](const char *name, QStringList &field) {
+        auto it = doc.find(name);
+        if (it == doc.end() || !it->is_array())
+            return;
+        field.clear();
+        for (const auto &h : *it)
+            if (h.is_string())
+                field << QString::fromStdString(h.get<std::string>()).toLower();
+    };
     text("appVersion", c.appVersion);
     text("buildNumber", c.buildNumber);
     text("notebookHost", c.notebookHost);
     text("notebookAltHost", c.notebookAltHost);
     text("accountsHost", c.accountsHost);
+    text("accountsRegionalHost", c.accountsRegionalHost);
+    text("accountManagementHost", c.accountManagementHost);
+    text("videoAccountsHost", c.videoAccountsHost);
+    text("consentHost", c.consentHost);
+    text("accountBarHost", c.accountBarHost);
+    text("providerDomain", c.providerDomain);
+    text("assistantHost", c.assistantHost);
+    hostList("providerFamilyDomains", c.providerFamilyDomains);
+    hostList("upsellHosts", c.upsellHosts);
+    QString download;
+    text("webViewDownloadUrl", download);
+    if (!download.isEmpty())
+        c.webViewDownloadUrl = QUrl(download);
     url("apiBase", c.apiBase);
     url("functionsBase", c.functionsBase);
     text("googleClientId", c.googleClientId);
     text("cloudProjectId", c.cloudProjectId);
-    auto hosts = doc.find("trustedUpdateHosts");
-    if (hosts != doc.end() && hosts->is_array()) {
-        c.trustedUpdateHosts.clear();
-        for (const auto &h : *hosts)
-            if (h.is_string())
-                c.trustedUpdateHosts << QString::fromStdString(h.get<std::string>()).toLower();
-    }
+    hostList("trustedUpdateHosts", c.trustedUpdateHosts);
     return c;
 }
 

@@ -13,6 +13,16 @@ struct BuildConfig {
     QString notebookHost;
     QString notebookAltHost;
     QString accountsHost;
+    QString accountsRegionalHost;    // the accounts host's Indonesian variant
+    QString accountManagementHost;
+    QString videoAccountsHost;       // the video site's accounts host
+    QString consentHost;
+    QString accountBarHost;
+    QString providerDomain;          // the provider's main domain
+    QStringList providerFamilyDomains; // regional, static, user-content, API and captcha domains
+    QStringList upsellHosts;
+    QString assistantHost;
+    QUrl webViewDownloadUrl;
     QUrl apiBase;       // maker's HTTP service, e.g. https://api.example
     QUrl functionsBase; // maker's HTTP functions
     QString googleClientId;

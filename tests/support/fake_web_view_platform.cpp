@@ -1,8 +1,32 @@
 #include "fake_web_view_platform.h"
 
 #include "core/async.h"
+#include "fake_page_controller.h"
 
 #include <stdexcept>
+
+QCoro::Task<std::optional<QList<WebCookie>>> FakeCookieView::read(QUrl url)
+{
+    readLog << url.host();
+    if (readDelayMs > 0)
+        co_await zq::delay(readDelayMs);
+    if (stallingHosts.contains(url.host()))
+        co_await zq::delay(24 * 3600 * 1000);
+    if (failingHosts.contains(url.host()))
+        throw std::runtime_error("cookie store unreachable");
+    co_return co_await CookieView::read(url);
+}
+
+void FakeCookieView::addCookie(const QString &name, const QString &domain, bool hasValue)
+{
+    WebCookie c;
+    c.name = name;
+    c.domain = domain;
+    c.secure = true;
+    c.hasValue = hasValue;
+    upsert(c);
+    markRead();
+}
 
 QCoro::Task<void> FakeWebViewPlatform::prepare()
 {
@@ -16,3 +40,25 @@ QCoro::Task<void> FakeWebViewPlatform::prepare()
     if (fail)
         throw std::runtime_error("runtime missing");
 }
+
+std::unique_ptr<PageController> FakeWebViewPlatform::createPage(QWidget *parent)
+{
+    auto page = std::make_unique<FakePageController>(parent);
+    pages << page.get();
+    return page;
+}
+
+QCoro::Task<void> FakeWebViewPlatform::clearStep(QString name)
+{
+    if (clearDelayMs > 0)
+        co_await zq::delay(clearDelayMs);
+    clearLog << name;
+    if (failingClearSteps.contains(name))
+        throw std::runtime_error("cannot clear " + name.toStdString());
+    if (name == QLatin1String("cookies"))
+        cookieView.clear();
+}
+
+QCoro::Task<void> FakeWebViewPlatform::deleteAllCookies() { return clearStep(QStringLiteral("cookies")); }
+QCoro::Task<void> FakeWebViewPlatform::clearHttpCache() { return clearStep(QStringLiteral("cache")); }
+QCoro::Task<void> FakeWebViewPlatform::clearWebStorage() { return clearStep(QStringLiteral("storage")); }

@@ -17,6 +17,7 @@
 #include "services/telemetry_service.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
+#include "test_hosts.h"
 
 namespace {
 void resetProcessState()
@@ -28,7 +29,7 @@ void resetProcessState()
     NavigationGuard::resetForTests();
     Navigator::setTransitionMsForTests(Navigator::kTransitionMs);
     MethodChannel::resetAll();
-    DesktopWebViewRuntime::unavailableMessage.reset();
+    DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();
     SessionIdentity::reset();
     FeatureFlagsService::resetForTests();
@@ -38,6 +39,7 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    TestHosts::install(); // after BuildConfig::reload()
 }
 } // namespace
 

@@ -1,0 +1,98 @@
+#include "widgets/desktop_web_view_gate.h"
+
+#include "core/async.h"
+#include "core/build_config.h"
+#include "core/loc.h"
+#include "services/desktop_web_view_runtime.h"
+#include "services/notebook_navigation.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString DesktopWebViewGate::kRetryText = QStringLiteral("Coba kembali setelah pemasangan");
+const QString DesktopWebViewGate::kCheckingText = QStringLiteral("Memeriksa…");
+
+namespace {
+int s_retryLimitMs = DesktopWebViewGate::kRetryLimitMs;
+}
+
+DesktopWebViewGate::DesktopWebViewGate(Builder builder, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (const auto &message = DesktopWebViewRuntime::unavailableMessage) {
+        buildPanel(*message);
+        return;
+    }
+    m_content = builder ? builder(this) : nullptr;
+    if (m_content)
+        layout->addWidget(m_content);
+}
+
+void DesktopWebViewGate::buildPanel(const QString &message)
+{
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("webViewUnavailablePanel"));
+    m_panel->setMaximumWidth(kPanelMaxWidth);
+
+    m_message = new QLabel(message, m_panel);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+
+    m_download = new QPushButton(Loc::tr(QStringLiteral("downloadWebView2")), m_panel);
+    m_download->setObjectName(QStringLiteral("filledButton"));
+    m_download->setStyleSheet(QStringLiteral("QPushButton { background: palette(text); color: palette(base);"
+                                             " border: none; border-radius: 8px; padding: 10px 18px; }"));
+    connect(m_download, &QPushButton::clicked, this, &DesktopWebViewGate::openDownloadPage);
+
+    m_retry = new QPushButton(kRetryText, m_panel);
+    m_retry->setFlat(true);
+    connect(m_retry, &QPushButton::clicked, this, [this] { retry(); });
+
+    auto *panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setSpacing(16);
+    panelLayout->addWidget(m_message);
+    panelLayout->addWidget(m_download, 0, Qt::AlignHCenter);
+    panelLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    outer->addStretch(1);
+    outer->addWidget(m_panel, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
+
+void DesktopWebViewGate::openDownloadPage()
+{
+    if (!NotebookNavigation::openExternally(BuildConfig::instance().webViewDownloadUrl))
+        emit notice(Loc::tr(QStringLiteral("browserOpenFailed")));
+}
+
+QCoro::Task<void> DesktopWebViewGate::retry()
+{
+    if (m_checking)
+        co_return;
+    QPointer<DesktopWebViewGate> self(this);
+    setChecking(true);
+    try {
+        co_await zq::withTimeout(DesktopWebViewRuntime::prepare(), s_retryLimitMs);
+    } catch (...) {
+        qDebug().noquote() << "[DesktopWebViewGate] Web-view runtime still not ready";
+    }
+    if (self)
+        self->setChecking(false);
+}
+
+void DesktopWebViewGate::setChecking(bool checking)
+{
+    m_checking = checking;
+    if (!m_retry)
+        return;
+    m_retry->setText(checking ? kCheckingText : kRetryText);
+    m_retry->setEnabled(!checking);
+}
+
+void DesktopWebViewGate::setRetryLimitMsForTests(int ms) { s_retryLimitMs = ms; }

@@ -1,0 +1,218 @@
+#include "qt_web_view_platform.h"
+
+#include "core/async.h"
+#include "core/build_config.h"
+#include "qt_page_controller.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+
+#include <stdexcept>
+
+namespace {
+
+WebCookie toWebCookie(const QNetworkCookie &cookie)
+{
+    WebCookie c;
+    c.name = QString::fromUtf8(cookie.name());
+    c.domain = cookie.domain();
+    c.path = cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path();
+    if (!cookie.isSessionCookie())
+        c.expiry = cookie.expirationDate().toUTC();
+    c.secure = cookie.isSecure();
+    c.hasValue = !cookie.value().isEmpty();
+    return c;
+}
+
+QUrl probeOrigin() { return QUrl(QStringLiteral("https://") + QLatin1String(QtWebViewPlatform::kProbeHost) + QLatin1Char('/')); }
+
+} // namespace
+
+QtWebViewPlatform::QtWebViewPlatform(QString storageRoot, QObject *parent) : QObject(parent), m_root(std::move(storageRoot))
+{
+}
+
+QtWebViewPlatform::~QtWebViewPlatform()
+{
+    // Pages must be gone by now; the profile flushes its store on deletion.
+    delete m_profile.data();
+}
+
+QString QtWebViewPlatform::defaultStorageRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/webview");
+}
+
+QStringList QtWebViewPlatform::webStorageFolders()
+{
+    return {QStringLiteral("Local Storage"), QStringLiteral("Session Storage"), QStringLiteral("IndexedDB"),
+            QStringLiteral("databases"),     QStringLiteral("File System"),     QStringLiteral("Service Worker"),
+            QStringLiteral("WebStorage"),    QStringLiteral("blob_storage"),    QStringLiteral("shared_proto_db")};
+}
+
+bool QtWebViewPlatform::applyPendingStorageWipe(const QString &storageRoot)
+{
+    const QDir root(storageRoot);
+    const QString marker = root.filePath(QString::fromLatin1(kClearStorageMarker));
+    if (!QFile::exists(marker))
+        return false;
+    const QDir profileDir(root.filePath(QStringLiteral("profile")));
+    for (const QString &folder : webStorageFolders()) {
+        QDir dir(profileDir.filePath(folder));
+        if (dir.exists() && !dir.removeRecursively())
+            qWarning().noquote() << "[WebView] Could not remove stored page data:" << folder;
+    }
+    QFile::remove(marker);
+    qDebug().noquote() << "[WebView] Page storage of the signed-out session removed";
+    return true;
+}
+
+QWebEngineProfile *QtWebViewPlatform::profile()
+{
+    if (m_profile)
+        return m_profile;
+    QDir().mkpath(m_root);
+    applyPendingStorageWipe(m_root);
+    // Parented to the application so it goes before the engine shuts down.
+    m_profile = new QWebEngineProfile(QStringLiteral("zarqelin"), QCoreApplication::instance());
+    m_profile->setPersistentStoragePath(QDir(m_root).filePath(QStringLiteral("profile")));
+    m_profile->setCachePath(QDir(m_root).filePath(QStringLiteral("cache")));
+    m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    watchCookies();
+    return m_profile;
+}
+
+void QtWebViewPlatform::watchCookies()
+{
+    QWebEngineCookieStore *store = m_profile->cookieStore();
+    connect(store, &QWebEngineCookieStore::cookieAdded, this, [this, store](const QNetworkCookie &cookie) {
+        if (cookie.domain().endsWith(QLatin1String(kProbeHost))) {
+            // Not from inside the store's own notification.
+            QMetaObject::invokeMethod(
+                store, [store, cookie] { store->deleteCookie(cookie, probeOrigin()); }, Qt::QueuedConnection);
+            if (const auto latch = m_probes.take(cookie.name()))
+                latch->fire(false);
+            return;
+        }
+        m_cookies.upsert(toWebCookie(cookie));
+    });
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie &cookie) {
+        if (!cookie.domain().endsWith(QLatin1String(kProbeHost)))
+            m_cookies.erase(toWebCookie(cookie));
+    });
+    store->loadAllCookies();
+    // The store has no "loaded" signal: a probe cookie set after the load
+    // request is announced only after every loaded cookie.
+    readStoreOnce();
+}
+
+QCoro::Task<void> QtWebViewPlatform::readStoreOnce()
+{
+    co_await syncStore();
+    m_cookies.markRead();
+}
+
+QCoro::Task<void> QtWebViewPlatform::syncStore()
+{
+    const QByteArray name = "zq_store_probe_" + QByteArray::number(++m_probeSeq);
+    auto latch = std::make_shared<zq::detail::Latch>();
+    m_probes.insert(name, latch);
+    QNetworkCookie probe(name, QUuid::createUuid().toByteArray(QUuid::Id128));
+    probe.setPath(QStringLiteral("/"));
+    m_profile->cookieStore()->setCookie(probe, probeOrigin());
+    if (!latch->fired)
+        co_await qCoro(latch.get(), &zq::detail::Latch::done);
+}
+
+QCoro::Task<void> QtWebViewPlatform::prepare()
+{
+    if (!profile())
+        throw std::runtime_error("web engine profile unavailable");
+    if (!QFile::exists(QStringLiteral(":/qtwebchannel/qwebchannel.js")))
+        throw std::runtime_error("web channel script missing");
+    co_return;
+}
+
+CookieView &QtWebViewPlatform::cookies()
+{
+    profile();
+    return m_cookies;
+}
+
+std::unique_ptr<PageController> QtWebViewPlatform::createPage(QWidget *parent)
+{
+    return std::make_unique<QtPageController>(profile(), parent);
+}
+
+QCoro::Task<void> QtWebViewPlatform::deleteAllCookies()
+{
+    profile()->cookieStore()->deleteAllCookies();
+    co_await syncStore();
+    m_cookies.clear();
+}
+
+QCoro::Task<void> QtWebViewPlatform::clearHttpCache()
+{
+    // Qt 6.4 clears in the background and announces nothing.
+    profile()->clearHttpCache();
+    co_return;
+}
+
+QCoro::Task<void> QtWebViewPlatform::clearWebStorage()
+{
+    QDir().mkpath(m_root);
+    QSaveFile marker(QDir(m_root).filePath(QString::fromLatin1(kClearStorageMarker)));
+    if (!marker.open(QIODevice::WriteOnly) || marker.write("1") != 1 || !marker.commit())
+        throw std::runtime_error("storage wipe could not be scheduled");
+
+    const BuildConfig &c = BuildConfig::instance();
+    // A named list: a braced temporary does not survive the awaits in this loop.
+    const QStringList hosts{c.notebookHost, c.notebookAltHost, c.accountsHost, c.accountManagementHost};
+    for (const QString &host : hosts) {
+        if (host.trimmed().isEmpty())
+            continue;
+        co_await wipeOrigin(QUrl(QStringLiteral("https://") + host.trimmed().toLower() + QLatin1Char('/')));
+    }
+}
+
+QCoro::Task<void> QtWebViewPlatform::wipeOrigin(QUrl origin)
+{
+    // A blank document under the origin reaches that origin's storage without
+    // any network request.
+    auto loaded = std::make_shared<zq::detail::Latch>();
+    auto wiped = std::make_shared<zq::detail::Latch>();
+    // Declared after the latches, so it goes first; the connection holds no
+    // reference that could delete a latch while the page is torn down.
+    auto page = std::make_unique<QWebEnginePage>(profile());
+    page->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    zq::detail::Latch *loadedLatch = loaded.get();
+    connect(page.get(), &QWebEnginePage::loadFinished, loadedLatch, [loadedLatch] { loadedLatch->fire(false); });
+    auto wait = [](std::shared_ptr<zq::detail::Latch> latch) -> QCoro::Task<void> {
+        if (!latch->fired)
+            co_await qCoro(latch.get(), &zq::detail::Latch::done);
+    };
+    page->setHtml(QStringLiteral("<!doctype html><title></title>"), origin);
+    try {
+        co_await zq::withTimeoutOrThrow(wait(loaded), kOriginWipeLimitMs);
+        page->runJavaScript(QStringLiteral("(function(){try{localStorage.clear();}catch(e){}"
+                                           "try{sessionStorage.clear();}catch(e){}"
+                                           "try{if(indexedDB.databases){indexedDB.databases().then(function(l){"
+                                           "l.forEach(function(d){indexedDB.deleteDatabase(d.name);});});}}catch(e){}"
+                                           "return true;})()"),
+                            QWebEngineScript::ApplicationWorld, [wiped](const QVariant &) { wiped->fire(false); });
+        co_await zq::withTimeoutOrThrow(wait(wiped), kOriginWipeLimitMs);
+    } catch (...) {
+        qDebug().noquote() << "[WebView] Page storage of" << origin.host() << "not cleared now; cleared at next start";
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/async.h"
+#include "platform/cookie_view.h"
+#include "platform/web_view_platform.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QWebEngineProfile;
+
+// The Qt WebEngine runtime: one persistent QWebEngineProfile under a storage
+// folder, with a value-free cookie view fed by the profile's cookie store.
+//
+// Qt 6.4 cannot delete the web storage of a live profile. clearWebStorage
+// therefore wipes the storage of the service's own origins at once, through a
+// blank page per origin, and leaves a marker that makes the next start remove
+// every storage folder of the profile before the profile is created.
+class QtWebViewPlatform : public QObject, public WebViewPlatform {
+    Q_OBJECT
+public:
+    static constexpr const char *kClearStorageMarker = "clear-web-storage.pending";
+    static constexpr const char *kProbeHost = "zq-store-probe.invalid";
+    static constexpr int kOriginWipeLimitMs = 2500;
+
+    // storageRoot holds "profile/" (persistent storage) and "cache/".
+    explicit QtWebViewPlatform(QString storageRoot, QObject *parent = nullptr);
+    ~QtWebViewPlatform() override;
+
+    static QString defaultStorageRoot();
+    // The storage folders of a profile that hold page storage (not cookies).
+    static QStringList webStorageFolders();
+    // Removes them when the marker is present, then the marker. Returns true
+    // when a wipe ran.
+    static bool applyPendingStorageWipe(const QString &storageRoot);
+
+    QCoro::Task<void> prepare() override;
+    CookieView &cookies() override;
+    std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
+    QCoro::Task<void> deleteAllCookies() override;
+    QCoro::Task<void> clearHttpCache() override;
+    QCoro::Task<void> clearWebStorage() override;
+
+    // The profile, created on first use.
+    QWebEngineProfile *profile();
+    QString storageRoot() const { return m_root; }
+
+private:
+    void watchCookies();
+    // Every earlier store operation has been announced once this completes.
+    QCoro::Task<void> syncStore();
+    QCoro::Task<void> readStoreOnce();
+    QCoro::Task<void> wipeOrigin(QUrl origin);
+
+    QString m_root;
+    QPointer<QWebEngineProfile> m_profile;
+    CookieView m_cookies;
+    QHash<QByteArray, std::shared_ptr<zq::detail::Latch>> m_probes;
+    quint64 m_probeSeq = 0;
+};

@@ -1,0 +1,89 @@
+#include "fake_page_controller.h"
+
+#include "core/async.h"
+
+FakePageController::FakePageController(QWidget *parent) : m_view(new QWidget(parent)) {}
+
+FakePageController::~FakePageController()
+{
+    delete m_view.data();
+}
+
+QCoro::Task<QJsonValue> FakePageController::callHandlerFromPage(QString name, QJsonArray args)
+{
+    const auto it = handlers.constFind(name);
+    if (it == handlers.constEnd())
+        throw ScriptError(QStringLiteral("no handler ") + name);
+    Handler handler = it.value();
+    co_return co_await handler(std::move(args));
+}
+
+bool FakePageController::navigate(const QUrl &url, bool mainFrame)
+{
+    return !decider || decider(NavigationRequest{url, mainFrame, false});
+}
+
+void FakePageController::load(const QUrl &url)
+{
+    loads << url;
+    currentUrl = url;
+}
+
+void FakePageController::setHtml(const QString &, const QUrl &baseUrl)
+{
+    loads << baseUrl;
+    currentUrl = baseUrl;
+}
+
+QCoro::Task<void> FakePageController::stall(int limitMs)
+{
+    if (unresponsive) {
+        co_await zq::delay(limitMs);
+        throw TimeoutError();
+    }
+    if (evaluationDelayMs > 0) {
+        if (evaluationDelayMs >= limitMs) {
+            co_await zq::delay(limitMs);
+            throw TimeoutError();
+        }
+        co_await zq::delay(evaluationDelayMs);
+    }
+}
+
+QCoro::Task<QVariant> FakePageController::evaluate(QString script, int limitMs)
+{
+    evaluated << script;
+    co_await stall(limitMs);
+    co_return evaluator ? evaluator(script) : QVariant();
+}
+
+QCoro::Task<QJsonValue> FakePageController::callAsyncFunction(QString body, QVariantMap arguments, int limitMs)
+{
+    evaluated << body;
+    co_await stall(limitMs);
+    co_return asyncEvaluator ? asyncEvaluator(body, arguments) : QJsonValue();
+}
+
+void FakePageController::addUserScript(const UserScript &script)
+{
+    removeUserScript(script.name);
+    userScripts << script;
+}
+
+void FakePageController::removeUserScript(const QString &name)
+{
+    userScripts.removeIf([&](const UserScript &s) { return s.name == name; });
+}
+
+void FakePageController::addHandler(const QString &name, Handler handler)
+{
+    handlerNames.removeAll(name);
+    handlerNames << name;
+    handlers.insert(name, std::move(handler));
+}
+
+void FakePageController::removeHandler(const QString &name)
+{
+    handlerNames.removeAll(name);
+    handlers.remove(name);
+}

@@ -1,0 +1,46 @@
+#include "web_test_harness.h"
+
+#include "qt_page_controller.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+
+void WebTestHarness::routeTestHostsTo(quint16 port)
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --host-resolver-rules=\"MAP *.test 127.0.0.1:" + QByteArray::number(port) + "\"";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+void WebTestHarness::acceptFixtureCertificates(QtPageController *controller)
+{
+    QObject::connect(controller->page(), &QWebEnginePage::certificateError, controller,
+                     [](const QWebEngineCertificateError &error) {
+                         QWebEngineCertificateError e = error;
+                         if (e.url().host().endsWith(QLatin1String(".test")))
+                             e.acceptCertificate();
+                         else
+                             e.rejectCertificate();
+                     });
+}
+
+QString WebTestHarness::fixture(const QString &name)
+{
+    QFile f(QStringLiteral(ZQ_FIXTURES_DIR "/web/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("fixture missing: %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+void WebTestHarness::setFixtureHtml(PageController *controller, const QString &name, const QUrl &baseUrl)
+{
+    controller->setHtml(fixture(name), baseUrl);
+}
+
+bool WebTestHarness::waitForLoad(PageController *controller, int limitMs)
+{
+    QSignalSpy spy(controller, &PageController::loadFinished);
+    return spy.wait(limitMs);
+}

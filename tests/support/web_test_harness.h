@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class PageController;
+class QtPageController;
+
+// Test-only setup of the real web engine.
+namespace WebTestHarness {
+// Sends every ".test" host to 127.0.0.1:port. Must run before the web engine
+// starts (before the first profile or page is made).
+void routeTestHostsTo(quint16 port);
+// The page accepts the fixture server's self-signed certificate for ".test"
+// hosts. Only tests do this; the product rejects certificate errors.
+void acceptFixtureCertificates(QtPageController *controller);
+// A fixture page from tests/fixtures/web.
+QString fixture(const QString &name);
+// Loads a fixture under a test-host base URL (the page gets that origin).
+void setFixtureHtml(PageController *controller, const QString &name, const QUrl &baseUrl);
+// Waits until the page finished a load; false after limitMs.
+bool waitForLoad(PageController *controller, int limitMs = 15000);
+} // namespace WebTestHarness
