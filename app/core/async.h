@@ -124,8 +124,24 @@ class SerialQueue : public QObject {
 public:
     using QObject::QObject;
 
+    // Not a coroutine itself: GCC 12 destroys a temporary converted into a
+    // coroutine's by-value parameter twice, so the job is made a named
+    // std::function here and moved into the coroutine.
+    template<typename T, typename Job>
+    QCoro::Task<T> run(Job &&job)
+    {
+        std::function<QCoro::Task<T>()> fn(std::forward<Job>(job));
+        return runJob<T>(std::move(fn));
+    }
+
+    bool busy() const { return m_busy; }
+
+signals:
+    void released();
+
+private:
     template<typename T>
-    QCoro::Task<T> run(std::function<QCoro::Task<T>()> job)
+    QCoro::Task<T> runJob(std::function<QCoro::Task<T>()> job)
     {
         co_await acquire();
         struct Release {
@@ -138,12 +154,6 @@ public:
             co_return co_await job();
     }
 
-    bool busy() const { return m_busy; }
-
-signals:
-    void released();
-
-private:
     QCoro::Task<void> acquire();
     void release();
 

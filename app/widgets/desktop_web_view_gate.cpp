@@ -2,7 +2,11 @@
 
 #include "core/async.h"
 #include "core/build_config.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
+#include "core/design/zq_typography.h"
 #include "core/loc.h"
+#include "widgets/app_snack_bar.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/notebook_navigation.h"
 
@@ -39,18 +43,18 @@ void DesktopWebViewGate::buildPanel(const QString &message)
     m_panel->setObjectName(QStringLiteral("webViewUnavailablePanel"));
     m_panel->setMaximumWidth(kPanelMaxWidth);
 
-    m_message = new QLabel(message, m_panel);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
+    m_message = new ZQText(message, [] { return ZQTypography::body(); }, m_panel);
+    m_message->setAlignment(Qt::AlignHCenter);
+    m_message->setWrap(true);
+    // The message is a fixed Indonesian text: it reads left to right in every language.
+    m_message->setTextDirection(Qt::LayoutDirectionAuto);
 
-    m_download = new QPushButton(Loc::tr(QStringLiteral("downloadWebView2")), m_panel);
+    m_download = new ZQButton(ZQButton::Variant::Filled, Loc::tr(QStringLiteral("downloadWebView2")),
+                              QString(), m_panel);
     m_download->setObjectName(QStringLiteral("filledButton"));
-    m_download->setStyleSheet(QStringLiteral("QPushButton { background: palette(text); color: palette(base);"
-                                             " border: none; border-radius: 8px; padding: 10px 18px; }"));
     connect(m_download, &QPushButton::clicked, this, &DesktopWebViewGate::openDownloadPage);
 
-    m_retry = new QPushButton(kRetryText, m_panel);
-    m_retry->setFlat(true);
+    m_retry = new ZQButton(ZQButton::Variant::Text, kRetryText, QString(), m_panel);
     connect(m_retry, &QPushButton::clicked, this, [this] { retry(); });
 
     auto *panelLayout = new QVBoxLayout(m_panel);
@@ -68,7 +72,11 @@ void DesktopWebViewGate::buildPanel(const QString &message)
 void DesktopWebViewGate::openDownloadPage()
 {
     if (!NotebookNavigation::openExternally(BuildConfig::instance().webViewDownloadUrl))
-        emit notice(Loc::tr(QStringLiteral("browserOpenFailed")));
+    {
+        const QString text = Loc::tr(QStringLiteral("browserOpenFailed"));
+        AppSnackBar::error(this, text);
+        emit notice(text);
+    }
 }
 
 QCoro::Task<void> DesktopWebViewGate::retry()

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QLabel;
+class ZQText;
 class QPushButton;
 
 // Wraps a web view's content: while the web-view runtime's unavailable message
@@ -27,7 +27,7 @@ public:
     bool isShowingPanel() const { return m_panel != nullptr; }
     bool isChecking() const { return m_checking; }
 
-    QLabel *messageLabel() const { return m_message; }
+    ZQText *messageLabel() const { return m_message; }
     QPushButton *downloadButton() const { return m_download; }
     QPushButton *retryButton() const { return m_retry; }
 
@@ -45,7 +45,7 @@ private:
 
     QWidget *m_content = nullptr;
     QWidget *m_panel = nullptr;
-    QLabel *m_message = nullptr;
+    ZQText *m_message = nullptr;
     QPushButton *m_download = nullptr;
     QPushButton *m_retry = nullptr;
     bool m_checking = false;

@@ -7,6 +7,10 @@
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
 #include "core/app_config.h"
+#include "core/loc.h"
+#include "core/startup.h"
+#include "services/desktop_web_view_runtime.h"
+#include "widgets/desktop_web_view_gate.h"
 #include "core/app_copy.h"
 #include "core/app_frame.h"
 #include "core/async.h"
@@ -78,6 +82,18 @@ void showGallery(ZarqelinApp *app, const QString &variant)
                          DesignGallery::pick("Jawaban disalin ke papan klip", "Answer copied to the clipboard",
                                              "تم نسخ الإجابة إلى الحافظة"),
                          6000, SnackAction{DesignGallery::pick("Simpan", "Save", "حفظ"), [] {}});
+}
+
+// The web-view gate as a tab shows it when the runtime was not ready in time.
+void showWebViewGate(ZarqelinApp *app)
+{
+    DesktopWebViewRuntime::unavailableMessage = Startup::kWebRuntimeUnavailable;
+    auto *gate = new DesktopWebViewGate(nullptr, app->modalLayer()->parentWidget());
+    gate->setGeometry(app->rect());
+    gate->setAutoFillBackground(true);
+    gate->stackUnder(app->modalLayer());
+    gate->show();
+    AppSnackBar::error(gate, Loc::tr(QStringLiteral("browserOpenFailed")));
 }
 
 int save(QWidget &frame, const QString &out)
@@ -177,6 +193,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     frame.show();
     if (route == QLatin1String("gallery")) {
         showGallery(app, variant);
+    } else if (route == QLatin1String("gate")) {
+        showWebViewGate(app);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route != QLatin1String("/")) {

@@ -8,6 +8,8 @@
 #include "test_environment.h"
 
 #include <QLabel>
+
+#include "core/design/zq_text.h"
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>

@@ -27,6 +27,7 @@ public:
     // Alignment of the lines (Qt::AlignLeading, AlignHCenter, ...; start by
     // default), plus Qt::AlignVCenter to centre the text in a taller widget.
     void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
     void setMaxLines(int lines);
     void setWrap(bool wrap);
     // Forces a direction (e.g. left to right) instead of the widget's.
