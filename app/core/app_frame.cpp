@@ -25,7 +25,6 @@ void AppFrame::setApplication(QWidget *application)
             application->installEventFilter(this);
         application->show();
     }
-    emit applicationChanged(application);
 }
 
 void AppFrame::resizeEvent(QResizeEvent *event)

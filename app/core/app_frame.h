@@ -13,10 +13,8 @@ public:
     // Replaces the shown application; the frame takes ownership.
     void setApplication(QWidget *application);
     QWidget *application() const { return m_application; }
-    bool firstFrameDrawn() const { return m_firstFrameDrawn; }
 
 signals:
-    void applicationChanged(QWidget *application);
     // After the first frame of whichever application is shown first.
     void firstFrame();
 

@@ -142,21 +142,6 @@ void Navigator::pushReplacementNamed(const QString &name, const QVariant &argume
     emit routeChanged(name);
 }
 
-void Navigator::pushNamedAndRemoveAll(const QString &name, const QVariant &arguments)
-{
-    std::vector<std::unique_ptr<Entry>> old = std::move(m_entries);
-    m_entries.clear();
-    Entry &entry = addEntry(name, arguments);
-    QWidget *previous = old.empty() ? nullptr : old.back()->page.data();
-    showPage(entry.page, previous, true);
-    for (auto &e : old) {
-        finishEntry(*e, QVariant());
-        if (e->page)
-            e->page->deleteLater();
-    }
-    emit routeChanged(name);
-}
-
 void Navigator::pop(const QVariant &result)
 {
     if (!canPop())

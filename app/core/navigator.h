@@ -37,8 +37,6 @@ public:
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
     // Replaces the top page (or shows the first one).
     void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
-    // Removes every page and shows this route alone.
-    void pushNamedAndRemoveAll(const QString &name, const QVariant &arguments = {});
     bool canPop() const { return m_entries.size() > 1; }
     void pop(const QVariant &result = {});
 

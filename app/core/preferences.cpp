@@ -12,9 +12,3 @@ QCoro::Task<PreferencesStore *> Preferences::obtain()
         co_return nullptr;
     co_return store.get();
 }
-
-PreferencesStore *Preferences::loaded()
-{
-    PreferencesStore *store = NativeServices::instance().preferences.get();
-    return store && store->isLoaded() ? store : nullptr;
-}

@@ -9,6 +9,4 @@ class Preferences {
 public:
     // The loaded store, or null when none is registered or it cannot be opened.
     static QCoro::Task<PreferencesStore *> obtain();
-    // The store if it is registered and already loaded; null otherwise.
-    static PreferencesStore *loaded();
 };

@@ -27,14 +27,6 @@ const QString Startup::kWebRuntimeUnavailable =
 
 namespace {
 
-QCoro::Task<void> initializeCloud()
-{
-    std::shared_ptr<CloudApp> cloud = NativeServices::instance().cloudApp;
-    if (!cloud)
-        throw std::runtime_error("no cloud back end registered");
-    co_await cloud->initializeDefault();
-}
-
 QCoro::Task<void> loadConfiguration(StartupLimits limits)
 {
     // The first failure skips the rest of this block.
@@ -69,6 +61,15 @@ bool isUnsupported(std::exception_ptr error)
 }
 
 } // namespace
+
+QCoro::Task<void> Startup::initializeCloud(bool onlyWhenMissing)
+{
+    std::shared_ptr<CloudApp> cloud = NativeServices::instance().cloudApp;
+    if (!cloud)
+        throw std::runtime_error("no cloud back end registered");
+    if (!onlyWhenMissing || !cloud->hasDefaultApp())
+        co_await cloud->initializeDefault();
+}
 
 void Startup::configureAfterCloudInit()
 {

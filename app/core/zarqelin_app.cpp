@@ -34,14 +34,6 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
     m_navigator->pushReplacementNamed(QStringLiteral("/"));
 }
 
-ZarqelinApp *ZarqelinApp::of(const QWidget *widget)
-{
-    for (const QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *app = qobject_cast<ZarqelinApp *>(const_cast<QWidget *>(w)))
-            return app;
-    return nullptr;
-}
-
 bool ZarqelinApp::resolveDark(int themeMode, bool platformDark)
 {
     switch (ThemeMode(themeMode)) {
@@ -60,7 +52,6 @@ void ZarqelinApp::applyTheme()
     auto display = NativeServices::instance().display;
     m_dark = resolveDark(int(AppConfig::themeNotifier().value()), display && display->darkMode());
     AppTheme::applyTo(this, m_dark);
-    emit themeApplied(m_dark);
 }
 
 void ZarqelinApp::applyLanguage()
@@ -69,7 +60,6 @@ void ZarqelinApp::applyLanguage()
     setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     // The interface face changes with the language.
     AppTheme::applyTo(this, m_dark);
-    emit languageApplied(code);
 }
 
 void ZarqelinApp::resizeEvent(QResizeEvent *event)

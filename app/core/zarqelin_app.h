@@ -15,7 +15,6 @@ class ZarqelinApp : public QWidget {
 public:
     explicit ZarqelinApp(QWidget *parent = nullptr);
 
-    static ZarqelinApp *of(const QWidget *widget);
     Navigator *navigator() const { return m_navigator; }
     AppTransitionHost *transitionHost() const { return m_transitionHost; }
     ModalLayer *modalLayer() const { return m_modalLayer; }
@@ -24,10 +23,6 @@ public:
 
     // Dark when the mode is dark, or system mode on a dark platform.
     static bool resolveDark(int themeMode, bool platformDark);
-
-signals:
-    void themeApplied(bool dark);
-    void languageApplied(const QString &code);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

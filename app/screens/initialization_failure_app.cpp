@@ -1,12 +1,11 @@
 #include "screens/initialization_failure_app.h"
 
 #include "core/async.h"
+#include "core/startup.h"
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
-#include "platform/cloud_app.h"
-#include "platform/native_services.h"
 #include "services/telemetry_service.h"
 #include "widgets/app_error_state.h"
 
@@ -57,15 +56,6 @@ void InitializationFailureApp::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
-QCoro::Task<void> InitializationFailureApp::initializeCloud()
-{
-    std::shared_ptr<CloudApp> cloud = NativeServices::instance().cloudApp;
-    if (!cloud)
-        throw std::runtime_error("no cloud back end registered");
-    if (!cloud->hasDefaultApp())
-        co_await cloud->initializeDefault();
-}
-
 QCoro::Task<void> InitializationFailureApp::retry()
 {
     if (m_busy)
@@ -74,7 +64,8 @@ QCoro::Task<void> InitializationFailureApp::retry()
     QPointer<InitializationFailureApp> self(this);
     std::exception_ptr failure;
     try {
-        co_await zq::withTimeoutOrThrow(initializeCloud(), m_timeoutMs);
+        // A cloud app that finished starting after the first limit is kept.
+        co_await zq::withTimeoutOrThrow(Startup::initializeCloud(true), m_timeoutMs);
         if (!self)
             co_return;
         m_recover();

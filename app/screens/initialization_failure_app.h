@@ -29,7 +29,6 @@ signals:
 
 private:
     void setBusy(bool busy);
-    QCoro::Task<void> initializeCloud();
 
     QString m_title;
     QString m_message;

@@ -3,7 +3,6 @@
 #include "widgets/motion/motion_clock.h"
 #include "widgets/motion/motion_effect.h"
 #include "widgets/motion/motion_math.h"
-#include "widgets/motion/reduce_motion.h"
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,10 +35,7 @@ void SlideReveal::showEvent(QShowEvent *event)
     // Reduce motion is read once, when the slide first appears; turning it
     // on later does not cut a playing entrance short.
     m_started = true;
-    if (platformReducesMotion())
-        m_clock->setValue(1.0);
-    else
-        m_clock->forwardFrom(0.0);
+    m_clock->enter();
 }
 
 void SlideReveal::resizeEvent(QResizeEvent *event)

@@ -2,7 +2,6 @@
 
 #include "widgets/motion/motion_clock.h"
 #include "widgets/motion/motion_math.h"
-#include "widgets/motion/reduce_motion.h"
 #include "widgets/slide_reveal.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -76,10 +75,7 @@ void SlideWords::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    if (platformReducesMotion())
-        m_clock->setValue(1.0);
-    else
-        m_clock->forwardFrom(0.0);
+    m_clock->enter();
 }
 
 void SlideWords::changeEvent(QEvent *event)

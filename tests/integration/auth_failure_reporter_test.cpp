@@ -35,9 +35,7 @@ class AuthFailureReporterTest : public QObject {
         FakeHttpServer server;
         Fixture()
         {
-            BuildConfig c = BuildConfig::instance();
-            c.functionsBase = server.baseUrl();
-            BuildConfig::set(c);
+            server.serveAsFunctionsHost();
             server.setReply("POST", "/reportAuthFailure", ScriptedReply::json(200, "{}"));
         }
         void setVersion(QString version, QString build)

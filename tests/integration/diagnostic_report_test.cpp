@@ -40,9 +40,7 @@ class DiagnosticReportTest : public QObject {
         FakeHttpServer server;
         Fixture()
         {
-            BuildConfig c = BuildConfig::instance();
-            c.functionsBase = server.baseUrl();
-            BuildConfig::set(c);
+            server.serveAsFunctionsHost();
             awaitTask(env.cloud->initializeDefault());
             server.setReply("POST", "/submitDiagnosticReport", ScriptedReply::json(200, "{\"ref\":\"ZQ-1A2B3C\"}"));
         }

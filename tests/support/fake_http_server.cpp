@@ -1,5 +1,7 @@
 #include "fake_http_server.h"
 
+#include "core/build_config.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -263,4 +265,18 @@ void FakeHttpServer::sendBody(QPointer<QTcpSocket> socket, QByteArray rest, int 
     QTimer::singleShot(intervalMs, this, [this, socket, rest = rest.mid(chunkSize), chunkSize, intervalMs] {
         sendBody(socket, rest, chunkSize, intervalMs);
     });
+}
+
+void FakeHttpServer::serveAsFunctionsHost() const
+{
+    BuildConfig c = BuildConfig::instance();
+    c.functionsBase = baseUrl();
+    BuildConfig::set(c);
+}
+
+void FakeHttpServer::serveAsApiHost() const
+{
+    BuildConfig c = BuildConfig::instance();
+    c.apiBase = baseUrl();
+    BuildConfig::set(c);
 }

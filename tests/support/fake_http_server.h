@@ -61,6 +61,10 @@ public:
     quint16 port() const;
     QUrl baseUrl() const; // "http://127.0.0.1:<port>"
     QUrl url(const QString &path) const;
+    // Makes this server the maker's functions host, or its API host, in the
+    // settings in force.
+    void serveAsFunctionsHost() const;
+    void serveAsApiHost() const;
 
     void setDefaultReply(ScriptedReply reply);
     void setReply(const QByteArray &method, const QByteArray &path, ScriptedReply reply);

@@ -1,5 +1,7 @@
 #include "widgets/motion/motion_clock.h"
 
+#include "widgets/motion/reduce_motion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,14 @@ void MotionClock::forwardFrom(double from)
         return;
     }
     startRun(from, 1.0, int(std::lround((1.0 - from) * m_durationMs)), 1);
+}
+
+void MotionClock::enter()
+{
+    if (platformReducesMotion())
+        setValue(1.0);
+    else
+        forwardFrom(0.0);
 }
 
 void MotionClock::repeat()

@@ -19,6 +19,9 @@ public:
     // Runs once from the current value (or from `from` when given) to 1.
     void forward();
     void forwardFrom(double from);
+    // An entrance: runs 0..1 once, or jumps to the end when the platform
+    // reduces motion.
+    void enter();
     // Runs 0..1 again and again, continuing from the current value.
     void repeat();
     // Runs from the current value down to 0 in durationMs.
