@@ -1,5 +1,6 @@
 #include "widgets/adaptive_sheet.h"
 
+#include "core/design/zq_scroll_area.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_radius.h"
 
@@ -83,12 +84,7 @@ void AdaptiveSheet::setContent(QWidget *content)
         m_frame = content;
         content->setParent(this);
     } else {
-        auto *scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
+        auto *scroll = zqVerticalScrollArea(this);
         scroll->setWidget(content);
         content->setAutoFillBackground(false); // the sheet paints the fill
         m_frame = scroll;

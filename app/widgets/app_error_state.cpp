@@ -1,5 +1,6 @@
 #include "widgets/app_error_state.h"
 
+#include "core/design/zq_scroll_area.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
@@ -50,12 +51,7 @@ AppErrorState::AppErrorState(Fields fields, QWidget *parent) : QWidget(parent), 
     setObjectName(QStringLiteral("AppErrorState"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = zqVerticalScrollArea(this);
     outer->addWidget(scroll);
 
     auto *page = new QWidget;

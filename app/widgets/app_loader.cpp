@@ -1,5 +1,6 @@
 #include "widgets/app_loader.h"
 
+#include "core/design/zq_scroll_area.h"
 #include "core/app_copy.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
@@ -303,12 +304,7 @@ void AppLoader::buildBranded()
     setMouseTracking(true);
     auto *dots = new DotLayer(this);
     m_dots = dots;
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = zqVerticalScrollArea(this);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(content);
