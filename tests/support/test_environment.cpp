@@ -1,6 +1,7 @@
 #include "test_environment.h"
 
 #include "core/app_config.h"
+#include "core/async.h"
 #include "core/app_transition.h"
 #include "core/build_config.h"
 #include "core/conversation_font_scale.h"
@@ -56,4 +57,10 @@ TestEnvironment::TestEnvironment()
     s.clock = clock;
 }
 
-TestEnvironment::~TestEnvironment() { resetProcessState(); }
+TestEnvironment::~TestEnvironment()
+{
+    // Hanging fakes and waits the test left behind end here, while every fake
+    // is still registered, so no coroutine outlives the test.
+    zq::endAllWaits();
+    resetProcessState();
+}
