@@ -93,6 +93,7 @@ private slots:
         };
         awaitTask(probe());
         QVERIFY(timedOut);
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 2000); // the work still writes to this frame
     }
 
     void serialQueueRunsJobsOneAfterAnother()
