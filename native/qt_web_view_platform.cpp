@@ -120,14 +120,27 @@ void QtWebViewPlatform::watchCookies()
 QCoro::Task<void> QtWebViewPlatform::readStoreOnce()
 {
     QPointer<QtWebViewPlatform> self(this);
-    try {
-        co_await syncStore();
-    } catch (const std::exception &e) {
-        // Left undecided: readers get "undecided" at their limits.
-        qWarning().noquote() << "[WebView] Cookie store not read:" << e.what();
-        co_return;
+    // The store may answer only once the engine's network side runs (with the
+    // first page): each probe has its limit, and another follows until one is
+    // announced or the profile goes.
+    bool announcedSlow = false;
+    bool read = false;
+    while (!read) {
+        try {
+            co_await syncStore();
+            read = true;
+        } catch (const TimeoutError &) {
+            if (!announcedSlow)
+                qDebug().noquote() << "[WebView] Cookie store slow to answer; asking again";
+            announcedSlow = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[WebView] Cookie store not read:" << e.what();
+            break;
+        }
+        if (!self)
+            break;
     }
-    if (self)
+    if (read && self)
         m_cookies.markRead();
 }
 

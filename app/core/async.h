@@ -42,9 +42,14 @@ namespace zq {
 //   - endAllWaits() runs (the application calls it while quitting, the test
 //     environment when it is torn down).
 // So no coroutine stays suspended for ever holding its frame. Wait on signals
-// only through waitForSignal / Latch::wait, never with a bare
-// `co_await qCoro(obj, &Signal)`: QCoro's signal wait never resumes when the
-// sender is destroyed.
+// only through waitForSignal / Latch::wait, and sleep with delay(ms, owner),
+// never with a bare `co_await qCoro(obj, &Signal)`, a QTimer or a reply
+// awaited through QCoro: those never resume once their object is destroyed,
+// and are not ended when quitting.
+//
+// The owner is the object whose end makes the answer useless: the page for a
+// script answer, the view for a cookie read, the widget that will show the
+// result. Completions handed between two sides go through a shared Latch.
 //
 // The waiting coroutine is resumed on a later turn of the event loop, never
 // inside the emitter or a destructor; endAllWaits() resumes every waiter before
