@@ -4,6 +4,7 @@
 #include "core/app_transition.h"
 #include "core/build_config.h"
 #include "core/conversation_font_scale.h"
+#include "core/keyed_lock.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
@@ -11,6 +12,7 @@
 #include "services/account_cleanup_hooks.h"
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
+#include "services/bookmark_service.h"
 #include "services/browser_companion.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/diagnostic_report_service.h"
@@ -25,6 +27,8 @@
 namespace {
 void resetProcessState()
 {
+    BookmarkService::resetForTests();
+    zq::KeyedLock::shared().clear();
     NativeServices::reset();
     AppConfig::resetForTests();
     AppTransition::setStarter(nullptr);
