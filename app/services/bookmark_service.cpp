@@ -225,7 +225,8 @@ void BookmarkService::onUserReported(const std::optional<QString> &userId)
 
 QCoro::Task<QList<BookmarkModel>> BookmarkService::getBookmarks()
 {
-    QList<BookmarkModel> notes = co_await m_store.read(keyFor(resolveCurrentUserId()));
+    const QString key = keyFor(resolveCurrentUserId());
+    QList<BookmarkModel> notes = co_await m_store.read(key);
     notes.removeIf([](const BookmarkModel &note) { return note.isDeleted(); });
     co_return notes;
 }
@@ -240,11 +241,13 @@ QCoro::Task<void> BookmarkService::addBookmark(BookmarkModel note, std::optional
 {
     const std::optional<QString> owner = userId ? userId : resolveCurrentUserId();
     QPointer<BookmarkService> self(this);
-    co_await m_store.update(keyFor(owner), [note](QList<BookmarkModel> list) {
+    const QString key = keyFor(owner);
+    const auto change = [note](QList<BookmarkModel> list) {
         list.removeIf([&](const BookmarkModel &n) { return n.id() == note.id(); });
         list.prepend(note);
         return list;
-    });
+    };
+    co_await m_store.update(key, change);
     if (!self)
         co_return;
     emit changed();
@@ -258,7 +261,8 @@ QCoro::Task<void> BookmarkService::deleteBookmark(QString id, std::optional<QStr
     const zq::DateTime now = zq::DateTime::now();
     std::optional<BookmarkModel> tombstone;
     QPointer<BookmarkService> self(this);
-    co_await m_store.update(keyFor(owner), [&tombstone, id, now](QList<BookmarkModel> list) {
+    const QString key = keyFor(owner);
+    const auto change = [&tombstone, id, now](QList<BookmarkModel> list) {
         for (BookmarkModel &note : list) {
             if (note.id() == id) {
                 note = note.copyWith(now, {.deletedAt = now});
@@ -267,7 +271,8 @@ QCoro::Task<void> BookmarkService::deleteBookmark(QString id, std::optional<QStr
             }
         }
         return list;
-    });
+    };
+    co_await m_store.update(key, change);
     if (!self)
         co_return;
     emit changed();
@@ -286,7 +291,8 @@ QCoro::Task<void> BookmarkService::pushToCloud(BookmarkModel note, QString userI
     try {
         const QString path = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                         QString::fromLatin1(kNotesCollection), id});
-        if (!co_await zq::withTimeout(db->setDocument(path, note.toJson(), true), s_cloudWaitMs))
+        QCoro::Task<void> write = db->setDocument(path, note.toJson(), true);
+        if (!co_await zq::withTimeout(std::move(write), s_cloudWaitMs))
             failure = std::make_exception_ptr(TimeoutError());
     } catch (...) {
         failure = std::current_exception();
@@ -313,7 +319,7 @@ QCoro::Task<void> BookmarkService::migrateLegacyNotes(QString key)
     const QList<BookmarkModel> legacy = co_await store.read(legacyKey);
     if (legacy.isEmpty())
         co_return;
-    co_await store.update(key, [legacy](QList<BookmarkModel> list) {
+    const auto mergeIn = [legacy](QList<BookmarkModel> list) {
         NoteIndex index;
         for (const BookmarkModel &note : list)
             index.put(note);
@@ -321,10 +327,11 @@ QCoro::Task<void> BookmarkService::migrateLegacyNotes(QString key)
             if (!index.find(note.id()))
                 index.put(note);
         return index.notes;
-    });
+    };
+    co_await store.update(key, mergeIn);
     // Only what was moved leaves the shared list: a note saved there
     // meanwhile stays for the next run.
-    co_await store.update(legacyKey, [legacy](QList<BookmarkModel> list) {
+    const auto removeMoved = [legacy](QList<BookmarkModel> list) {
         QHash<QString, BookmarkModel> moved;
         for (const BookmarkModel &note : legacy)
             moved.insert(note.id(), note);
@@ -333,7 +340,8 @@ QCoro::Task<void> BookmarkService::migrateLegacyNotes(QString key)
             return it != moved.constEnd() && *it == note;
         });
         return list;
-    });
+    };
+    co_await store.update(legacyKey, removeMoved);
     if (self)
         emit changed();
 }
@@ -353,7 +361,8 @@ QCoro::Task<bool> BookmarkService::syncWithCloud(std::optional<QString> userId)
         co_return run->result;
     }
     try {
-        co_await migrateLegacyNotes(keyFor(uid));
+        const QString key = keyFor(uid);
+        co_await migrateLegacyNotes(key);
         co_return true;
     } catch (...) {
         logLine("Local legacy migration failed: ", std::current_exception());
@@ -383,7 +392,8 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
         if (db) {
             const QString collection = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                                   QString::fromLatin1(kNotesCollection)});
-            const std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(db->getCollection(collection), limit);
+            QCoro::Task<std::vector<DocumentSnapshot>> read = db->getCollection(collection);
+            const std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
 
             NoteIndex remote;
             for (const DocumentSnapshot &document : documents) {
@@ -405,7 +415,7 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
             const QSet<QString> pending = m_pendingCloudIds;
             QList<BookmarkModel> uploads;
             QSet<QString> settled; // pending ids the cloud already holds as the device does
-            co_await store.update(key, [&](QList<BookmarkModel> device) {
+            const auto merge = [&](QList<BookmarkModel> device) {
                 NoteIndex merged;
                 for (const BookmarkModel &note : device)
                     merged.put(note);
@@ -437,7 +447,8 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
                 std::stable_sort(merged.notes.begin(), merged.notes.end(),
                                  [](const BookmarkModel &a, const BookmarkModel &b) { return a.sortTime() > b.sortTime(); });
                 return merged.notes;
-            });
+            };
+            co_await store.update(key, merge);
             if (!self)
                 throw ServiceGone();
             for (const QString &id : settled)

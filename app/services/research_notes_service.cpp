@@ -23,18 +23,22 @@ QString ResearchNotesService::key()
 QCoro::Task<void> ResearchNotesService::saveNote(ResearchNote note)
 {
     const QString k = key();
-    co_await m_store.update(k, [note](QList<ResearchNote> list) {
+    // A named change: GCC 12 destroys a lambda made inside a co_await
+    // expression twice.
+    const auto change = [note](QList<ResearchNote> list) {
         list.removeIf([&](const ResearchNote &n) { return n.id == note.id; });
         list.prepend(note);
         return list;
-    });
+    };
+    co_await m_store.update(k, change);
 }
 
 QCoro::Task<void> ResearchNotesService::deleteNote(QString id)
 {
     const QString k = key();
-    co_await m_store.update(k, [id](QList<ResearchNote> list) {
+    const auto change = [id](QList<ResearchNote> list) {
         list.removeIf([&](const ResearchNote &n) { return n.id == id; });
         return list;
-    });
+    };
+    co_await m_store.update(k, change);
 }
