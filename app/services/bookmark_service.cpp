@@ -58,6 +58,16 @@ void logLine(const char *what, std::exception_ptr error)
     qDebug().noquote() << QStringLiteral("[BookmarkService] ") + QLatin1String(what) + logSafe(error);
 }
 
+// A cloud call that outlives our wait keeps its back end alive until it ends.
+template<typename T>
+QCoro::Task<T> holding(std::shared_ptr<CloudDocuments> db, QCoro::Task<T> call)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(call);
+    else
+        co_return co_await std::move(call);
+}
+
 bool isBlankText(const nlohmann::ordered_json &value)
 {
     if (value.is_null())
@@ -291,7 +301,7 @@ QCoro::Task<void> BookmarkService::pushToCloud(BookmarkModel note, QString userI
     try {
         const QString path = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                         QString::fromLatin1(kNotesCollection), id});
-        QCoro::Task<void> write = db->setDocument(path, note.toJson(), true);
+        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, note.toJson(), true));
         if (!co_await zq::withTimeout(std::move(write), s_cloudWaitMs))
             failure = std::make_exception_ptr(TimeoutError());
     } catch (...) {
@@ -392,7 +402,8 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
         if (db) {
             const QString collection = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                                   QString::fromLatin1(kNotesCollection)});
-            QCoro::Task<std::vector<DocumentSnapshot>> read = db->getCollection(collection);
+            QCoro::Task<std::vector<DocumentSnapshot>> read =
+                holding<std::vector<DocumentSnapshot>>(db, db->getCollection(collection));
             const std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
 
             NoteIndex remote;
