@@ -206,8 +206,9 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
     }
 
     if (failure) {
+        // A deletion that was overtaken asks nobody to sign in again.
         const std::shared_ptr<GoogleSignIn> google = googleSignIn();
-        if (!google)
+        if (!google || !isCurrent())
             std::rethrow_exception(failure);
         const std::optional<GoogleAccount> account = co_await google->signIn();
         if (!account || !isCurrent())

@@ -1,7 +1,6 @@
 #include "account_fixture.h"
 #include "services/auth_state_error.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 class SignOutTest : public QObject {
@@ -96,13 +95,13 @@ private slots:
     {
         signInBoth();
         fx->timings.signOutMs = 40;
+        fx->timings.cleanupStepMs = 2000;
         fx->applyTimings();
-        fx->env.google->signOutStep.delayMs = 120;
-        QElapsedTimer clock;
-        clock.start();
+        fx->env.google->signOutStep.delayMs = 400;
         QVERIFY(!awaitFailure(AuthService().signOut()));
-        QVERIFY(clock.elapsed() < 110);
-        QCOMPARE(fx->logOf({"cloud:", "google:"}), (QStringList{"cloud:signOut", "google:signOut"}));
+        // The caller is free while the Google sign-out still runs.
+        QCOMPARE(fx->logOf({"cloud:", "google:", "-current_user_uid"}),
+                 (QStringList{"cloud:signOut", "google:signOut"}));
         QTRY_COMPARE(fx->logOf({"cloud:"}).size(), 2);
         QCOMPARE(fx->log.last(), QStringLiteral("cloud:signOut")); // after the rest of the clean-up
         QVERIFY(!fx->stored("current_user_uid"));
