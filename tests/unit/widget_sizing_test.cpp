@@ -356,14 +356,20 @@ private slots:
         QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, bar).height() <= 0);
         QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).height() <= 0);
 
-        const QImage image = bar->grab().toImage();
-        const QColor line = ZQColors::border(dark);
-        int firstHandleRow = -1;
-        for (int y = 0; y < image.height() && firstHandleRow < 0; ++y)
-            if (image.pixelColor(image.width() / 2, y) == line)
-                firstHandleRow = y;
-        QVERIFY2(firstHandleRow >= 0, "no handle in the line colour");
-        QVERIFY2(firstHandleRow >= 14, qPrintable(QString::number(firstHandleRow)));
+        const auto firstHandleRow = [bar](const QColor &line) {
+            const QImage image = bar->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(image.width() / 2, y) == line)
+                    return y;
+            return -1;
+        };
+        const int top = firstHandleRow(ZQColors::border(dark));
+        QVERIFY2(top >= 0, "no handle in the line colour");
+        QVERIFY2(top >= 14, qPrintable(QString::number(top)));
+
+        // It follows a change of brightness.
+        AppTheme::applyTo(&root.widget, !dark);
+        QVERIFY(firstHandleRow(ZQColors::border(!dark)) >= 14);
     }
 
 private:

@@ -2,9 +2,11 @@
 
 #include "core/design/app_theme.h"
 
-#include <QEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <cmath>
 
 namespace {
@@ -22,47 +24,40 @@ int cornerClearance(int radius)
     return int(std::ceil(r - std::sqrt(r * r - d * d))) + 1;
 }
 
-// A thin bar restyled in the line colour of the brightness it is shown in.
+// A thin bar: the style sheet gives its geometry (no arrow buttons, a gap
+// at each end), and the handle is painted in the line colour of the
+// brightness it is shown in at paint time, so it follows theme changes.
 class ThinScrollBar : public QScrollBar {
 public:
-    ThinScrollBar(int cornerRadius, QWidget *parent)
-        : QScrollBar(Qt::Vertical, parent), m_clearance(cornerClearance(cornerRadius))
+    ThinScrollBar(int cornerRadius, QWidget *parent) : QScrollBar(Qt::Vertical, parent)
     {
-        restyle();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QScrollBar::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-            restyle();
-    }
-
-private:
-    void restyle()
-    {
-        const QColor line = ZQColors::border(AppTheme::isDarkAt(this));
-        if (line == m_color)
-            return;
-        m_color = line;
         setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; border: none; width: %1px;"
                                      " margin: %2px %3px %2px %3px; }"
-                                     "QScrollBar::handle:vertical { background: %4; border-radius: %5px;"
-                                     " min-height: 32px; }"
+                                     "QScrollBar::handle:vertical { background: transparent; min-height: 32px; }"
                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px;"
                                      " border: none; background: none; }"
                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
                                      " background: none; }")
                           .arg(kBarWidth)
-                          .arg(m_clearance)
-                          .arg(kHandleInset)
-                          .arg(line.name())
-                          .arg((kBarWidth - 2 * kHandleInset) / 2));
+                          .arg(cornerClearance(cornerRadius))
+                          .arg(kHandleInset));
     }
 
-    int m_clearance;
-    QColor m_color;
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        if (handle.isEmpty())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ZQColors::border(AppTheme::isDarkAt(this)));
+        const qreal radius = handle.width() / 2.0;
+        p.drawRoundedRect(QRectF(handle), radius, radius);
+    }
 };
 } // namespace
 
