@@ -85,8 +85,12 @@ void ZQTextBlock::layoutLines(qreal width, int maxLines, Qt::Alignment alignment
     qreal widest = 0;
     qreal inkTop = 0;
     qreal inkBottom = 0;
-    const auto measureInk = [&](QTextLayout &layout, const QTextLine &line) {
-        for (const QGlyphRun &run : layout.glyphRuns(line.textStart(), line.textLength())) {
+    const auto measureInk = [&](const QTextLine &line) {
+        // Glyphs whose face's box fits the line box keep inside it; only
+        // taller faces (Arabic ones, mostly) are measured glyph by glyph.
+        if (line.ascent() + line.descent() <= m_lineHeight)
+            return;
+        for (const QGlyphRun &run : line.glyphRuns()) {
             // The glyphs' own outlines: a run's bounding box is its line box.
             const QRawFont font = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
@@ -124,16 +128,19 @@ void ZQTextBlock::layoutLines(qreal width, int maxLines, Qt::Alignment alignment
             only.setLineWidth(lineWidth);
             place(only);
             m_elidedLine->endLayout();
-            measureInk(*m_elidedLine, only);
+            measureInk(only);
             m_elided = true;
             break;
         }
         place(line);
     }
     m_layout->endLayout();
+    // Only the first and the last line can reach out of the block.
     const int kept = m_elided ? m_lineCount - 1 : m_layout->lineCount();
-    for (int i = 0; i < kept; ++i)
-        measureInk(*m_layout, m_layout->lineAt(i));
+    if (kept > 0)
+        measureInk(m_layout->lineAt(0));
+    if (kept > 1 && !m_elidedLine)
+        measureInk(m_layout->lineAt(kept - 1));
     if (m_text.isEmpty()) {
         m_lineCount = 1;
         y = m_lineHeight;
