@@ -8,12 +8,15 @@
 #include "core/navigator.h"
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
+#include "services/account_cleanup_hooks.h"
 #include "services/auth_failure_reporter.h"
+#include "services/auth_service.h"
+#include "services/browser_companion.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/diagnostic_report_service.h"
 #include "services/diagnostic_report_ui.h"
 #include "services/feature_flags_service.h"
-#include "services/session_identity.h"
+#include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
@@ -31,7 +34,10 @@ void resetProcessState()
     MethodChannel::resetAll();
     DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();
-    SessionIdentity::reset();
+    AuthService::resetForTests();
+    AccountCleanupHooks::reset();
+    PersistentGoogleSession::resetForTests();
+    BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
     TelemetryService::resetForTests();
     AuthFailureReporter::resetForTests();
@@ -53,6 +59,7 @@ TestEnvironment::TestEnvironment()
     s.display = display;
     s.cloudDocuments = documents;
     s.cloudAuth = auth;
+    s.googleSignIn = google;
     s.clock = clock;
 }
 
