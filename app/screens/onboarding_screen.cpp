@@ -184,8 +184,10 @@ QCoro::Task<void> OnboardingScreen::finish()
     co_await markSeen();
     if (!self)
         co_return;
+    // Leave only while this screen is (inside) the page on top.
     Navigator *navigator = Navigator::of(this);
-    if (!navigator || navigator->currentPage() != this)
+    QWidget *top = navigator ? navigator->currentPage() : nullptr;
+    if (!top || (top != this && !top->isAncestorOf(this)))
         co_return;
     if (m_replay)
         navigator->pop();

@@ -58,17 +58,26 @@ OnboardingFieldsArt::Placement OnboardingFieldsArt::placement(double s) const
 
 QRectF OnboardingFieldsArt::square() const
 {
-    QRectF sq = LogoArt::square(size());
-    // Shrink until the chip, moved under the labels, fits in the height.
-    for (int i = 0; i < 4 && sq.width() > 0; ++i) {
-        const double overflow = sq.top() + placement(sq.width()).chip.bottom() - height();
-        if (overflow <= 0.5)
-            break;
-        const double s = std::max(0.0, sq.width() - overflow);
-        sq = QRectF((width() - s) / 2, (height() - s) / 2, s, s);
+    if (m_square && m_squareFor == size())
+        return *m_square;
+    auto centred = [this](double s) { return QRectF((width() - s) / 2, (height() - s) / 2, s, s); };
+    auto fits = [&](double s) { return centred(s).top() + placement(s).chip.bottom() <= height() + 0.5; };
+    double s = LogoArt::square(size()).width();
+    if (s > 0 && !fits(s)) {
+        // The largest ring whose chip, moved under the labels, stays inside.
+        double lo = 0, hi = s;
+        for (int i = 0; i < 14; ++i) {
+            const double mid = (lo + hi) / 2;
+            (fits(mid) ? lo : hi) = mid;
+        }
+        s = lo;
     }
-    return sq;
+    m_square = centred(s);
+    m_squareFor = size();
+    return *m_square;
 }
+
+void OnboardingFieldsArt::invalidateLayout() { m_square.reset(); }
 
 void OnboardingFieldsArt::paintEvent(QPaintEvent *)
 {

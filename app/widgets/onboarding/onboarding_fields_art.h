@@ -5,6 +5,7 @@
 #include "core/design/zq_text_style.h"
 
 #include <QStringList>
+#include <optional>
 
 // The third page's picture: a ring of fields of study around the brand mark,
 // the highlight stepping from field to field and resting on the second one,
@@ -32,10 +33,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void invalidateLayout() override;
 
 private:
     ZQTextStyle labelStyle(bool highlighted) const;
 
     QStringList m_fields;
     QString m_exclusive;
+    mutable std::optional<QRectF> m_square;
+    mutable QSize m_squareFor;
 };

@@ -203,7 +203,8 @@ void OnboardingPager::mouseReleaseEvent(QMouseEvent *event)
     if (m_samples.size() >= 2) {
         const auto &[t0, x0] = m_samples.front();
         const auto &[t1, x1] = m_samples.back();
-        if (t1 > t0 && m_dragClock.elapsed() - t1 < 100)
+        // Too short a span says nothing about speed.
+        if (t1 - t0 >= kMinSampleSpanMs && m_dragClock.elapsed() - t1 < 100)
             velocity = (x1 - x0) / ((t1 - t0) / 1000.0) * perPixel() * width();
     }
     settle(velocity, m_pressPosition, false);
@@ -217,6 +218,13 @@ void OnboardingPager::wheelEvent(QWheelEvent *event)
     if (angle.x() == 0 && (event->modifiers() & Qt::ShiftModifier)) {
         angle = QPoint(angle.y(), 0);
         pixels = QPoint(pixels.y(), 0);
+    }
+    if (event->phase() == Qt::ScrollEnd && m_swiping) {
+        event->accept();
+        m_swipeIdle.stop();
+        m_swiping = false;
+        settle(0, m_swipeStart, true);
+        return;
     }
     if (angle.x() == 0 && pixels.x() == 0) {
         event->ignore();

@@ -24,6 +24,7 @@ public:
     static constexpr double kFlingSpeed = 300; // px/s that carries a drag to the next page
     static constexpr double kSwipeFraction = 0.1;
     static constexpr int kSwipeIdleMs = 160;
+    static constexpr int kMinSampleSpanMs = 8;
 
     OnboardingPager(int count, Factory factory, QWidget *parent = nullptr);
 
