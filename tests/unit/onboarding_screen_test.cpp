@@ -13,6 +13,7 @@
 #include "widgets/onboarding/onboarding_progress.h"
 #include "widgets/slide_words.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -393,6 +394,22 @@ private slots:
             const auto *title = page->findChild<SlideWords *>();
             const double titleSize = title->font().pixelSize();
             QCOMPARE(titleSize, std::round((wide ? 36 * 1.12 : 26)));
+        }
+    }
+
+    void artworkIsHiddenFromAccessibility()
+    {
+        Intro intro(QStringLiteral("en"));
+        for (int index = 0; index < OnboardingScreen::kPageCount; ++index) {
+            intro.pager()->jumpTo(index);
+            auto *page = qobject_cast<OnboardingPage *>(intro.pager()->pageWidget(index));
+            QAccessibleInterface *art = QAccessible::queryAccessibleInterface(page->artwork());
+            QVERIFY(art);
+            QVERIFY(art->state().invisible);
+            QCOMPARE(art->childCount(), 0); // the promises' texts included
+            // The text column stays readable.
+            QAccessibleInterface *text = QAccessible::queryAccessibleInterface(page->textColumn());
+            QVERIFY(!text->state().invisible);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "core/onboarding_copy.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/onboarding/centred_column.h"
+#include "widgets/onboarding/decorative_accessible.h"
 #include "widgets/onboarding/onboarding_ask_art.h"
 #include "widgets/onboarding/onboarding_fields_art.h"
 #include "widgets/onboarding/onboarding_logo_art.h"
@@ -135,6 +136,7 @@ QWidget *OnboardingPage::buildArtwork()
     if (auto *timeline = qobject_cast<OnboardingTimeline *>(art))
         timeline->setTextScale(k);
     art->setObjectName(QStringLiteral("onboarding-art"));
+    markDecorative(art);
     art->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return art;
 }

@@ -10,8 +10,6 @@ OnboardingTimeline::OnboardingTimeline(int durationMs, QWidget *parent) : QWidge
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // Decoration only: the page's text says the same.
-    setAccessibleName(QString());
     m_clock = new MotionClock(durationMs, this);
     connect(m_clock, &MotionClock::ticked, this, qOverload<>(&QWidget::update));
 }
