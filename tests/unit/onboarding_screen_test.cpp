@@ -5,6 +5,7 @@
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
 #include "screens/onboarding_screen.h"
+#include "layout_check.h"
 #include "test_environment.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/onboarding/onboarding_logo_art.h"
@@ -411,6 +412,24 @@ private slots:
             QAccessibleInterface *text = QAccessible::queryAccessibleInterface(page->textColumn());
             QVERIFY(!text->state().invisible);
         }
+    }
+
+    void everyPageHoldsItsLayout_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int page = 0; page < OnboardingScreen::kPageCount; ++page)
+            QTest::newRow(qPrintable(QStringLiteral("page %1").arg(page))) << page;
+    }
+    void everyPageHoldsItsLayout()
+    {
+        QFETCH(int, page);
+        TestEnvironment env;
+        env.display->reduce = true;
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([page](QWidget *host) {
+            auto *screen = new OnboardingScreen(QStringLiteral("/login"), false, host);
+            screen->pager()->jumpTo(page);
+            return screen;
+        }));
     }
 
     void languageChangeRelabelsAndRebuilds()
