@@ -20,6 +20,7 @@
 #include "services/telemetry_service.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
+#include "screens/onboarding_screen.h"
 #include "test_hosts.h"
 
 namespace {
@@ -45,6 +46,7 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    OnboardingScreen::setStoreLimitMsForTests(0);
     TestHosts::install(); // after BuildConfig::reload()
 }
 } // namespace

@@ -8,6 +8,8 @@
 // the start-up failure application is shown instead of the root view.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
+// "--route /onboarding --arg page=N" shows the introduction at page N
+// as it looks --at-ms after the page appeared (its final picture without it).
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -27,6 +29,7 @@
 #include "design_gallery.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/onboarding_screen.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -171,6 +174,19 @@ void showMotionPreview(ZarqelinApp *app, const QString &route, const QString &ar
     }
 }
 
+// The introduction at one page and moment.
+QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
+{
+    const int page = arg.mid(arg.indexOf(QLatin1String("page=")) + 5).toInt();
+    app->navigator()->pushReplacementNamed(QStringLiteral("/onboarding"));
+    // Frozen only once shown: the reveals start when they first appear.
+    auto *screen = qobject_cast<OnboardingScreen *>(app->navigator()->currentPage());
+    for (int waited = 0; screen && !screen->isVisible() && waited < 3000; waited += 20)
+        co_await zq::delay(20);
+    if (screen)
+        screen->previewAt(page, atMs);
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -205,6 +221,9 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showWebViewGate(app);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
+    } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
+        co_await showOnboarding(app, variant,
+                                args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
     } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
