@@ -1,6 +1,8 @@
 // Renders one route of the real application offscreen to a PNG:
 //   zq_snapshot --route NAME [--arg TEXT] --lang id|en|ar --theme light|dark
-//               --size WxH [--wait MS] --out FILE.png
+//               --size WxH [--wait MS] [--check-layout] --out FILE.png
+// --check-layout prints every squeezed, cut or overflowing widget after
+// rendering (one per line) and exits with 3 when there is any.
 // "--route gallery" shows the design gallery over the root view instead;
 // with "--arg sheet" an adaptive sheet is open over it, with "--arg failure"
 // the start-up failure application is shown instead of the root view.
@@ -23,6 +25,7 @@
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
 #include "design_gallery.h"
+#include "layout_check.h"
 #include "screens/initialization_failure_app.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
@@ -96,13 +99,18 @@ void showWebViewGate(ZarqelinApp *app)
     AppSnackBar::error(gate, Loc::tr(QStringLiteral("browserOpenFailed")));
 }
 
-int save(QWidget &frame, const QString &out)
+int save(QWidget &frame, const QString &out, bool checkLayout)
 {
     if (!frame.grab().save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
-    return 0;
+    if (!checkLayout)
+        return 0;
+    const QStringList problems = LayoutCheck::problems(&frame);
+    for (const QString &line : problems)
+        std::printf("%s\n", qPrintable(line));
+    return problems.isEmpty() ? 0 : 3;
 }
 
 bool isMotionPreview(const QString &route)
@@ -186,7 +194,7 @@ QCoro::Task<int> render(QCommandLineParser &args)
                                                           30000, [] {}));
         frame.show();
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-        co_return save(frame, args.value(QStringLiteral("out")));
+        co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
@@ -202,7 +210,7 @@ QCoro::Task<int> render(QCommandLineParser &args)
         app->navigator()->pushReplacementNamed(route, arg);
     }
     co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-    co_return save(frame, args.value(QStringLiteral("out")));
+    co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
 }
 } // namespace
 
@@ -214,6 +222,8 @@ int main(int argc, char **argv)
     p.addHelpOption();
     for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
+    p.addOption(QCommandLineOption(QStringLiteral("check-layout"),
+                                   QStringLiteral("List squeezed, cut and overflowing widgets; exit 3 when any")));
     p.process(a);
     if (!p.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "--out FILE.png is required\n");
