@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <utility>
 
 // Runs a task to completion on the event loop, failing the test after limitMs.
 template<typename T>
@@ -27,30 +26,34 @@ T awaitTask(QCoro::Task<T> task, int limitMs = 5000)
 }
 
 namespace coro_test_detail {
+struct Outcome {
+    bool done = false;
+    std::exception_ptr error;
+};
 template<typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<std::pair<bool, std::exception_ptr>> out)
+QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome)
 {
     try {
         co_await std::move(task);
     } catch (...) {
-        out->second = std::current_exception();
+        outcome->error = std::current_exception();
     }
-    out->first = true;
+    outcome->done = true;
 }
 } // namespace coro_test_detail
 
-// Runs a task to completion and returns its error, or null when it
-// succeeded; fails the test after limitMs.
+// Runs a task to its end and gives its error (null when it succeeded), failing
+// the test after limitMs.
 template<typename T>
-std::exception_ptr awaitError(QCoro::Task<T> task, int limitMs = 5000)
+std::exception_ptr awaitFailure(QCoro::Task<T> task, int limitMs = 5000)
 {
-    auto out = std::make_shared<std::pair<bool, std::exception_ptr>>(false, nullptr);
-    coro_test_detail::settle<T>(std::move(task), out);
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(out->first, limitMs); }();
-    return out->second;
+    auto outcome = std::make_shared<coro_test_detail::Outcome>();
+    coro_test_detail::settle<T>(std::move(task), outcome);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome->done, limitMs); }();
+    return outcome->error;
 }
 
-// The text of an error returned by awaitError (empty for none).
+// The text of an error, or the empty text for none.
 inline QString errorText(std::exception_ptr error)
 {
     if (!error)
@@ -60,6 +63,6 @@ inline QString errorText(std::exception_ptr error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("(unknown error)");
+        return QStringLiteral("unknown error");
     }
 }

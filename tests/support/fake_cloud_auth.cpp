@@ -15,7 +15,7 @@ QCoro::Task<std::optional<QString>> FakeCloudAuth::idToken(bool forceRefresh)
         throw std::runtime_error("token service unavailable");
     if (!user)
         co_return std::nullopt;
-    co_return token;
+    co_return QString(token); // a copy: QCoro moves from a non-const lvalue
 }
 
 void FakeCloudAuth::record(const QString &call)

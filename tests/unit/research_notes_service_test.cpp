@@ -120,7 +120,7 @@ private slots:
     {
         TestEnvironment env; // cloud app never initialised
         ResearchNotesService service;
-        const std::exception_ptr error = awaitError(service.saveNote(bookNote(QStringLiteral("book_a"), QStringLiteral("x"))));
+        const std::exception_ptr error = awaitFailure(service.saveNote(bookNote(QStringLiteral("book_a"), QStringLiteral("x"))));
         QVERIFY(error);
         QVERIFY_THROWS_EXCEPTION(CloudAppUnavailableError, std::rethrow_exception(error));
         QVERIFY(env.preferences->writeLog.isEmpty());

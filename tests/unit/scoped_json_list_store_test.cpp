@@ -189,9 +189,9 @@ private slots:
         QCoro::Task<void> before = store.update(kKey, appendEntry("a"));
         QCoro::Task<void> failing = store.update(kKey, [](QList<Entry>) -> QList<Entry> { throw std::runtime_error("change refused"); });
         QCoro::Task<void> after = store.update(kKey, appendEntry("b"));
-        QCOMPARE(errorText(awaitError(std::move(failing))), QStringLiteral("change refused"));
-        QVERIFY(!awaitError(std::move(after)));
-        QVERIFY(!awaitError(std::move(before)));
+        QCOMPARE(errorText(awaitFailure(std::move(failing))), QStringLiteral("change refused"));
+        QVERIFY(!awaitFailure(std::move(after)));
+        QVERIFY(!awaitFailure(std::move(before)));
         QCOMPARE(awaitTask(store.read(kKey)), entries({"a", "b"}));
     }
 
@@ -202,8 +202,8 @@ private slots:
         env.preferences->values.insert(kKey, stored);
         env.preferences->failingKeys.insert(backupKeyOf(kKey, stored));
         const auto store = makeStore();
-        QCOMPARE(errorText(awaitError(store.read(kKey))), QStringLiteral("Cannot preserve damaged saved data"));
-        QCOMPARE(errorText(awaitError(store.update(kKey, appendEntry("a")))),
+        QCOMPARE(errorText(awaitFailure(store.read(kKey))), QStringLiteral("Cannot preserve damaged saved data"));
+        QCOMPARE(errorText(awaitFailure(store.update(kKey, appendEntry("a")))),
                  QStringLiteral("Cannot preserve damaged saved data"));
         QCOMPARE(env.preferences->values.value(kKey).toString(), stored);
         QVERIFY(env.preferences->writeLog.isEmpty());
@@ -215,7 +215,7 @@ private slots:
         const auto store = makeStore();
         awaitTask(store.update(kKey, appendEntry("a")));
         env.preferences->failingKeys.insert(kKey);
-        QCOMPARE(errorText(awaitError(store.update(kKey, appendEntry("b")))),
+        QCOMPARE(errorText(awaitFailure(store.update(kKey, appendEntry("b")))),
                  QStringLiteral("Saved data could not be written"));
         QCOMPARE(awaitTask(store.read(kKey)), entries({"a"}));
         env.preferences->failingKeys.clear();
