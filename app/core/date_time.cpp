@@ -2,6 +2,7 @@
 
 #include "core/local_clock.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace zq {
@@ -22,6 +23,51 @@ QString yearText(int year)
         return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
     const QString digits = QStringLiteral("%1").arg(qAbs(year), 6, 10, QLatin1Char('0'));
     return (year < 0 ? QLatin1Char('-') : QLatin1Char('+')) + digits;
+}
+
+constexpr qint64 kDayMs = 24 * 3600 * 1000;
+constexpr qint64 kMemoLifeMs = 60 * 1000;
+
+// The system's local offset (seconds east of UTC) at an instant. Asking the
+// system costs a file check every time, and a list of notes asks for
+// thousands, so the offset of each UTC day whose two ends agree is kept; a
+// day with a zone change is asked for exactly. Forgotten every minute, so a
+// changed system zone is followed.
+int localOffsetAt(qint64 msUtc)
+{
+    struct Memo {
+        qint64 bornMs = 0;
+        QHash<qint64, int> byDay;
+    };
+    static Memo memo;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs - memo.bornMs > kMemoLifeMs || nowMs < memo.bornMs) {
+        memo.byDay.clear();
+        memo.bornMs = nowMs;
+    }
+    auto exact = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc(); };
+    const qint64 day = floorDiv(msUtc, kDayMs);
+    if (const auto it = memo.byDay.constFind(day); it != memo.byDay.constEnd())
+        return *it;
+    const int atStart = exact(day * kDayMs);
+    if (atStart != exact(day * kDayMs + kDayMs - 1))
+        return exact(msUtc);
+    memo.byDay.insert(day, atStart);
+    return atStart;
+}
+
+// The instant whose local time has these fields, or nothing in a gap.
+std::optional<qint64> localFieldsToMs(const QDate &date, const QTime &time)
+{
+    const qint64 asUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const int guess = localOffsetAt(asUtc);
+    const qint64 instant = asUtc - qint64(guess) * 1000;
+    if (localOffsetAt(instant) == guess)
+        return instant;
+    const QDateTime local(date, time, Qt::LocalTime); // around a zone change
+    if (!local.isValid())
+        return std::nullopt;
+    return local.toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -74,10 +120,10 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     const qint64 micros = fraction % 1000;
 
     if (m.capturedView(8).isEmpty()) {
-        const QDateTime local(date, time, Qt::LocalTime);
-        if (!local.isValid())
+        const std::optional<qint64> ms = localFieldsToMs(date, time);
+        if (!ms)
             return std::nullopt;
-        return fromMicrosecondsSinceEpoch(local.toMSecsSinceEpoch() * 1000 + micros, false);
+        return fromMicrosecondsSinceEpoch(*ms * 1000 + micros, false);
     }
     qint64 offsetMinutes = 0;
     if (!m.capturedView(9).isEmpty()) {
@@ -102,7 +148,8 @@ QString DateTime::toIsoString() const
 {
     const qint64 ms = floorDiv(m_micros, 1000);
     const int micros = int(m_micros - ms * 1000);
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, m_utc ? Qt::UTC : Qt::LocalTime);
+    const qint64 shifted = m_utc ? ms : ms + qint64(localOffsetAt(ms)) * 1000;
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(shifted, Qt::UTC);
     const QDate d = t.date();
     const QTime h = t.time();
     QString out = yearText(d.year()) + QLatin1Char('-') + twoDigits(d.month()) + QLatin1Char('-') + twoDigits(d.day())

@@ -147,7 +147,8 @@ BookmarkModel BookmarkModel::fromJson(const Json &map)
     f.pageNumber = text(map, "pageNumber");
     f.fieldId = optionalText(map, "fieldId").value_or(QStringLiteral("fiqh"));
     f.author = optionalText(map, "author");
-    f.createdAt = optionalDate(map, "createdAt").value_or(zq::DateTime::now());
+    const std::optional<zq::DateTime> created = optionalDate(map, "createdAt");
+    f.createdAt = created ? *created : zq::DateTime::now();
     f.updatedAt = optionalDate(map, "updatedAt");
     f.deletedAt = optionalDate(map, "deletedAt");
     f.verificationStatus = verificationStatusFromJson(optionalText(map, "verificationStatus"), f.documentKind);

@@ -101,8 +101,14 @@ public:
 
     bool operator==(const BookmarkModel &other) const { return d == other.d || *d == *other.d; }
 
+    // Shared by every copy of this note, and by nothing else.
+    const void *identity() const { return d.get(); }
+
 private:
     std::shared_ptr<const Fields> d;
 };
+
+// Lets a list store keep the stored text of notes it has already written.
+inline const void *recordIdentity(const BookmarkModel &note) { return note.identity(); }
 
 Q_DECLARE_METATYPE(BookmarkModel)

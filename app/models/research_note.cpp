@@ -64,6 +64,6 @@ ResearchNote ResearchNote::fromMap(const Json &map)
     std::optional<zq::DateTime> created;
     if (const auto at = map.find("created_at"); at != map.end() && at->is_string())
         created = zq::DateTime::parse(QString::fromStdString(at->get_ref<const std::string &>()));
-    note.createdAt = created.value_or(zq::DateTime::now());
+    note.createdAt = created ? *created : zq::DateTime::now();
     return note;
 }

@@ -15,9 +15,29 @@ std::optional<Json> decodeObjectArray(const QString &raw)
     return value;
 }
 
-QString encodeCompact(const Json &array)
+QString encodeCompact(const Json &value)
 {
-    return QString::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString joinArray(const std::vector<QStringView> &pieces, std::vector<Span> &spans)
+{
+    qsizetype length = 2 + qsizetype(pieces.empty() ? 0 : pieces.size() - 1);
+    for (QStringView piece : pieces)
+        length += piece.size();
+    QString text;
+    text.reserve(length);
+    text += QLatin1Char('[');
+    spans.clear();
+    spans.reserve(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        spans.emplace_back(text.size(), pieces[i].size());
+        text += pieces[i];
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 QString backupKey(const QString &key, const QString &raw)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,24 @@ using Json = nlohmann::ordered_json;
 // or not an array of objects.
 std::optional<Json> decodeObjectArray(const QString &raw);
 // One compact JSON text.
-QString encodeCompact(const Json &array);
+QString encodeCompact(const Json &value);
+
+// Start and length of one element's text in a stored array.
+using Span = std::pair<qsizetype, qsizetype>;
+// "[" + the pieces joined by "," + "]"; `spans` gets where each piece lies.
+QString joinArray(const std::vector<QStringView> &pieces, std::vector<Span> &spans);
+
+// The record's identity when its type offers one (a free function
+// recordIdentity found by argument-dependent lookup): equal identities are
+// one immutable record, whose text need not be made again.
+template<typename T>
+const void *identityOf(const T &record)
+{
+    if constexpr (requires { recordIdentity(record); })
+        return recordIdentity(record);
+    else
+        return nullptr;
+}
 // "<key>_corrupt_<sha256 hex of the UTF-8 text>".
 QString backupKey(const QString &key, const QString &raw);
 // Copies the damaged text to its backup key unless it is already there;
@@ -89,9 +107,13 @@ public:
     }
 
 private:
+    using Span = list_store_detail::Span;
     struct Cached {
         QString raw;
         QList<T> records;
+        // Where each record's text lies in `raw`, when this store wrote it;
+        // empty for a value read as found.
+        std::vector<Span> spans;
     };
     struct Core {
         Reader reader;
@@ -142,16 +164,38 @@ private:
 
     static QCoro::Task<void> writeUnlocked(std::shared_ptr<Core> core, QString key, QList<T> list)
     {
-        Json array = Json::array();
-        array.get_ref<Json::array_t &>().reserve(std::size_t(list.size()));
-        for (const T &record : list)
-            array.push_back(core->writer(record));
-        const QString text = list_store_detail::encodeCompact(array);
+        // Records this store wrote last time keep their text; only new or
+        // changed ones go through the writer again.
+        QString previousText;
+        QHash<const void *, Span> known;
+        if (const auto it = core->cache.constFind(key);
+            it != core->cache.constEnd() && it->spans.size() == std::size_t(it->records.size())) {
+            previousText = it->raw;
+            for (qsizetype i = 0; i < it->records.size(); ++i)
+                if (const void *identity = list_store_detail::identityOf(it->records.at(i)))
+                    known.insert(identity, it->spans[std::size_t(i)]);
+        }
+        std::vector<QString> encoded;
+        encoded.reserve(std::size_t(list.size()));
+        std::vector<QStringView> pieces;
+        pieces.reserve(std::size_t(list.size()));
+        for (const T &record : list) {
+            const void *identity = list_store_detail::identityOf(record);
+            if (const auto span = identity ? known.constFind(identity) : known.constEnd(); span != known.constEnd()) {
+                pieces.push_back(QStringView(previousText).mid(span->first, span->second));
+            } else {
+                encoded.push_back(list_store_detail::encodeCompact(core->writer(record)));
+                pieces.push_back(encoded.back());
+            }
+        }
+        std::vector<Span> spans;
+        const QString text = list_store_detail::joinArray(pieces, spans);
+        encoded.clear();
         if (!co_await core->strings.write(key, text)) {
             core->cache.remove(key);
             throw SavedDataError(list_store_detail::kCannotWrite);
         }
-        core->cache.insert(key, Cached{text, std::move(list)});
+        core->cache.insert(key, Cached{text, std::move(list), std::move(spans)});
     }
 
     static QCoro::Task<void> updateUnlocked(std::shared_ptr<Core> core, QString key, Change change)
