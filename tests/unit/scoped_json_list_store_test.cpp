@@ -1,6 +1,7 @@
 #include "coro_test.h"
 #include "core/async.h"
 #include "core/keyed_lock.h"
+#include "models/bookmark_model.h"
 #include "models/record_type_error.h"
 #include "services/scoped_json_list_store.h"
 #include "test_environment.h"
@@ -234,6 +235,49 @@ private slots:
         QCOMPARE(awaitTask(store.read(kKey)), entries({"z"}));
         awaitTask(env.preferences->remove(kKey));
         QVERIFY(awaitTask(store.read(kKey)).isEmpty());
+    }
+
+    // Records the store wrote before keep their text; what it read as found
+    // goes through the writer on the next write.
+    void storedTextIsAlwaysTheWritersText()
+    {
+        TestEnvironment env;
+        const ScopedJsonListStore<BookmarkModel> store(&BookmarkModel::fromJson,
+                                                       [](const BookmarkModel &n) { return n.toJson(); });
+        const auto canonical = [&] {
+            Json array = Json::array();
+            for (const Json &n : Json::parse(env.preferences->values.value(kKey).toString().toStdString()))
+                array.push_back(BookmarkModel::fromJson(n).toJson());
+            return QString::fromStdString(array.dump());
+        };
+        // An older writer's note: no kind, no status, a key nobody reads.
+        env.preferences->values.insert(
+            kKey, QStringLiteral(R"([{"id":"old","title":"Lama","createdAt":"2023-01-01T08:00:00.000","legacy":1}])"));
+        const auto add = [](const char *id, const char *title) {
+            return [id, title](QList<BookmarkModel> list) {
+                BookmarkModel::Fields f;
+                f.id = QString::fromLatin1(id);
+                f.title = QString::fromUtf8(title);
+                f.createdAt = *zq::DateTime::parse(QStringLiteral("2024-05-01T09:00:00.000"));
+                list.removeIf([&](const BookmarkModel &n) { return n.id() == f.id; });
+                list.prepend(BookmarkModel(f));
+                return list;
+            };
+        };
+        awaitTask(store.update(kKey, add("a", "Pertama")));
+        const QString afterFirst = env.preferences->values.value(kKey).toString();
+        QVERIFY(!afterFirst.contains(QStringLiteral("legacy")));
+        QVERIFY(afterFirst.contains(QStringLiteral(R"("id":"old","title":"Lama")")));
+        QCOMPARE(afterFirst, canonical());
+
+        awaitTask(store.update(kKey, add("b", "Kedua \"dikutip\" نور")));
+        awaitTask(store.update(kKey, add("a", "Pertama, diubah")));
+        awaitTask(store.update(kKey, [](QList<BookmarkModel> list) {
+            list.removeAt(1);
+            return list;
+        }));
+        QCOMPARE(env.preferences->values.value(kKey).toString(), canonical());
+        QCOMPARE(awaitTask(store.read(kKey)).size(), 2);
     }
 
     void keysQueueIndependently()
