@@ -9,7 +9,8 @@
 #include "core/completion.h"
 #include "platform/google_sign_in.h"
 #include "platform/preferences_store.h"
-#include "services/account_cleanup_hooks.h"
+#include "services/agent_service.h"
+#include "services/agent_session_manager.h"
 #include "services/auth_state.h"
 #include "services/auth_state_error.h"
 #include "services/browser_companion.h"
@@ -83,7 +84,7 @@ QCoro::Task<void> prepareLocalSignOut(std::optional<QString> uid)
     const std::shared_ptr<State> owner = current();
     co_await BrowserCompanionChatService::instance().stop();
     try {
-        AccountCleanupHooks::closeAll();
+        AgentSessionManager::instance().closeAll();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Closing the assistant tabs failed";
     }
@@ -93,7 +94,7 @@ QCoro::Task<void> prepareLocalSignOut(std::optional<QString> uid)
         qDebug().noquote() << "[AuthService] Clearing the web session failed";
     }
     try {
-        co_await AccountCleanupHooks::clearAssignedUrlCache();
+        co_await AgentService::clearAssignedUrlCache();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Dropping the notebook addresses failed";
     }
@@ -215,7 +216,7 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
     qDebug().noquote() << "[AuthService] Cloud account deleted";
 
     try {
-        AccountCleanupHooks::closeAll();
+        AgentSessionManager::instance().closeAll();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Closing the assistant tabs failed";
     }
@@ -225,7 +226,7 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
         qDebug().noquote() << "[AuthService] Clearing the web session failed";
     }
     try {
-        co_await AccountCleanupHooks::clearAssignedUrlCache();
+        co_await AgentService::clearAssignedUrlCache();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Dropping the notebook addresses failed";
     }

@@ -15,6 +15,8 @@ QCoro::Task<std::optional<QString>> FakeCloudAuth::idToken(bool forceRefresh)
         throw std::runtime_error("token service unavailable");
     if (!user)
         co_return std::nullopt;
+    if (forceRefresh && !refreshedToken.isEmpty())
+        co_return refreshedToken;
     co_return token;
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// One key book of an assistant.
+struct BookModel {
+    QString title;       // Latin transliteration
+    QString titleArabic;
+};

@@ -1,0 +1,369 @@
+#include "widgets/scholarly_answer.h"
+
+#include "core/answer_direction.h"
+#include "core/design/app_theme.h"
+#include "core/design/native_fonts.h"
+#include "core/design/scholarly_fonts.h"
+#include "core/design/zq_typography.h"
+#include "core/loc.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kQuotePadding = 16;
+constexpr qreal kQuoteRadius = 8;
+constexpr int kLongestWordCap = 240;
+
+// Answers come from outside: a document that never loads anything.
+class InertDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+ZQTextStyle baseStyle(Qt::LayoutDirection direction, const QColor &color)
+{
+    if (direction == Qt::RightToLeft)
+        return NativeFonts::scheherazadeNew(color, 22, 1.85);
+    ZQTextStyle style = ScholarlyFonts::outfit({.color = color, .fontSize = 16, .height = 1.7});
+    if (!style.fallbackFamilies.contains(QStringLiteral("NativeArabic")))
+        style.fallbackFamilies << QStringLiteral("NativeArabic");
+    return style;
+}
+
+// Every image becomes its alternative text; Markdown gives none to an image
+// without one.
+void replaceImages(QTextDocument *document)
+{
+    struct Image {
+        int position;
+        int length;
+        QString alt;
+    };
+    QList<Image> images;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                images.append({fragment.position(), fragment.length(),
+                               format.property(QTextFormat::ImageAltText).toString()});
+        }
+    }
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        QTextCursor cursor(document);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.insertText(it->alt.repeated(it->length), QTextCharFormat());
+    }
+}
+
+void styleTables(QTextFrame *frame, Qt::LayoutDirection direction)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child)) {
+            QTextTableFormat format = table->format();
+            format.setLayoutDirection(direction);
+            table->setFormat(format);
+            for (int row = 0; row < table->rows(); ++row) {
+                for (int column = 0; column < table->columns(); ++column) {
+                    QTextTableCell cell = table->cellAt(row, column);
+                    QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                    cellFormat.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+                    cell.setFormat(cellFormat);
+                }
+            }
+        }
+        styleTables(child, direction);
+    }
+}
+
+bool isQuote(const QTextBlock &block) { return block.blockFormat().property(QTextFormat::BlockQuoteLevel).toInt() > 0; }
+
+bool isCodeBlock(const QTextBlockFormat &format)
+{
+    return format.hasProperty(QTextFormat::BlockCodeFence) || format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
+
+void styleBlock(QTextBlock block, Qt::LayoutDirection direction, const ZQTextStyle &base, const QColor &color,
+                const QColor &secondaryColor, const QFont &documentFont)
+{
+    QTextBlockFormat blockFormat = block.blockFormat();
+    const int heading = blockFormat.headingLevel();
+    const int quoteLevel = blockFormat.property(QTextFormat::BlockQuoteLevel).toInt();
+    const bool code = isCodeBlock(blockFormat);
+
+    // Headings 4 to 6 keep the renderer's own look.
+    const bool rendererLook = heading >= 4;
+    ZQTextStyle style = base;
+    QColor foreground = color;
+    if (heading == 1)
+        style = ZQTypography::pageTitle(color);
+    else if (heading == 2)
+        style = ZQTypography::screenTitle(color);
+    else if (heading == 3)
+        style = ZQTypography::cardTitle(color);
+    else if (quoteLevel > 0) {
+        style = ZQTypography::body(secondaryColor);
+        foreground = secondaryColor;
+    }
+
+    blockFormat.setLayoutDirection(direction);
+    blockFormat.setAlignment(Qt::AlignLeading);
+    if (!rendererLook) {
+        if (const std::optional<double> lineHeight = style.lineHeightPx())
+            blockFormat.setLineHeight(*lineHeight, QTextBlockFormat::FixedHeight);
+    }
+    if (quoteLevel > 0) {
+        const QTextBlock previous = block.previous();
+        const QTextBlock next = block.next();
+        blockFormat.setLeftMargin(kQuotePadding * quoteLevel);
+        blockFormat.setRightMargin(kQuotePadding);
+        blockFormat.setTopMargin(previous.isValid() && isQuote(previous) ? 0 : kQuotePadding);
+        blockFormat.setBottomMargin(next.isValid() && isQuote(next) ? 0 : kQuotePadding);
+    }
+    QTextCursor(block).setBlockFormat(blockFormat);
+
+    struct Span {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Span> spans;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat old = fragment.charFormat();
+        QTextCharFormat format = old;
+        if (!rendererLook) {
+            QFont font = style.font(documentFont);
+            font.setItalic(old.fontItalic());
+            font.setStrikeOut(old.fontStrikeOut());
+            font.setUnderline(old.fontUnderline());
+            const QStringList families = old.fontFamilies().toStringList();
+            if (!code && (old.fontFixedPitch() || families.contains(QStringLiteral("monospace")))) {
+                // Inline code keeps the renderer's fixed-pitch face.
+                font.setFamilies(families);
+                font.setFixedPitch(true);
+            }
+            if (heading == 0 && old.fontWeight() >= QFont::Bold)
+                font.setWeight(QFont::Bold);
+            format.setFont(font, QTextCharFormat::FontPropertiesAll);
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+        }
+        if (!old.isAnchor())
+            format.setForeground(foreground);
+        spans.append({fragment.position(), fragment.length(), format});
+    }
+    for (const Span &span : std::as_const(spans)) {
+        QTextCursor cursor(block);
+        cursor.setPosition(span.position);
+        cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
+
+} // namespace
+
+void ScholarlyAnswerBlock::build(QTextDocument *document, const QString &markdown, Qt::LayoutDirection direction,
+                                 const QColor &color, const QColor &secondaryColor)
+{
+    const ZQTextStyle base = baseStyle(direction, color);
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setDefaultFont(base.font(document->defaultFont()));
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    // Raw HTML in an answer is shown as the text it is.
+    document->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                                    | QTextDocument::MarkdownNoHTML));
+    replaceImages(document);
+    styleTables(document->rootFrame(), direction);
+    const QFont documentFont = document->defaultFont();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        styleBlock(block, direction, base, color, secondaryColor, documentFont);
+}
+
+ScholarlyAnswerBlock::ScholarlyAnswerBlock(const QString &markdown, Qt::LayoutDirection direction,
+                                           const QColor &color, const QColor &secondaryColor, QWidget *parent)
+    : QTextEdit(parent), m_markdown(markdown), m_direction(direction), m_color(color),
+      m_secondaryColor(secondaryColor), m_measure(std::make_unique<InertDocument>())
+{
+    auto *document = new InertDocument(this);
+    build(document, markdown, direction, color, secondaryColor);
+    build(m_measure.get(), markdown, direction, color, secondaryColor);
+    setDocument(document);
+
+    setLayoutDirection(direction);
+    setReadOnly(true);
+    // Selectable, but links are never followed.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::ClickFocus);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(0, 0, 0, 0);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ScholarlyAnswerBlock::~ScholarlyAnswerBlock() = default;
+
+int ScholarlyAnswerBlock::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measure->setTextWidth(std::max(1, width));
+        m_measuredHeight = int(std::ceil(m_measure->size().height()));
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
+
+QSize ScholarlyAnswerBlock::sizeHint() const
+{
+    m_measure->setTextWidth(-1);
+    const int natural = int(std::ceil(m_measure->idealWidth()));
+    m_measuredWidth = -1;
+    const int width = std::max(1, std::min(natural, 480));
+    return {width, heightForWidth(width)};
+}
+
+QSize ScholarlyAnswerBlock::minimumSizeHint() const
+{
+    // As narrow as the longest word (within reason), as short as one line per paragraph.
+    QTextOption option = m_measure->defaultTextOption();
+    const QTextOption wrapping = option;
+    option.setWrapMode(QTextOption::WordWrap);
+    m_measure->setDefaultTextOption(option);
+    m_measure->setTextWidth(1);
+    const int longestWord = int(std::ceil(m_measure->idealWidth()));
+    m_measure->setDefaultTextOption(wrapping);
+    m_measure->setTextWidth(-1);
+    const int natural = int(std::ceil(m_measure->idealWidth()));
+    const int shortest = int(std::ceil(m_measure->size().height()));
+    m_measuredWidth = -1;
+    return {std::min({longestWord, natural, kLongestWordCap}), shortest};
+}
+
+void ScholarlyAnswerBlock::paintEvent(QPaintEvent *event)
+{
+    // Block quotes sit on a rounded panel under the text.
+    QTextDocument *doc = document();
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = AppTheme::isDarkAt(this) ? QColor(0x35, 0x35, 0x35) : QColor(0xED, 0xED, 0xED);
+    const qreal offset = -verticalScrollBar()->value();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (!isQuote(block) || (block.previous().isValid() && isQuote(block.previous())))
+            continue;
+        QTextBlock last = block;
+        while (last.next().isValid() && isQuote(last.next()))
+            last = last.next();
+        const QRectF first = doc->documentLayout()->blockBoundingRect(block);
+        const QRectF end = doc->documentLayout()->blockBoundingRect(last);
+        const QRectF panel(0, first.top() + offset, viewport()->width(), end.bottom() - first.top());
+        QPainterPath path;
+        path.addRoundedRect(panel, kQuoteRadius, kQuoteRadius);
+        painter.fillPath(path, fill);
+    }
+    painter.end();
+    QTextEdit::paintEvent(event);
+}
+
+void ScholarlyAnswerBlock::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (heightForWidth(width()) != height())
+        updateGeometry();
+}
+
+void ScholarlyAnswerBlock::wheelEvent(QWheelEvent *event)
+{
+    // Nothing to scroll here; the page around it scrolls.
+    event->ignore();
+}
+
+void ScholarlyAnswerBlock::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        viewport()->update();
+}
+
+ScholarlyAnswer::ScholarlyAnswer(QString text, QColor color, QColor secondaryColor, QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(color), m_secondaryColor(secondaryColor)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuild();
+    // The faces follow the interface language.
+    Loc::watch(this, [this] { rebuild(); });
+}
+
+void ScholarlyAnswer::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    rebuild();
+}
+
+void ScholarlyAnswer::setColors(const QColor &color, const QColor &secondaryColor)
+{
+    if (color == m_color && secondaryColor == m_secondaryColor)
+        return;
+    m_color = color;
+    m_secondaryColor = secondaryColor;
+    rebuild();
+}
+
+QList<ScholarlyAnswerBlock *> ScholarlyAnswer::blocks() const
+{
+    return findChildren<ScholarlyAnswerBlock *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void ScholarlyAnswer::rebuild()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &block : answerDisplayBlocks(m_text)) {
+        if (block.trimmed().isEmpty())
+            continue;
+        const Qt::LayoutDirection direction = answerDirection(block);
+        const QString shown = direction == Qt::LeftToRight && !isFenceLine(block.section(QLatin1Char('\n'), 0, 0))
+            ? isolateArabicPhrases(block)
+            : block;
+        column->addWidget(new ScholarlyAnswerBlock(shown, direction, m_color, m_secondaryColor, this));
+        column->addSpacing(kBlockSpacing);
+    }
+}
