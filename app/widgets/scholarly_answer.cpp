@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kQuotePadding = 16;
+constexpr int kQuoteGap = 8; // between a quote panel and the text around it
 constexpr qreal kQuoteRadius = 8;
 constexpr int kLongestWordCap = 240;
 
@@ -131,14 +132,28 @@ void styleBlock(QTextBlock block, Qt::LayoutDirection direction, const ZQTextSty
             blockFormat.setLineHeight(*lineHeight, QTextBlockFormat::FixedHeight);
     }
     if (quoteLevel > 0) {
+        // Inner space of the panel painted under the quote; nested quotes
+        // step in. The layout drops the outer margins at the document's
+        // edges, where the root frame gives the room instead.
         const QTextBlock previous = block.previous();
         const QTextBlock next = block.next();
-        blockFormat.setLeftMargin(kQuotePadding * quoteLevel);
-        blockFormat.setRightMargin(kQuotePadding);
-        blockFormat.setTopMargin(previous.isValid() && isQuote(previous) ? 0 : kQuotePadding);
-        blockFormat.setBottomMargin(next.isValid() && isQuote(next) ? 0 : kQuotePadding);
+        const int inner = kQuotePadding * quoteLevel;
+        blockFormat.setIndent(0);
+        blockFormat.setTextIndent(0);
+        blockFormat.setLeftMargin(direction == Qt::RightToLeft ? kQuotePadding : inner);
+        blockFormat.setRightMargin(direction == Qt::RightToLeft ? inner : kQuotePadding);
+        blockFormat.setTopMargin(previous.isValid() && isQuote(previous) ? 0 : kQuotePadding + kQuoteGap);
+        blockFormat.setBottomMargin(next.isValid() && isQuote(next) ? 0 : kQuotePadding + kQuoteGap);
     }
     QTextCursor(block).setBlockFormat(blockFormat);
+    if (!rendererLook) {
+        // List bullets take their face and colour from the block's own format.
+        QTextCharFormat blockChars = block.charFormat();
+        blockChars.setFont(style.font(documentFont), QTextCharFormat::FontPropertiesAll);
+        blockChars.clearProperty(QTextFormat::FontSizeAdjustment);
+        blockChars.setForeground(foreground);
+        QTextCursor(block).setBlockCharFormat(blockChars);
+    }
 
     struct Span {
         int position;
@@ -200,6 +215,10 @@ void ScholarlyAnswerBlock::build(QTextDocument *document, const QString &markdow
     const QFont documentFont = document->defaultFont();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         styleBlock(block, direction, base, color, secondaryColor, documentFont);
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setTopMargin(isQuote(document->firstBlock()) ? kQuotePadding : 0);
+    root.setBottomMargin(isQuote(document->lastBlock()) ? kQuotePadding : 0);
+    document->rootFrame()->setFrameFormat(root);
 }
 
 ScholarlyAnswerBlock::ScholarlyAnswerBlock(const QString &markdown, Qt::LayoutDirection direction,
@@ -271,28 +290,45 @@ QSize ScholarlyAnswerBlock::minimumSizeHint() const
     return {std::min({longestWord, natural, kLongestWordCap}), shortest};
 }
 
-void ScholarlyAnswerBlock::paintEvent(QPaintEvent *event)
+QList<QRectF> ScholarlyAnswerBlock::quotePanels() const
 {
-    // Block quotes sit on a rounded panel under the text.
-    QTextDocument *doc = document();
-    QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = AppTheme::isDarkAt(this) ? QColor(0x35, 0x35, 0x35) : QColor(0xED, 0xED, 0xED);
-    const qreal offset = -verticalScrollBar()->value();
+    // One panel per run of quote paragraphs: their lines and the inner space
+    // around them, across the full width.
+    QList<QRectF> panels;
+    const QTextDocument *doc = document();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (!isQuote(block) || (block.previous().isValid() && isQuote(block.previous())))
             continue;
         QTextBlock last = block;
         while (last.next().isValid() && isQuote(last.next()))
             last = last.next();
-        const QRectF first = doc->documentLayout()->blockBoundingRect(block);
-        const QRectF end = doc->documentLayout()->blockBoundingRect(last);
-        const QRectF panel(0, first.top() + offset, viewport()->width(), end.bottom() - first.top());
-        QPainterPath path;
-        path.addRoundedRect(panel, kQuoteRadius, kQuoteRadius);
-        painter.fillPath(path, fill);
+        const QTextLayout *top = block.layout();
+        const QTextLayout *bottom = last.layout();
+        if (!top || !bottom || bottom->lineCount() == 0)
+            continue;
+        const QTextLine lastLine = bottom->lineAt(bottom->lineCount() - 1);
+        const qreal y0 = top->position().y() - kQuotePadding;
+        const qreal y1 = bottom->position().y() + lastLine.y() + lastLine.height() + kQuotePadding;
+        panels.append(QRectF(0, y0, doc->textWidth() > 0 ? doc->textWidth() : viewport()->width(), y1 - y0));
     }
-    painter.end();
+    return panels;
+}
+
+void ScholarlyAnswerBlock::paintEvent(QPaintEvent *event)
+{
+    // Block quotes sit on a rounded panel under the text.
+    const QList<QRectF> panels = quotePanels();
+    if (!panels.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = AppTheme::isDarkAt(this) ? QColor(0x35, 0x35, 0x35) : QColor(0xED, 0xED, 0xED);
+        const qreal offset = -verticalScrollBar()->value();
+        for (const QRectF &panel : panels) {
+            QPainterPath path;
+            path.addRoundedRect(panel.translated(0, offset), kQuoteRadius, kQuoteRadius);
+            painter.fillPath(path, fill);
+        }
+    }
     QTextEdit::paintEvent(event);
 }
 
@@ -366,4 +402,6 @@ void ScholarlyAnswer::rebuild()
         column->addWidget(new ScholarlyAnswerBlock(shown, direction, m_color, m_secondaryColor, this));
         column->addSpacing(kBlockSpacing);
     }
+    // Given more room than the blocks need, the answer leaves it below them.
+    column->addStretch(1);
 }

@@ -21,6 +21,8 @@ public:
     ~ScholarlyAnswerBlock() override;
 
     const QString &markdown() const { return m_markdown; }
+    // Where the rounded panels under block quotes go, in document coordinates.
+    QList<QRectF> quotePanels() const;
     Qt::LayoutDirection direction() const { return m_direction; }
 
     bool hasHeightForWidth() const override { return true; }

@@ -107,13 +107,39 @@ private slots:
         QCOMPARE(formatOf(document, QStringLiteral("tebal")).foreground().color(), kInk);
         QVERIFY(formatOf(document, QStringLiteral("miring")).font().italic());
         QCOMPARE(formatOf(blocks[1]->document(), QStringLiteral("kutipan")).foreground().color(), kMuted);
-        const QTextBlockFormat quote = blocks[1]->document()->begin().blockFormat();
-        QCOMPARE(quote.leftMargin(), 16.0);
-        QCOMPARE(quote.topMargin(), 16.0);
-        QCOMPARE(quote.bottomMargin(), 16.0);
+        // The quote's panel: its text with 16 px around it, the full width.
+        answer.resize(300, 600);
+        answer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&answer));
+        QTRY_COMPARE(blocks[1]->width(), 300);
+        const QList<QRectF> panels = blocks[1]->quotePanels();
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels[0].top(), 0.0);
+        QCOMPARE(panels[0].width(), 300.0);
+        QVERIFY(qAbs(panels[0].height() - blocks[1]->document()->size().height()) < 1);
+        const QTextLayout *quoteText = blocks[1]->document()->begin().layout();
+        QCOMPARE(quoteText->position(), QPointF(0, 16));
+        QCOMPARE(blocks[1]->document()->begin().blockFormat().leftMargin(), 16.0);
         // A soft line break is a space, not a new line.
         ScholarlyAnswer soft(QStringLiteral("satu\ndua"), kInk, kMuted);
         QCOMPARE(soft.blocks().first()->document()->toPlainText(), QStringLiteral("satu dua"));
+    }
+
+    void aQuoteInsideABlockKeepsAGapToTheTextAround()
+    {
+        TestEnvironment env;
+        ScholarlyAnswer answer(QStringLiteral("Pengantar\n> kutipan pertama\n> > kutipan kedua\nlanjutan kutipan"), kInk,
+                               kMuted);
+        ScholarlyAnswerBlock *block = answer.blocks().first();
+        answer.resize(300, 600);
+        answer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&answer));
+        const QList<QRectF> panels = block->quotePanels();
+        QCOMPARE(panels.size(), 1); // one panel for the nested run
+        const QTextBlock intro = block->document()->begin();
+        const QTextLine line = intro.layout()->lineAt(0);
+        QVERIFY(qAbs(panels[0].top() - (intro.layout()->position().y() + line.y() + line.height() + 8)) < 1);
+        QVERIFY(qAbs(panels[0].bottom() - block->document()->size().height()) < 1);
     }
 
     void eachBlockTakesOnlyTheHeightItNeeds()
