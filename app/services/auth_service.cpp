@@ -242,7 +242,8 @@ QCoro::Task<void> AuthService::establishVerifiedWebUser(QString email)
             {cachedUserKey(uid), QString::fromStdString(record.toJsonMap().dump())},
         };
         for (const auto &[key, value] : writes) {
-            if (!co_await store->setValue(key, value)) {
+            const bool written = co_await store->setValue(key, value);
+            if (!written) {
                 qDebug().noquote() << "[AuthService] Web-session sign-in not fully stored";
                 co_return;
             }

@@ -157,7 +157,9 @@ QCoro::Task<std::optional<UserModel>> AuthService::restoreSession()
         State &s = state();
         if (s.webSessionUser && !auth_state::logoutRequested()) {
             s.sessionUidController.add(s.webSessionUser->uid());
-            co_return s.webSessionUser;
+            // A copy: QCoro moves from a non-const lvalue given to co_return.
+            const std::optional<UserModel> user = s.webSessionUser;
+            co_return user;
         }
     }
     const std::shared_ptr<State> owner = current();

@@ -24,11 +24,15 @@ namespace {
 
 using IsCurrent = std::function<bool()>;
 
+// No co_await inside a condition in this file: GCC 12 mishandles the awaited
+// task there once it has suspended (a crash seen with a slow clean-up step).
+
 // Runs one clean-up step within the clean-up limit; its failure is ignored.
 QCoro::Task<void> ignoringFailure(QCoro::Task<void> step, const char *what)
 {
     try {
-        if (!co_await zq::withTimeout(std::move(step), state().timings.cleanupStepMs))
+        const bool finished = co_await zq::withTimeout(std::move(step), state().timings.cleanupStepMs);
+        if (!finished)
             qDebug().noquote() << "[AuthService]" << what << "ran out of time";
     } catch (...) {
         qDebug().noquote() << "[AuthService]" << what << "failed";
@@ -41,15 +45,16 @@ QCoro::Task<void> googleSignOut()
         co_await ignoringFailure(google->signOut(), "Google sign-out");
 }
 
-QCoro::Task<void> cloudSignOut(std::shared_ptr<CloudAuth> auth) { co_await auth->signOut(); }
-
 // Removes every key in `keys` that the store holds, each on its own so that one
 // failure leaves the others to go.
 QCoro::Task<void> removeKeys(PreferencesStore *store, QStringList keys)
 {
     for (const QString &key : keys) {
         try {
-            if (store->contains(key) && !co_await store->remove(key))
+            if (!store->contains(key))
+                continue;
+            const bool removed = co_await store->remove(key);
+            if (!removed)
                 qDebug().noquote() << "[AuthService] A stored key could not be removed";
         } catch (...) {
             qDebug().noquote() << "[AuthService] A stored key could not be removed";
@@ -157,7 +162,10 @@ QCoro::Task<void> localSignOut(std::optional<QString> uid, std::shared_ptr<zq::C
     std::exception_ptr failure;
     try {
         PreferencesStore *store = co_await openStore();
-        if (!store || !co_await store->setBool(QString::fromLatin1(kExplicitLogout), true))
+        bool stored = false;
+        if (store)
+            stored = co_await store->setBool(QString::fromLatin1(kExplicitLogout), true);
+        if (!stored)
             throw AuthStateError(QString::fromLatin1(AuthStateError::kExplicitLogoutNotPersisted));
     } catch (...) {
         failure = std::current_exception();
@@ -199,8 +207,9 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
     }
 
     if (failure) {
+        // A deletion that was overtaken asks nobody to sign in again.
         const std::shared_ptr<GoogleSignIn> google = googleSignIn();
-        if (!google)
+        if (!google || !isCurrent())
             std::rethrow_exception(failure);
         const std::optional<GoogleAccount> account = co_await google->signIn();
         if (!account || !isCurrent())
@@ -271,7 +280,8 @@ QCoro::Task<void> deleteWebSessionUser(QString w)
     PreferencesStore *store = co_await openStore();
     if (store) {
         try {
-            if (!co_await store->setBool(QString::fromLatin1(kExplicitLogout), true))
+            const bool stored = co_await store->setBool(QString::fromLatin1(kExplicitLogout), true);
+            if (!stored)
                 qDebug().noquote() << "[AuthService] The sign-out could not be stored";
         } catch (...) {
             qDebug().noquote() << "[AuthService] The sign-out could not be stored";
@@ -310,7 +320,8 @@ QCoro::Task<void> AuthService::signOut()
     firstCloudSignOut(auth, firstSignOut);
     localSignOut(uid, firstSignOut, local);
 
-    if (!co_await zq::withTimeout(std::move(finalStep), owner->timings.signOutMs))
+    const std::optional<bool> finished = co_await zq::withTimeout(std::move(finalStep), owner->timings.signOutMs);
+    if (!finished)
         qDebug().noquote() << "[AuthService] Sign-out goes on in the background";
 }
 

@@ -16,8 +16,8 @@ QCoro::Task<std::optional<QString>> FakeCloudAuth::idToken(bool forceRefresh)
     if (!user)
         co_return std::nullopt;
     if (forceRefresh && !refreshedToken.isEmpty())
-        co_return refreshedToken;
-    co_return token;
+        co_return QString(refreshedToken); // a copy: QCoro moves from a non-const lvalue
+    co_return QString(token);
 }
 
 void FakeCloudAuth::record(const QString &call)

@@ -11,21 +11,21 @@ QCoro::Task<std::optional<GoogleAccount>> FakeGoogleSignIn::signInSilently()
 {
     record(QStringLiteral("signInSilently"));
     co_await playFakeStep(silentStep, QStringLiteral("signInSilently"));
-    co_return rememberedAccount;
+    co_return std::optional<GoogleAccount>(rememberedAccount); // a copy: QCoro moves from a non-const lvalue
 }
 
 QCoro::Task<std::optional<GoogleAccount>> FakeGoogleSignIn::signIn()
 {
     record(QStringLiteral("signIn"));
     co_await playFakeStep(interactiveStep, QStringLiteral("signIn"));
-    co_return chosenAccount;
+    co_return std::optional<GoogleAccount>(chosenAccount);
 }
 
 QCoro::Task<GoogleAuthTokens> FakeGoogleSignIn::authentication(GoogleAccount)
 {
     record(QStringLiteral("authentication"));
     co_await playFakeStep(tokensStep, QStringLiteral("authentication"));
-    co_return tokens;
+    co_return GoogleAuthTokens(tokens);
 }
 
 QCoro::Task<void> FakeGoogleSignIn::signOut()

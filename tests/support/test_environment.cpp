@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_transition.h"
+#include "core/asset_bundle.h"
 #include "core/build_config.h"
 #include "core/conversation_font_scale.h"
 #include "core/navigation_guard.h"
@@ -13,14 +14,17 @@
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
 #include "services/browser_companion.h"
+#include "services/canonical_library_service.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/diagnostic_report_service.h"
 #include "services/diagnostic_report_ui.h"
 #include "services/feature_flags_service.h"
 #include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
+#include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
+#include "screens/onboarding_screen.h"
 #include "test_hosts.h"
 
 namespace {
@@ -48,6 +52,10 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    OnboardingScreen::setStoreLimitMsForTests(0);
+    AssetBundle::resetForTests();
+    CanonicalLibraryService::resetForTests();
+    ZarqelinCatalogRepository::resetForTests();
     TestHosts::install(); // after BuildConfig::reload()
 }
 } // namespace
