@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -27,6 +28,40 @@ namespace {
 constexpr int kQuotePadding = 16;
 constexpr int kQuoteGap = 8; // between a quote panel and the text around it
 constexpr qreal kQuoteRadius = 8;
+constexpr int kMarkerColorProperty = QTextFormat::UserProperty + 1;
+constexpr int kMarkerStyleProperty = QTextFormat::UserProperty + 2;
+
+// The renderer places its list markers by the face's own metrics, which puts
+// them off the baseline of tall lines: the view draws them instead, and the
+// lists keep their style in a property of their own.
+void takeOverListMarkers(QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextList *list = block.textList();
+        if (!list || list->format().hasProperty(kMarkerStyleProperty))
+            continue;
+        QTextListFormat format = list->format();
+        format.setProperty(kMarkerStyleProperty, int(format.style()));
+        format.setStyle(QTextListFormat::ListStyleUndefined);
+        list->setFormat(format);
+    }
+}
+
+QString markerText(const QTextList *list, const QTextBlock &block)
+{
+    const QTextListFormat format = list->format();
+    switch (QTextListFormat::Style(format.property(kMarkerStyleProperty).toInt())) {
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("\u25E6");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("\u25AA");
+    case QTextListFormat::ListDecimal:
+        return format.numberPrefix() + QString::number(list->itemNumber(block) + 1)
+            + (format.numberSuffix().isEmpty() ? QStringLiteral(".") : format.numberSuffix());
+    default:
+        return QStringLiteral("\u2022");
+    }
+}
 constexpr int kLongestWordCap = 240;
 
 // Answers come from outside: a document that never loads anything.
@@ -75,12 +110,18 @@ void replaceImages(QTextDocument *document)
     }
 }
 
-void styleTables(QTextFrame *frame, Qt::LayoutDirection direction)
+void styleTables(QTextFrame *frame, Qt::LayoutDirection direction, const QColor &lineColor)
 {
     for (QTextFrame *child : frame->childFrames()) {
         if (auto *table = qobject_cast<QTextTable *>(child)) {
             QTextTableFormat format = table->format();
             format.setLayoutDirection(direction);
+            // One thin rule between cells instead of the renderer's double frame.
+            format.setBorderCollapse(true);
+            format.setBorder(1);
+            format.setBorderBrush(lineColor);
+            format.setCellSpacing(0);
+            format.setCellPadding(6);
             table->setFormat(format);
             for (int row = 0; row < table->rows(); ++row) {
                 for (int column = 0; column < table->columns(); ++column) {
@@ -91,7 +132,7 @@ void styleTables(QTextFrame *frame, Qt::LayoutDirection direction)
                 }
             }
         }
-        styleTables(child, direction);
+        styleTables(child, direction, lineColor);
     }
 }
 
@@ -147,11 +188,12 @@ void styleBlock(QTextBlock block, Qt::LayoutDirection direction, const ZQTextSty
     }
     QTextCursor(block).setBlockFormat(blockFormat);
     if (!rendererLook) {
-        // List bullets take their face and colour from the block's own format.
+        // The block's own format carries the face and colour of its list marker.
         QTextCharFormat blockChars = block.charFormat();
         blockChars.setFont(style.font(documentFont), QTextCharFormat::FontPropertiesAll);
         blockChars.clearProperty(QTextFormat::FontSizeAdjustment);
         blockChars.setForeground(foreground);
+        blockChars.setProperty(kMarkerColorProperty, foreground);
         QTextCursor(block).setBlockCharFormat(blockChars);
     }
 
@@ -181,8 +223,10 @@ void styleBlock(QTextBlock block, Qt::LayoutDirection direction, const ZQTextSty
             format.setFont(font, QTextCharFormat::FontPropertiesAll);
             format.clearProperty(QTextFormat::FontSizeAdjustment);
         }
-        if (!old.isAnchor())
-            format.setForeground(foreground);
+        // Links read as text in the answer's colour, underlined; they are never followed.
+        format.setForeground(foreground);
+        if (old.isAnchor())
+            format.setFontUnderline(true);
         spans.append({fragment.position(), fragment.length(), format});
     }
     for (const Span &span : std::as_const(spans)) {
@@ -211,7 +255,10 @@ void ScholarlyAnswerBlock::build(QTextDocument *document, const QString &markdow
     document->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
                                                                     | QTextDocument::MarkdownNoHTML));
     replaceImages(document);
-    styleTables(document->rootFrame(), direction);
+    takeOverListMarkers(document);
+    QColor rule = secondaryColor;
+    rule.setAlphaF(0.35f);
+    styleTables(document->rootFrame(), direction, rule);
     const QFont documentFont = document->defaultFont();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         styleBlock(block, direction, base, color, secondaryColor, documentFont);
@@ -330,6 +377,67 @@ void ScholarlyAnswerBlock::paintEvent(QPaintEvent *event)
         }
     }
     QTextEdit::paintEvent(event);
+
+    // List markers sit on the first line's baseline, before the item's text
+    // in the block's direction.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, -verticalScrollBar()->value());
+    for (const ListMarker &marker : listMarkers()) {
+        if (!marker.shape.isEmpty()) {
+            // Bullets are drawn as shapes: a face's bullet glyph can be any size.
+            painter.setPen(marker.text == QLatin1String("\u25E6") ? QPen(marker.color, 1.2) : QPen(Qt::NoPen));
+            painter.setBrush(marker.text == QLatin1String("\u25E6") ? QBrush(Qt::NoBrush) : QBrush(marker.color));
+            if (marker.text == QLatin1String("\u25AA"))
+                painter.drawRect(marker.shape);
+            else
+                painter.drawEllipse(marker.shape);
+            continue;
+        }
+        painter.setFont(marker.font);
+        painter.setPen(marker.color);
+        painter.setLayoutDirection(marker.direction);
+        painter.drawText(marker.origin, marker.text);
+    }
+}
+
+QList<ScholarlyAnswerBlock::ListMarker> ScholarlyAnswerBlock::listMarkers() const
+{
+    QList<ListMarker> markers;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextList *list = block.textList();
+        const QTextLayout *layout = block.layout();
+        if (!list || !layout || layout->lineCount() == 0)
+            continue;
+        const QTextCharFormat format = block.charFormat();
+        ListMarker marker;
+        // The Arabic reading face draws a bullet far too large: right-to-left
+        // items take their marker from the Latin face at the body size.
+        const bool rightToLeft = block.blockFormat().layoutDirection() == Qt::RightToLeft;
+        marker.font = rightToLeft ? NativeFonts::outfit(std::nullopt, 16).font(format.font()) : format.font();
+        marker.color = format.property(kMarkerColorProperty).value<QColor>();
+        marker.text = markerText(list, block);
+        marker.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        const QFontMetricsF metrics(marker.font);
+        const qreal gap = metrics.horizontalAdvance(QLatin1Char(' '));
+        const QTextLine line = layout->lineAt(0);
+        const QRectF text = line.naturalTextRect().translated(layout->position());
+        const qreal baseline = layout->position().y() + line.y() + line.ascent();
+        const bool bullet = !list->format().property(kMarkerStyleProperty).isValid()
+            || QTextListFormat::Style(list->format().property(kMarkerStyleProperty).toInt())
+                != QTextListFormat::ListDecimal;
+        if (bullet) {
+            // A disc a third of the x-height's face size, centred on the x-height.
+            const qreal size = std::max(4.0, marker.font.pixelSize() * 0.32);
+            const qreal x = rightToLeft ? text.right() + gap : text.left() - gap - size;
+            marker.shape = QRectF(x, baseline - metrics.xHeight() / 2 - size / 2, size, size);
+        }
+        const qreal width = metrics.horizontalAdvance(marker.text);
+        const qreal x = rightToLeft ? text.right() + gap : text.left() - gap - width;
+        marker.origin = QPointF(x, baseline);
+        markers.append(marker);
+    }
+    return markers;
 }
 
 void ScholarlyAnswerBlock::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QList>
 #include <QString>
 #include <QTextEdit>
@@ -23,6 +26,18 @@ public:
     const QString &markdown() const { return m_markdown; }
     // Where the rounded panels under block quotes go, in document coordinates.
     QList<QRectF> quotePanels() const;
+    // The marker of each list item and where it goes, in document
+    // coordinates: a number drawn as text from `origin` on the item's first
+    // baseline, or a bullet ("•", "◦", "▪") drawn as a shape in `shape`.
+    struct ListMarker {
+        QString text;
+        QPointF origin;
+        QRectF shape; // empty for numbers
+        QFont font;
+        QColor color;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+    };
+    QList<ListMarker> listMarkers() const;
     Qt::LayoutDirection direction() const { return m_direction; }
 
     bool hasHeightForWidth() const override { return true; }

@@ -1,4 +1,6 @@
 #include "core/app_config.h"
+#include "core/design/zq_colors.h"
+#include "layout_check.h"
 #include "test_environment.h"
 #include "widgets/scholarly_answer.h"
 
@@ -6,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,6 +145,37 @@ private slots:
         QVERIFY(qAbs(panels[0].bottom() - block->document()->size().height()) < 1);
     }
 
+    void listMarkersSitOnTheFirstBaselineBeforeTheText()
+    {
+        TestEnvironment env;
+        ScholarlyAnswer answer(QStringLiteral("1. satu\n2. dua\n\n- البند الأول\n- البند الثاني"), kInk, kMuted);
+        answer.resize(400, 600);
+        answer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&answer));
+        const QList<ScholarlyAnswerBlock *> blocks = answer.blocks();
+        QCOMPARE(blocks.size(), 2);
+
+        const QList<ScholarlyAnswerBlock::ListMarker> numbers = blocks[0]->listMarkers();
+        QCOMPARE(numbers.size(), 2);
+        QCOMPARE(numbers[1].text, QStringLiteral("2."));
+        QVERIFY(numbers[1].shape.isEmpty());
+        const QTextBlock second = blocks[0]->document()->begin().next();
+        const QTextLine line = second.layout()->lineAt(0);
+        QCOMPARE(numbers[1].origin.y(), second.layout()->position().y() + line.y() + line.ascent());
+        QVERIFY(numbers[1].origin.x() < second.layout()->position().x() + line.naturalTextRect().left());
+        QCOMPARE(numbers[1].color, kInk);
+
+        const QList<ScholarlyAnswerBlock::ListMarker> bullets = blocks[1]->listMarkers();
+        QCOMPARE(bullets.size(), 2);
+        const QTextBlock first = blocks[1]->document()->begin();
+        const QRectF text = first.layout()->lineAt(0).naturalTextRect().translated(first.layout()->position());
+        QVERIFY(!bullets[0].shape.isEmpty());
+        QVERIFY(bullets[0].shape.left() > text.right()); // right to left: the bullet is on the right
+        QVERIFY(bullets[0].shape.width() < 8);           // not the reading face's outsized bullet
+        // The renderer draws no marker of its own.
+        QCOMPARE(first.textList()->format().style(), QTextListFormat::ListStyleUndefined);
+    }
+
     void eachBlockTakesOnlyTheHeightItNeeds()
     {
         TestEnvironment env;
@@ -170,6 +204,26 @@ private slots:
         ScholarlyAnswerBlock *first = answer->blocks().first();
         QVERIFY(first->heightForWidth(140) > first->heightForWidth(280));
         QVERIFY(first->minimumSizeHint().width() <= 240);
+    }
+
+    void holdsItsLayoutInEveryLanguage()
+    {
+        TestEnvironment env;
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) {
+            auto *page = new QWidget(host);
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(24, 24, 24, 24);
+            column->addWidget(new ScholarlyAnswer(
+                QStringLiteral("## Air yang sah untuk bersuci\n\nMenurut **Matan Abi Syuja'**, air ada tujuh macam; "
+                               "disebut di awal كتاب الطهارة.\n\n"
+                               "المياه التي يجوز التطهير بها سبع مياه: ماء السماء، وماء البحر، وماء النهر، وماء البئر، "
+                               "وماء العين، وماء الثلج، وماء البرد.\n\n"
+                               "> Penjelasannya ada dalam *Fathul Qarib* karya Ibnu Qasim Al-Ghazzi.\n\n"
+                               "- Air hujan\n- Air sumur\n\n| Air | Hukum |\n|---|---|\n| Laut | suci menyucikan |"),
+                ZQColors::ink(false), ZQColors::secondaryText(false)));
+            column->addStretch(1);
+            return page;
+        }));
     }
 
     void newTextAndColoursRebuildTheBlocks()
