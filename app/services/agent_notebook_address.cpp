@@ -49,6 +49,8 @@ QString cacheKey(const QString &email, const QString &agentId)
         + AgentService::canonicalCacheScope(agentId);
 }
 
+// A stored address is used only while it is still a notebook page by the URL
+// policy; anything else counts as no address.
 QCoro::Task<std::optional<QString>> readCache(QString email, QString agentId)
 {
     if (email.isEmpty())
@@ -56,7 +58,7 @@ QCoro::Task<std::optional<QString>> readCache(QString email, QString agentId)
     const QString key = cacheKey(email, agentId);
     const QString inMemory = state().urlCache.value(key);
     if (!inMemory.isEmpty())
-        co_return inMemory;
+        co_return AgentService::validNotebookUrl(inMemory);
     try {
         PreferencesStore *store = co_await Preferences::obtain();
         if (!store)
@@ -64,8 +66,13 @@ QCoro::Task<std::optional<QString>> readCache(QString email, QString agentId)
         const std::optional<QString> stored = store->getString(key);
         if (!stored || stored->isEmpty())
             co_return std::nullopt;
-        state().urlCache.insert(key, *stored);
-        co_return stored;
+        const std::optional<QString> valid = AgentService::validNotebookUrl(*stored);
+        if (!valid) {
+            qDebug() << "[AgentService] A stored notebook address was refused";
+            co_return std::nullopt;
+        }
+        state().urlCache.insert(key, *valid);
+        co_return valid;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -293,9 +300,10 @@ std::optional<QString> AgentService::canonicalMasterUrl(const QString &agentId)
     const std::optional<QString> value = CanonicalNotebookCatalog::getUrl(agentId);
     if (!value || value->isEmpty())
         return std::nullopt;
+    // Only a notebook page is ever served, built-in or not.
     QUrl url(value->trimmed(), QUrl::StrictMode);
     if (!url.isValid() || !NotebookNavigation::allowed(url))
-        return value;
+        return std::nullopt;
     url.setHost(BuildConfig::instance().notebookHost);
     return url.toString(QUrl::FullyEncoded);
 }
@@ -303,10 +311,10 @@ std::optional<QString> AgentService::canonicalMasterUrl(const QString &agentId)
 QString AgentService::canonicalCacheScope(const QString &agentId)
 {
     const QString fallback = agentId.trimmed().toLower();
-    const std::optional<QString> master = canonicalMasterUrl(agentId);
-    if (!master)
+    const std::optional<QString> builtIn = CanonicalNotebookCatalog::getUrl(agentId);
+    if (!builtIn || builtIn->isEmpty())
         return fallback;
-    const QUrl url(*master, QUrl::StrictMode);
+    const QUrl url(builtIn->trimmed(), QUrl::StrictMode);
     const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!url.isValid() || segments.isEmpty())
         return fallback;

@@ -62,8 +62,8 @@ public:
     // `email` is absent or blank, in memory and in the preferences store.
     static QCoro::Task<void> clearAssignedUrlCache(std::optional<QString> email = std::nullopt);
 
-    // The built-in address of `agentId`, rewritten to the notebook service
-    // host when it is a notebook page.
+    // The built-in address of `agentId` on the notebook service host; absent
+    // without one, or when it is not a notebook page by the URL policy.
     static std::optional<QString> canonicalMasterUrl(const QString &agentId);
     // The part of the cache key that names the notebook.
     static QString canonicalCacheScope(const QString &agentId);

@@ -555,6 +555,19 @@ private slots:
         QCOMPARE(fx.url(QStringLiteral("tafsir"), true).url, *CanonicalNotebookCatalog::getUrl(QStringLiteral("tafsir")));
     }
 
+    void aStoredAddressThatIsNoNotebookPageIsNotServed()
+    {
+        Fixture fx;
+        fx.env.preferences->values.insert(fx.cacheKey(QStringLiteral("unlisted_agent")),
+                                          notebookUrl(kUuid, QStringLiteral("evil.test")));
+        fx.server.setReply("POST", "/api/getAgentUrl", ScriptedReply::json(200, urlReply(notebookUrl(kOtherUuid))));
+
+        QCOMPARE(fx.url(QStringLiteral("unlisted_agent")).url, notebookUrl(kOtherUuid));
+        QCOMPARE(fx.server.requestCount(), 1);
+        QCOMPARE(fx.env.preferences->values.value(fx.cacheKey(QStringLiteral("unlisted_agent"))).toString(),
+                 notebookUrl(kOtherUuid));
+    }
+
     void provisioningDropsTheCachedAddress()
     {
         Fixture fx;
