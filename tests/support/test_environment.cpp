@@ -10,7 +10,8 @@
 #include "core/navigator.h"
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
-#include "services/account_cleanup_hooks.h"
+#include "services/agent_service.h"
+#include "services/agent_session_manager.h"
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
@@ -31,6 +32,8 @@
 namespace {
 void resetProcessState()
 {
+    AgentSessionManager::resetForTests();
+    AgentSessionTab::resetForTests();
     BookmarkService::resetForTests();
     zq::KeyedLock::shared().clear();
     NativeServices::reset();
@@ -43,7 +46,7 @@ void resetProcessState()
     DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();
     AuthService::resetForTests();
-    AccountCleanupHooks::reset();
+    AgentService::resetForTests();
     PersistentGoogleSession::resetForTests();
     BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
