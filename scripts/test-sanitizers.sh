@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 
 # -O1: much faster to build and run than -O0, and still keeps frames readable.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZQ_SANITIZE=ON >/dev/null
+# Benchmarks are not built: they do not run in the suite.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZQ_SANITIZE=ON -DZQ_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan --parallel
 
 # Leak suppressions name third-party libraries only (see the file).

@@ -1,11 +1,17 @@
 // Renders one route of the real application offscreen to a PNG:
 //   zq_snapshot --route NAME [--arg TEXT] --lang id|en|ar --theme light|dark
-//               --size WxH [--wait MS] --out FILE.png
+//               --size WxH [--wait MS] [--check-layout] --out FILE.png
+// --check-layout prints every squeezed, cut or overflowing widget after
+// rendering (one per line) and exits with 3 when there is any.
 // "--route gallery" shows the design gallery over the root view instead;
 // with "--arg sheet" an adaptive sheet is open over it, with "--arg failure"
 // the start-up failure application is shown instead of the root view.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
+// "--route /onboarding --arg page=N" shows the introduction at page N
+// as it looks --at-ms after the page appeared (its final picture without it).
+// "--route scholarly-answer" shows an assistant's answer mixing Arabic and
+// Latin text in the scholarly answer view.
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -23,18 +29,23 @@
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
 #include "design_gallery.h"
+#include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/onboarding_screen.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/arch_echo_canvas.h"
 #include "widgets/motion/motion_clock.h"
+#include "widgets/scholarly_answer.h"
 #include "widgets/zq_splash_intro.h"
+#include "core/design/zq_scroll_area.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -96,13 +107,66 @@ void showWebViewGate(ZarqelinApp *app)
     AppSnackBar::error(gate, Loc::tr(QStringLiteral("browserOpenFailed")));
 }
 
-int save(QWidget &frame, const QString &out)
+// An answer about the waters of purification, quoting the opening of Matn Abi
+// Shuja', in the interface language's prose, on a scrolling page.
+void showScholarlyAnswer(ZarqelinApp *app)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    const bool dark = AppTheme::isDarkAt(app);
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ZQColors::page(dark));
+    panel->setPalette(pal);
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea *scroll = zqVerticalScrollArea(panel);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 28, 24, 28);
+    const QString matn = QStringLiteral(
+        "المياه التي يجوز التطهير بها سبع مياه: ماء السماء، وماء البحر، وماء النهر، وماء البئر، وماء العين، "
+        "وماء الثلج، وماء البرد.");
+    const QString answer = DesignGallery::pick(
+        "## Air yang sah untuk bersuci\n\n"
+        "Menurut **Matan Abi Syuja'** (Al-Ghayah wat-Taqrib), air yang boleh dipakai untuk bersuci ada tujuh "
+        "macam. Abu Syuja' menyebutnya di awal كتاب الطهارة sebelum membahas wudu.\n\n%1\n\n"
+        "> Kutipan di atas adalah teks matan; penjelasannya dapat ditelusuri dalam *Fathul Qarib* karya Ibnu "
+        "Qasim Al-Ghazzi.\n\n"
+        "- Air hujan, air laut dan air sungai\n- Air sumur dan air mata air\n- Air salju dan air hujan es",
+        "## Water that is valid for purification\n\n"
+        "According to **Matn Abi Shuja'** (al-Ghayah wa al-Taqrib), seven kinds of water may be used for "
+        "purification. Abu Shuja' lists them at the opening of كتاب الطهارة, before he turns to ablution.\n\n%1\n\n"
+        "> The quotation above is the text of the matn; its explanation can be traced in *Fath al-Qarib* by Ibn "
+        "Qasim al-Ghazzi.\n\n"
+        "- Rain water, sea water and river water\n- Well water and spring water\n- Snow water and hail water",
+        "## المياه التي يجوز التطهير بها\n\n"
+        "نصّ أبو شجاع في **متن الغاية والتقريب** في أول كتاب الطهارة على أن المياه التي يجوز التطهير بها "
+        "سبعة:\n\n%1\n\n"
+        "> وقد شرح هذا الموضع ابن قاسم الغزي في *فتح القريب المجيب*.\n\n"
+        "In Latin script the matn is known as *Matn Abi Syuja'* or al-Ghayah wa al-Taqrib (الغاية والتقريب).")
+                               .arg(matn);
+    column->addWidget(new ScholarlyAnswer(answer, ZQColors::ink(dark), ZQColors::secondaryText(dark)));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    panel->show();
+}
+
+int save(QWidget &frame, const QString &out, bool checkLayout)
 {
     if (!frame.grab().save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
-    return 0;
+    if (!checkLayout)
+        return 0;
+    const QStringList problems = LayoutCheck::problems(&frame);
+    for (const QString &line : problems)
+        std::printf("%s\n", qPrintable(line));
+    return problems.isEmpty() ? 0 : 3;
 }
 
 bool isMotionPreview(const QString &route)
@@ -163,6 +227,19 @@ void showMotionPreview(ZarqelinApp *app, const QString &route, const QString &ar
     }
 }
 
+// The introduction at one page and moment.
+QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
+{
+    const int page = arg.mid(arg.indexOf(QLatin1String("page=")) + 5).toInt();
+    app->navigator()->pushReplacementNamed(QStringLiteral("/onboarding"));
+    // Frozen only once shown: the reveals start when they first appear.
+    auto *screen = qobject_cast<OnboardingScreen *>(app->navigator()->currentPage());
+    for (int waited = 0; screen && !screen->isVisible() && waited < 3000; waited += 20)
+        co_await zq::delay(20);
+    if (screen)
+        screen->previewAt(page, atMs);
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -186,7 +263,7 @@ QCoro::Task<int> render(QCommandLineParser &args)
                                                           30000, [] {}));
         frame.show();
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-        co_return save(frame, args.value(QStringLiteral("out")));
+        co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
@@ -195,14 +272,19 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showGallery(app, variant);
     } else if (route == QLatin1String("gate")) {
         showWebViewGate(app);
+    } else if (route == QLatin1String("scholarly-answer")) {
+        showScholarlyAnswer(app);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
+    } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
+        co_await showOnboarding(app, variant,
+                                args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
     } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
     }
     co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-    co_return save(frame, args.value(QStringLiteral("out")));
+    co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
 }
 } // namespace
 
@@ -214,6 +296,8 @@ int main(int argc, char **argv)
     p.addHelpOption();
     for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
+    p.addOption(QCommandLineOption(QStringLiteral("check-layout"),
+                                   QStringLiteral("List squeezed, cut and overflowing widgets; exit 3 when any")));
     p.process(a);
     if (!p.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "--out FILE.png is required\n");
