@@ -84,6 +84,7 @@ void FakePageController::addHandler(const QString &name, Handler handler)
 
 void FakePageController::removeHandler(const QString &name)
 {
+    removedHandlers << name;
     handlerNames.removeAll(name);
     handlers.remove(name);
 }

@@ -29,6 +29,7 @@ public:
     QStringList evaluated;
     QList<UserScript> userScripts;
     QStringList handlerNames; // registration order
+    QStringList removedHandlers; // removal order
     QHash<QString, Handler> handlers;
     QList<PageSettings> settingsApplied;
     int reloads = 0;
