@@ -182,10 +182,11 @@ var zqTagging = (function () {
     setClass(card, 'zq-dir-ltr', dir === 'ltr');
   }
 
-  function pairedQuestion(card, T, questions) {
+  function pairedQuestion(card, T, questionsInOrder) {
     var turn = card.closest('.chat-message-pair, chat-turn, app-chat-turn');
     var q = turn ? turn.querySelector(T.questionCard) : null;
     if (!q) {
+      var questions = questionsInOrder();
       for (var i = questions.length - 1; i >= 0; i -= 1) {
         if (questions[i].compareDocumentPosition(card) & Node.DOCUMENT_POSITION_FOLLOWING) { q = questions[i]; break; }
       }
@@ -577,7 +578,8 @@ var zqTagging = (function () {
 
   // ------------------------------------------------------------ the pass
 
-  // cards: answer containers and question cards to look at (all when null).
+  // The answer containers and question cards to look at; questionsInOrder()
+  // gives every question card of the page, asked for only when needed.
   function tag(T, containers, questionCards, questionsInOrder) {
     questionCards.forEach(function (q) {
       var text = cardText(q);

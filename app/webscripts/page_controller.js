@@ -41,6 +41,15 @@
     var cs = window.getComputedStyle(el);
     return cs.visibility !== 'hidden' && cs.display !== 'none';
   }
+  // Shown as far as styles go: no display none on the way up, not hidden.
+  // Reads styles only, never the layout.
+  function shownByStyle(el) {
+    if (!el || !el.isConnected) return false;
+    if (window.getComputedStyle(el).visibility === 'hidden') return false;
+    for (var n = el; n && n.nodeType === 1; n = n.parentElement)
+      if (window.getComputedStyle(n).display === 'none') return false;
+    return true;
+  }
   function textOf(el) {
     if (!el) return '';
     var t = el.innerText;
@@ -178,12 +187,18 @@
 
   // The answer elements, kept until the transcript's structure changes.
   var answersCache = null;
+  var latestCache = null;
   function latestAnswerElement() {
+    if (latestCache && latestCache.isConnected && answersCache) return latestCache;
+    latestCache = findLatestAnswer();
+    return latestCache;
+  }
+  function findLatestAnswer() {
     if (!answersCache) answersCache = qsa(document, T.answer);
     for (var i = answersCache.length - 1; i >= 0; i -= 1) {
       if (!answersCache[i].isConnected) {
         answersCache = qsa(document, T.answer);
-        return latestAnswerElement();
+        return findLatestAnswer();
       }
       if (visible(answersCache[i])) return answersCache[i];
     }
@@ -373,7 +388,6 @@
   // -------------------------------------------------------------- style sheet
 
   var STYLE_ID = 'zq-conversation-ui';
-  var guardAll = T.guard;
   function styleText() {
     var hideBody = '{display:none !important;width:0 !important;height:0 !important;min-height:0 !important;' +
       'margin:0 !important;padding:0 !important;overflow:hidden !important;pointer-events:none !important;}';
@@ -386,21 +400,25 @@
         ' html.zq-opening-language .mat-mdc-menu-content{opacity:0 !important;}',
       '.cdk-overlay-container{z-index:99999 !important;}',
       'mat-sidenav-container, .mat-drawer-container{position:absolute !important;inset:0 !important;height:100% !important;}',
-      '.zq-chat-path{display:flex !important;flex-direction:column !important;flex:1 1 auto !important;min-height:0 !important;' +
+      // A zero flex basis: the column never measures the whole transcript to
+      // size itself, so a change inside the transcript lays out only that.
+      '.zq-chat-path{display:flex !important;flex-direction:column !important;flex:1 1 0 !important;min-height:0 !important;' +
         'max-height:100% !important;overflow:hidden !important;}',
-      '.zq-chat-transcript-path{display:flex !important;flex-direction:column !important;flex:1 1 auto !important;min-height:0 !important;}',
-      '.zq-chat-transcript{flex:1 1 auto !important;min-height:0 !important;overflow-y:auto !important;padding-bottom:24px !important;' +
+      '.zq-chat-transcript-path{display:flex !important;flex-direction:column !important;flex:1 1 0 !important;min-height:0 !important;}',
+      '.zq-chat-transcript{flex:1 1 0 !important;min-height:0 !important;overflow-y:auto !important;padding-bottom:24px !important;' +
         '-webkit-mask-image:none !important;mask-image:none !important;}',
       '.zq-chat-transcript::before, .zq-chat-transcript::after, .zq-chat-transcript-path::before, .zq-chat-transcript-path::after' +
         '{display:none !important;content:none !important;}',
       'html:not(.zq-native-limit-active) .zq-chat-composer-path{display:flex !important;flex-direction:column !important;' +
-        'align-items:center !important;flex:0 0 auto !important;width:100% !important;}',
+        'align-items:center !important;flex:0 0 auto !important;width:100% !important;box-sizing:border-box !important;}',
       'body.zq-chat-layout{height:var(--zq-chat-height, 100vh) !important;overflow:hidden !important;}',
-      guardAll.split(', ').map(function (s) { return s + '.zq-never-hidden'; }).join(', ') + '{display:revert !important;}',
+      'chat-message, .chat-message, .from-user-container, .to-user-container{visibility:visible !important;opacity:1 !important;}',
       '.zq-chat-composer{position:relative !important;inset:auto !important;transform:none !important;flex:0 0 auto !important;' +
+        'box-sizing:border-box !important;' +
         'width:calc(100% - 32px) !important;max-width:720px !important;margin:8px auto max(18px, env(safe-area-inset-bottom)) auto !important;}',
       '.zq-chat-composer.zq-chat-composer-empty{margin-top:auto !important;}',
       '.zq-chat-composer form, .zq-chat-composer .input-group, .zq-chat-composer .chat-input-container{width:100% !important;' +
+        'box-sizing:border-box !important;' +
         'max-width:720px !important;margin-left:auto !important;margin-right:auto !important;}',
       '.zq-chat-composer textarea::placeholder, .zq-chat-composer input::placeholder{color:transparent !important;}',
       'html:not(.zq-native-limit-active) .zq-chat-composer, html:not(.zq-native-limit-active) .zq-chat-composer textarea' +
@@ -503,7 +521,7 @@
     });
     within(roots, T.tabs).forEach(function (tab) {
       var t = fold(tab.textContent);
-      if (t !== 'chat' && t !== 'obrolan' && t !== 'percakapan') return;
+      if (['chat', 'obrolan', 'percakapan', 'الدردشة', 'المحادثة'].indexOf(t) < 0) return;
       var selected = tab.getAttribute('aria-selected') === 'true' || tab.classList.contains('active') ||
         tab.classList.contains('selected') || tab.classList.contains('mat-mdc-tab-active');
       if (!selected) press(tab);
@@ -652,7 +670,13 @@
   var ASK_LABEL = /^ajukan pertanyaan atau buat konten(\.\.\.|…)?$/i;
   var lastChatHeight = '';
 
-  function findInput() {
+  var inputCache = null;
+  function findInput(fresh) {
+    if (!fresh && inputCache && inputCache.isConnected && matches(inputCache, T.inputs)) return inputCache;
+    inputCache = searchInput();
+    return inputCache;
+  }
+  function searchInput() {
     var inputs = qsa(document, T.inputs);
     if (!inputs.length) return null;
     var home = inputs.filter(function (i) { return closest(i, T.inputHome) && visible(i); });
@@ -691,12 +715,12 @@
     return best || child;
   }
 
-  function anchorConversationInput() {
+  function anchorConversationInput(fresh) {
     var root = document.documentElement;
     if (!root || !document.body) return;
     var marks = { 'zq-chat-path': [], 'zq-chat-composer-path': [], 'zq-chat-transcript': [], 'zq-chat-transcript-path': [],
       'zq-chat-composer': [], 'zq-chat-composer-empty': [] };
-    var input = findInput();
+    var input = findInput(fresh === true);
     var composer = input ? findComposer(input) : null;
     var empty = true;
     if (composer) {
@@ -785,7 +809,10 @@
 
   var lastClean = 0;
   var styleCache = null;
-  function ensureStyleCached() {
+  var styleElement = null;
+  // A scoped pass trusts the style element it wrote; a full pass checks it.
+  function ensureStyleCached(trustWritten) {
+    if (trustWritten && styleElement && styleElement.isConnected) return;
     if (styleCache === null) styleCache = styleText();
     var style = document.getElementById(STYLE_ID);
     if (!style) {
@@ -794,20 +821,21 @@
       (document.head || document.documentElement).appendChild(style);
     }
     if (style.textContent !== styleCache) style.textContent = styleCache;
+    styleElement = style;
   }
 
   // roots: the nodes added outside the conversation since the last pass, or
   // null for the whole document.
   function cleanPass(roots, structural) {
     applyTheme(wantedTheme());
-    ensureStyleCached();
+    ensureStyleCached(!!roots);
     var scoped = roots ? roots.filter(function (r) { return r.isConnected && !matches(r, T.guard); }) : null;
     if (!scoped || scoped.length) {
       try { removeTopToolbars(scoped); } catch (e) { /* next pass */ }
     }
     try { removeHeroCard(scoped, structural); } catch (e) { /* next pass */ }
     if (!roots || structural) {
-      try { anchorConversationInput(); } catch (e) { /* next pass */ }
+      try { anchorConversationInput(!roots); } catch (e) { /* next pass */ }
     }
     var spacers = document.getElementsByClassName('zq-bottom-spacer');
     while (spacers.length) spacers[0].parentNode.removeChild(spacers[0]);
@@ -823,6 +851,11 @@
     lastClean = now;
     pendingRoots = [];
     pendingStructural = false;
+    // A full pass forgets what the observer kept: changes made while paused
+    // were never seen.
+    writingKnown = null;
+    answersCache = null;
+    latestCache = null;
     cleanPass(null, true);
   }
 
@@ -1130,8 +1163,12 @@
 
   var generating = false;
   var lastAnswer = '';
+  // Whether a stop button is shown, kept until something outside the
+  // conversation changes: an answer being written never moves it.
+  var writingKnown = null;
   function providerWriting() {
-    return qsa(document, T.stopButton).some(visible);
+    if (writingKnown === null) writingKnown = qsa(document, T.stopButton).some(shownByStyle);
+    return writingKnown;
   }
   function checkGenerationState() {
     var writing = providerWriting();
@@ -1177,6 +1214,7 @@
     if (!paused) {
       clean(true);
       scheduleLayout();
+      checkGenerationState();
     }
   }
 
@@ -1194,18 +1232,25 @@
       var record = records[i];
       var parent = record.target.nodeType === 1 ? record.target : record.target.parentElement;
       if (!parent || inGuard(parent)) continue;
+      writingKnown = null;
+      if (record.type !== 'childList') continue;
       if (record.removedNodes.length) pendingStructural = true;
       var added = record.addedNodes;
       for (var j = 0; j < added.length; j += 1) {
         var node = added[j];
         pendingStructural = true;
+        // A new turn of the transcript holds nothing to sweep.
+        if (node.nodeType === 1 && closest(parent, T.transcript) && (matches(node, T.guard) || qs(node, T.guard))) continue;
         var root = node.nodeType === 1 ? node : parent;
         if (pendingRoots.indexOf(root) < 0) pendingRoots.push(root);
         if (!dialog && (matches(root, T.dialogsForObserver) || qs(root, T.dialogsForObserver) || closest(parent, T.dialogsForObserver)))
           dialog = true;
       }
     }
-    if (pendingStructural) answersCache = null;
+    if (pendingStructural) {
+      answersCache = null;
+      latestCache = null;
+    }
     return dialog;
   }
 
@@ -1239,7 +1284,9 @@
   }
 
   function observe() {
-    new MutationObserver(onMutations).observe(document.body, { childList: true, subtree: true });
+    new MutationObserver(onMutations).observe(document.body, {
+      childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ['aria-label', 'data-action', 'disabled', 'hidden']
+    });
     new MutationObserver(function () { scheduleLayout(); }).observe(document.documentElement, {
       subtree: true, attributes: true, attributeFilter: ['placeholder', 'disabled', 'aria-disabled']
     });

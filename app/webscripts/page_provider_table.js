@@ -25,8 +25,17 @@ var ZQ_PROVIDER = (function () {
     return out.join(',\n');
   }
 
+  var content = ['.to-user-message-card-content', '.from-user-message-card-content', 'chat-message', '.rendered-markdown',
+    '.thinking-chain', 'table'];
+  // The selectors, limited to elements outside conversation content.
+  function outsideContent(selectors) {
+    var not = ':not(' + content.map(function (c) { return c + ' *'; }).join(', ') + ')';
+    return selectors.map(function (sel) { return sel + not; }).join(', ');
+  }
+
   return {
     hosts: hosts,
+    outsideContent: outsideContent,
     // The video site: main domain (bare, www, m, music) and its short-link domain.
     video: { main: 'youtube.com', prefixes: ['www', 'm', 'music'], short: 'youtu.be' },
 
@@ -59,10 +68,7 @@ var ZQ_PROVIDER = (function () {
     ]),
     finishedMark: 'chat-actions',
     thinkingChain: '.thinking-chain',
-    conversationContent: list([
-      '.to-user-message-card-content', '.from-user-message-card-content', 'chat-message', '.rendered-markdown',
-      '.thinking-chain', 'table'
-    ]),
+    conversationContent: list(content),
 
     transcript: list(['.message-list', '[role="log"]', '.chat-panel-content', '.chat-view', '.conversation-container']),
     scrollHosts: ['.zq-chat-transcript', '.chat-panel-content', '.chat-view', '.conversation-container',
@@ -201,8 +207,9 @@ var ZQ_PROVIDER = (function () {
 
     // The provider's page-level custom properties, pointed at the skin's tokens.
     customProperties: {
-      '--zq-canvas': ['--mat-sys-surface', '--mat-app-background-color', '--notebook-background', '--panel-background', '--container-background', '--mdc-dialog-container-color'],
-      '--zq-surface': ['--mat-sys-surface-container', '--mat-sys-surface-container-low', '--card-background', '--mat-menu-container-color', '--mat-select-panel-background-color'],
+      '--zq-canvas': ['--mat-sys-surface', '--mat-app-background-color', '--notebook-background', '--panel-background'],
+      '--zq-surface': ['--mat-sys-surface-container', '--mat-sys-surface-container-low', '--card-background', '--container-background',
+        '--mdc-dialog-container-color', '--mat-menu-container-color', '--mat-select-panel-background-color'],
       '--zq-subtle': ['--mat-sys-surface-container-high', '--mat-sys-surface-variant', '--chip-background'],
       '--zq-ink': ['--mat-sys-on-surface', '--mat-app-text-color', '--text-primary', '--icon-color', '--mdc-filled-button-container-color', '--mat-sys-primary'],
       '--zq-muted': ['--mat-sys-on-surface-variant', '--text-secondary'],

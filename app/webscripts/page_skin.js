@@ -118,9 +118,11 @@
   var workspaceLink = T.hosts.workspace ? 'a[href*="' + T.hosts.workspace + '"]' : 'a[href^="zq-none:"]';
 
   var styleText = [
-    rule('body', declarations(LIGHT) + '--zq-sans:' + SANS + ';--zq-arabic:' + ARABIC + ';' + providerProperties()),
-    rule(dark('body'), declarations(DARK_TOKENS, true)),
-    rule('html, body', 'background:var(--zq-canvas) !important;color:var(--zq-ink) !important;'),
+    // The tokens live on the body; the root element has them too so that the
+    // page canvas behind the body takes them.
+    rule(':root, body', declarations(LIGHT) + '--zq-sans:' + SANS + ';--zq-arabic:' + ARABIC + ';' + providerProperties()),
+    rule(DARK.join(', ') + ', ' + dark('body'), declarations(DARK_TOKENS, true)),
+    rule(':root, :root > body', 'background:var(--zq-canvas) !important;color:var(--zq-ink) !important;'),
     rule('body, textarea, button, input, select', 'font-family:var(--zq-sans) !important;'),
     rule('::selection', 'background:var(--zq-selection-bg) !important;'),
     rule('::-webkit-scrollbar', 'width:8px !important;height:8px !important;'),
@@ -133,10 +135,10 @@
     rule('.chat-message-pair .to-user-container, .chat-message-pair .from-user-container', 'padding-left:0 !important;padding-right:0 !important;'),
     // questions
     rule('.from-user-container', 'display:flex !important;justify-content:flex-end !important;'),
-    rule(Q, 'background:var(--zq-subtle) !important;border:0.8px solid var(--zq-line) !important;border-radius:24px 24px 8px 24px !important;' +
+    rule(Q, 'background:var(--zq-subtle) !important;border:0.8px solid var(--zq-line) !important;border-radius:24px !important;' +
+      'border-end-end-radius:8px !important;' +
       'max-width:min(82%, 580px) !important;padding:12px 16px !important;box-shadow:none !important;color:var(--zq-ink) !important;' +
       'font-size:' + BASE + ' !important;line-height:1.65 !important;'),
-    rule('[dir="rtl"] ' + Q + ', ' + Q + '[dir="rtl"]', 'border-radius:24px 24px 24px 8px !important;'),
     // answers
     rule(A, 'background:transparent !important;border:0 !important;box-shadow:none !important;color:var(--zq-ink) !important;' +
       'font-family:var(--zq-sans) !important;font-size:' + BASE + ' !important;line-height:1.7 !important;padding:0 !important;'),
@@ -187,6 +189,7 @@
       'font-weight:600 !important;line-height:1.6 !important;color:var(--zq-muted) !important;'),
     // tables
     rule(A + ' .table-container, ' + A + ' .table-wrapper, ' + A + ' .table-block', 'overflow-x:auto !important;border:1px solid var(--zq-line) !important;' +
+      'width:fit-content !important;max-width:100% !important;box-sizing:border-box !important;' +
       'border-radius:16px !important;margin:18px 0 22px 0 !important;'),
     rule(A + ' table', 'border-collapse:collapse !important;border:0 !important;'),
     rule(A + ' td, ' + A + ' th', 'text-align:start !important;padding:10px !important;min-width:72px !important;max-width:260px !important;' +
@@ -210,8 +213,8 @@
     rule('.thinking-chain .thinking-title::after', 'content:var(--zq-label-thought) !important;font-size:13px !important;color:var(--zq-muted) !important;'),
     rule('.thinking-chain.zq-thinking .thinking-title::after', 'content:var(--zq-label-thinking) !important;font-style:italic !important;color:var(--zq-ink) !important;'),
     // hidden prompts and decorations
-    rule('.date-separator, .selection-count, .chat-top-fade, .chat-bottom-fade, ' + storagePlanLink + ', ' + workspaceLink +
-      ', [class*="upgrade-button"], [class*="upsell-button"], .zq-hide-upgrade', 'display:none !important;'),
+    rule(T.outsideContent(['.date-separator', '.selection-count', '.chat-top-fade', '.chat-bottom-fade', storagePlanLink, workspaceLink,
+      '[class*="upgrade-button"]', '[class*="upsell-button"]']) + ', .zq-hide-upgrade', 'display:none !important;'),
     // the provider's limit banner
     rule('.zq-limit-banner', 'background:var(--zq-surface) !important;border:1px solid var(--zq-line) !important;border-radius:16px !important;' +
       'box-shadow:none !important;color:var(--zq-ink) !important;font-family:var(--zq-sans) !important;font-size:13.5px !important;' +
@@ -269,7 +272,9 @@
     rule('html.zq-opening-language .cdk-overlay-container, html.zq-stopping .cdk-overlay-container', 'opacity:0 !important;pointer-events:none !important;')
   ].join('\n');
 
-  function writeStyle() {
+  var styleElement = null;
+  function writeStyle(trustWritten) {
+    if (trustWritten && styleElement && styleElement.isConnected) return;
     var style = document.getElementById('zq-skin');
     if (!style) {
       style = document.createElement('style');
@@ -277,13 +282,19 @@
       (document.head || document.documentElement).appendChild(style);
     }
     if (style.textContent !== styleText) style.textContent = styleText;
+    styleElement = style;
   }
 
+  // A custom property of the root restyles the whole page, so it is written
+  // only when it changes. The engine may read a value back in another form,
+  // so what it reads back is remembered too.
   var writtenProps = {};
   function setRootProperty(name, value) {
-    if (writtenProps[name] === value && document.documentElement.style.getPropertyValue(name) === value) return;
-    writtenProps[name] = value;
-    document.documentElement.style.setProperty(name, value);
+    var style = document.documentElement.style;
+    var known = writtenProps[name];
+    if (known && known.value === value && style.getPropertyValue(name) === known.read) return;
+    style.setProperty(name, value);
+    writtenProps[name] = { value: value, read: style.getPropertyValue(name) };
   }
 
   var stageIndex = -1;
@@ -305,10 +316,13 @@
   function qsa(root, selector) {
     try { return Array.prototype.slice.call((root || document).querySelectorAll(selector)); } catch (e) { return []; }
   }
-  function visible(el) {
-    if (!el || !el.getClientRects || !el.getClientRects().length) return false;
-    var cs = window.getComputedStyle(el);
-    return cs.visibility !== 'hidden' && cs.display !== 'none';
+  // Shown as far as styles go; reads styles only, never the layout.
+  function shownByStyle(el) {
+    if (!el || !el.isConnected) return false;
+    if (window.getComputedStyle(el).visibility === 'hidden') return false;
+    for (var n = el; n && n.nodeType === 1; n = n.parentElement)
+      if (window.getComputedStyle(n).display === 'none') return false;
+    return true;
   }
 
   var STOP_ICONS = ['stop', 'stop_circle', 'stop_circle_outlined', 'square', 'stop_fill'];
@@ -384,19 +398,43 @@
     return buttons;
   }
 
+  // Thinking chains marked as thinking, and whether a composer button is a
+  // stop button. A pass over a few answers only looks at their chains; the
+  // composer is looked at again only when something outside the answers
+  // changed, so an answer being written costs no page-wide search.
+  var thinking = [];
   var thinkingNow = false;
+  var stopShown = false;
   function tagAnswers(scope) {
     var containers = scope ? scope.containers : qsa(document, T.answerContainer);
-    var chains = scope ? [] : qsa(document, T.thinkingChain);
+    var chains = [];
     if (scope) containers.forEach(function (c) { chains = chains.concat(qsa(c, T.thinkingChain)); });
-    chains.forEach(function (chain) { setClass(chain, 'zq-thinking', !!chain.querySelector('.is-loading')); });
-    thinkingNow = !!document.querySelector('.thinking-chain.zq-thinking');
-    var stop = composerButtons().some(function (b) { return isStopButton(b) && visible(b); });
-    if (document.body) setClass(document.body, 'zq-generating', thinkingNow || stop);
+    else chains = qsa(document, T.thinkingChain);
+    if (!scope) thinking = [];
+    chains.forEach(function (chain) {
+      var on = !!chain.querySelector('.is-loading');
+      setClass(chain, 'zq-thinking', on);
+      var at = thinking.indexOf(chain);
+      if (on && at < 0) thinking.push(chain);
+      else if (!on && at >= 0) thinking.splice(at, 1);
+    });
+    thinking = thinking.filter(function (chain) { return chain.isConnected && chain.classList.contains('zq-thinking'); });
+    thinkingNow = thinking.length > 0;
+    if (!scope || scope.chrome) stopShown = composerButtons().some(function (b) { return isStopButton(b) && shownByStyle(b); });
+    if (document.body) setClass(document.body, 'zq-generating', thinkingNow || stopShown);
     copyButtons(containers);
-    var questions = qsa(document, T.questionCard);
-    var questionScope = scope ? scope.questions : questions;
-    zqTagging.tag(T, containers, questionScope, questions);
+    var questions = null;
+    zqTagging.tag(T, containers, scope ? scope.questions : qsa(document, T.questionCard), function () {
+      if (!questions) questions = qsa(document, T.questionCard);
+      return questions;
+    });
+    // The copy button sits at the start of its answer, in the answer's direction.
+    containers.forEach(function (container) {
+      var row = container.lastElementChild;
+      var card = container.querySelector(T.answerCard);
+      var dir = card ? card.getAttribute('dir') : null;
+      if (row && row.classList.contains('zq-answer-actions') && dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
+    });
   }
 
   // ------------------------------------------------------------- limit state
@@ -503,7 +541,7 @@
 
   function apply(scope) {
     if (!document.documentElement) return;
-    try { writeStyle(); writeLabels(); } catch (e) { /* next pass */ }
+    try { writeStyle(!!scope); writeLabels(); } catch (e) { /* next pass */ }
     try { tagAnswers(scope); } catch (e) { /* next pass */ }
     if (!scope || scope.chrome) {
       try { tagLimitState(); } catch (e) { /* next pass */ }
@@ -654,11 +692,19 @@
         addAll(scope.questions, [question]);
         continue;
       }
-      scope.chrome = true;
-      var added = records[i].addedNodes;
-      for (var j = 0; j < added.length; j += 1) {
-        var node = added[j];
-        if (node.nodeType !== 1) continue;
+      if (records[i].type !== 'childList') {
+        scope.chrome = true;
+        continue;
+      }
+      // Turns coming or going are not the chrome; anything else is.
+      var changed = Array.prototype.slice.call(records[i].addedNodes).concat(Array.prototype.slice.call(records[i].removedNodes));
+      for (var j = 0; j < changed.length; j += 1) {
+        var node = changed[j];
+        if (node.nodeType !== 1 || !(node.matches(T.guard) || node.querySelector(T.guard))) {
+          if (node.nodeType === 1 || String(node.nodeValue || '').trim()) scope.chrome = true;
+          continue;
+        }
+        if (!node.isConnected) continue;
         if (node.matches(T.answerContainer)) addAll(scope.containers, [node]);
         if (node.matches(T.questionCard)) addAll(scope.questions, [node]);
         addAll(scope.containers, qsa(node, T.answerContainer));
@@ -682,7 +728,9 @@
   }
 
   function observe() {
-    new MutationObserver(onMutations).observe(document.body, { childList: true, subtree: true, characterData: true });
+    new MutationObserver(onMutations).observe(document.body, {
+      childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ['aria-label', 'data-action', 'disabled', 'hidden']
+    });
     apply(null);
   }
 

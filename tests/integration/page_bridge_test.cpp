@@ -238,17 +238,21 @@ private slots:
         QSignalSpy limit(h->bridge.get(), &PageBridge::chatLimitReported);
         const QString active = QStringLiteral("document.documentElement.classList.contains('zq-native-limit-active')");
 
+        // The provider's banner: the page reports it, the application covers it.
+        h->eval(QStringLiteral("zqFixture.showLimit('22:30')"));
+        QTRY_COMPARE_WITH_TIMEOUT(limit.size(), 1, 5000);
+        QCOMPARE(limit.last(), (QList<QVariant>{true, QStringLiteral("22:30")}));
+        QVERIFY(h->waitFor(active));
         QCOMPARE(callFromPage(*h, QStringLiteral("zqChatLimitState"), QStringLiteral("{ limited: true, resetTime: ' 22:30 ' }")),
                  QStringLiteral("null"));
         QCOMPARE(limit.last(), (QList<QVariant>{true, QStringLiteral("22:30")}));
-        QVERIFY(h->waitFor(active));
         // A reset time without a limit is no reset time.
         callFromPage(*h, QStringLiteral("zqChatLimitState"), QStringLiteral("{ limited: false, resetTime: '10:00' }"));
         QCOMPARE(limit.last(), (QList<QVariant>{false, QString()}));
         QVERIFY(h->waitFor(QStringLiteral("!") + active));
         callFromPage(*h, QStringLiteral("zqChatLimitState"), QStringLiteral("'limited'"));
         QCOMPARE(limit.last(), (QList<QVariant>{false, QString()}));
-        QCOMPARE(limit.size(), 3);
+        QCOMPARE(limit.size(), 4);
     }
 
     void answerProgressComesFromThePage()
