@@ -2,7 +2,9 @@
 
 #include "env_display_preferences.h"
 #include "no_cloud_app.h"
+#include "no_cloud_auth.h"
 #include "no_cloud_documents.h"
+#include "no_google_sign_in.h"
 #include "qt_app_info.h"
 #include "qt_link_opener.h"
 #include "qt_web_view_platform.h"
@@ -16,10 +18,12 @@
 void registerNativeServices()
 {
     NativeServices &s = NativeServices::instance();
-    // Document database, authentication and the cloud core: this build has no
-    // cloud project, so the no-cloud back end stands in for all three.
+    // Document database, authentication, Google Sign-In and the cloud core:
+    // this build has no cloud project, so the no-cloud back end stands in.
     s.cloudApp = std::make_shared<NoCloudApp>();
     s.cloudDocuments = std::make_shared<NoCloudDocuments>();
+    s.cloudAuth = std::make_shared<NoCloudAuth>();
+    s.googleSignIn = std::make_shared<NoGoogleSignIn>();
     s.appInfo = std::make_shared<QtAppInfo>();
     s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
     s.display = std::make_shared<EnvDisplayPreferences>();

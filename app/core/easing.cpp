@@ -14,3 +14,5 @@ QEasingCurve Easing::easeOut() { return cubic(0, 0, 0.58, 1); }
 QEasingCurve Easing::easeInCubic() { return cubic(0.55, 0.055, 0.675, 0.19); }
 QEasingCurve Easing::easeOutCubic() { return cubic(0.215, 0.61, 0.355, 1); }
 QEasingCurve Easing::easeInOutCubic() { return cubic(0.645, 0.045, 0.355, 1); }
+QEasingCurve Easing::easeInOut() { return cubic(0.42, 0, 0.58, 1); }
+QEasingCurve Easing::easeOutBack() { return cubic(0.175, 0.885, 0.32, 1.275); }

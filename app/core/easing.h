@@ -10,4 +10,8 @@ QEasingCurve easeOut();
 QEasingCurve easeInCubic();
 QEasingCurve easeOutCubic();
 QEasingCurve easeInOutCubic();
+// The plain ease-in-out: slow at both ends, symmetric.
+QEasingCurve easeInOut();
+// Ease-out that overshoots its end by about 9 % before settling.
+QEasingCurve easeOutBack();
 } // namespace Easing

@@ -1,5 +1,6 @@
 #include "core/route_table.h"
 
+#include "screens/onboarding_screen.h"
 #include "widgets/placeholder_screen.h"
 
 // One place that turns a resolved route into its screen.
@@ -13,7 +14,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Language:
         return new PlaceholderScreen(QStringLiteral("/language"), target.next);
     case RouteScreen::Onboarding:
-        return new PlaceholderScreen(QStringLiteral("/onboarding"), target.next);
+        return new OnboardingScreen(target.next, target.replay);
     case RouteScreen::MainShell:
         return new PlaceholderScreen(QStringLiteral("/dashboard"));
     case RouteScreen::Specialists:

@@ -55,9 +55,10 @@ AppErrorState::AppErrorState(Fields fields, QWidget *parent) : QWidget(parent), 
     outer->addWidget(scroll);
 
     auto *page = new QWidget;
+    m_page = page;
     page->setAutoFillBackground(false);
     auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(32, 24, 32, 24);
+    pageLayout->setContentsMargins(kMarginH, kMarginV, kMarginH, kMarginV);
     pageLayout->addStretch(1);
     // Centred without an alignment flag, so the column keeps its
     // height-for-width (wrapped texts get the height they need).
@@ -133,4 +134,40 @@ AppErrorState::AppErrorState(Fields fields, QWidget *parent) : QWidget(parent), 
         connect(m_tertiary, &QPushButton::clicked, this, [this] { m_fields.onTertiary(); });
         column->addWidget(m_tertiary, 0, Qt::AlignHCenter);
     }
+}
+
+int AppErrorState::marginFor(int width) const
+{
+    // Side margins give way (down to kMinMarginH) before the column would
+    // be narrower than its content.
+    const int column = m_column->minimumSizeHint().width();
+    return qBound(kMinMarginH, (width - column) / 2, kMarginH);
+}
+
+void AppErrorState::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int margin = marginFor(width());
+    if (m_page->layout()->contentsMargins().left() != margin)
+        m_page->layout()->setContentsMargins(margin, kMarginV, margin, kMarginV);
+}
+
+int AppErrorState::contentHeightForWidth(int width) const
+{
+    const int margin = marginFor(width);
+    const int column = qMin(kMaxColumnWidth, width - 2 * margin);
+    const int height = m_column->heightForWidth(column);
+    return (height >= 0 ? height : m_column->sizeHint().height()) + 2 * kMarginV;
+}
+
+QSize AppErrorState::sizeHint() const
+{
+    const int width = kMaxColumnWidth + 2 * kMarginH;
+    return QSize(width, contentHeightForWidth(width));
+}
+
+QSize AppErrorState::minimumSizeHint() const
+{
+    const int width = m_column->minimumSizeHint().width() + 2 * kMinMarginH;
+    return QSize(width, 2 * kMarginV);
 }

@@ -10,7 +10,8 @@ class ZQText;
 
 // The full-area failure panel: an icon in a circle, a title, an explanation,
 // optional numbered trouble steps and up to three actions, centred in a
-// scrolling column at most 400 wide. It has no background of its own.
+// scrolling column at most 400 wide. It has no background of its own. In a
+// narrow area its side margins shrink before the column would be cut.
 class AppErrorState : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     };
 
     static constexpr int kMaxColumnWidth = 400;
+    static constexpr int kMarginH = 32;
+    static constexpr int kMinMarginH = 12;
+    static constexpr int kMarginV = 24;
 
     explicit AppErrorState(Fields fields, QWidget *parent = nullptr);
 
@@ -41,7 +45,18 @@ public:
     ZQButton *tertiaryButton() const { return m_tertiary; }
     QWidget *column() const { return m_column; }
 
+    // The height that shows the whole column at a width without scrolling.
+    int contentHeightForWidth(int width) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    int marginFor(int width) const;
+
+    QWidget *m_page = nullptr;
     Fields m_fields;
     QWidget *m_column = nullptr;
     ZQText *m_title = nullptr;

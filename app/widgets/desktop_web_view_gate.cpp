@@ -11,6 +11,7 @@
 #include "services/notebook_navigation.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -63,9 +64,15 @@ void DesktopWebViewGate::buildPanel(const QString &message)
     panelLayout->addWidget(m_download, 0, Qt::AlignHCenter);
     panelLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
 
+    // Centred by stretches rather than an alignment flag, so the panel's
+    // height follows its own width, not the gate's.
     auto *outer = static_cast<QVBoxLayout *>(layout());
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(m_panel, 100);
+    centre->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(m_panel, 0, Qt::AlignHCenter);
+    outer->addLayout(centre);
     outer->addStretch(1);
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/slide_reveal.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTextCursor>
 #include <algorithm>
@@ -43,6 +44,26 @@ SlideWords::SlideWords(const QString &text, const QFont &font, std::optional<QCo
         update();
     });
     applyColours();
+}
+
+void SlideWords::setLineHeight(double multiple)
+{
+    m_lineHeight = std::max(0.0, multiple);
+    applyLineHeight(m_doc);
+    updateGeometry();
+    update();
+}
+
+void SlideWords::applyLineHeight(QTextDocument &doc) const
+{
+    if (m_lineHeight <= 0)
+        return;
+    const QFontInfo info(doc.defaultFont());
+    QTextBlockFormat format;
+    format.setLineHeight(m_lineHeight * info.pixelSize(), QTextBlockFormat::MinimumHeight);
+    QTextCursor cursor(&doc);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
 }
 
 QColor SlideWords::baseColor() const { return m_color.value_or(palette().color(QPalette::WindowText)); }
@@ -98,6 +119,7 @@ int SlideWords::heightForWidth(int width) const
     copy.setDefaultFont(m_doc.defaultFont());
     copy.setDefaultTextOption(m_doc.defaultTextOption());
     copy.setPlainText(m_doc.toPlainText());
+    applyLineHeight(copy);
     copy.setTextWidth(width);
     return int(std::ceil(copy.size().height()));
 }

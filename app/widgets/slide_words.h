@@ -32,6 +32,9 @@ public:
 
     MotionClock *clock() const { return m_clock; }
     const Plan &currentPlan() const { return m_plan; }
+    // Lines at least `multiple` times the font's pixel size apart (0: the
+    // face's own spacing); never closer than the face needs.
+    void setLineHeight(double multiple);
     // The colour word i is drawn in right now.
     QColor wordColor(int i) const;
 
@@ -48,10 +51,12 @@ protected:
 private:
     QColor baseColor() const;
     void applyColours();
+    void applyLineHeight(QTextDocument &doc) const;
 
     Plan m_plan;
     std::optional<QColor> m_color;
     QTextDocument m_doc;
     MotionClock *m_clock;
     bool m_started = false;
+    double m_lineHeight = 0;
 };

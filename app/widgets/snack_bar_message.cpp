@@ -99,14 +99,50 @@ QRectF SnackBarMessage::actionRect() const
     return QRectF(x, panel.center().y() - h / 2, w, h);
 }
 
+qreal SnackBarMessage::chromeWidth() const
+{
+    return 2 * kShadow + 2 * kPaddingH + kIconSize + kIconGap + (m_action ? actionWidth() + kActionGap : 0);
+}
+
+qreal SnackBarMessage::textWidthIn(qreal panelWidth) const
+{
+    const ZQTextBlock text(m_text, messageStyle(m_look.text), font());
+    return qMax(text.longestWordWidth(), panelWidth - (chromeWidth() - 2 * kShadow));
+}
+
 int SnackBarMessage::heightForWidth(int width) const
 {
-    const qreal textWidth = width - 2 * kShadow - 2 * kPaddingH - kIconSize - kIconGap
-        - (m_action ? actionWidth() + kActionGap : 0);
     ZQTextBlock text(m_text, messageStyle(m_look.text), font());
-    text.layout(qMax<qreal>(1, textWidth));
+    text.layout(textWidthIn(width - 2 * kShadow));
     const qreal content = qMax<qreal>(kIconSize, text.size().height());
     return qCeil(content + 2 * kPaddingV + 2 * kShadow);
+}
+
+QSize SnackBarMessage::sizeHint() const
+{
+    const ZQTextBlock text(m_text, messageStyle(m_look.text), font());
+    const int width = qCeil(chromeWidth() + text.naturalWidth());
+    return QSize(width, heightForWidth(width));
+}
+
+QSize SnackBarMessage::minimumSizeHint() const
+{
+    const ZQTextBlock text(m_text, messageStyle(m_look.text), font());
+    const int width = qCeil(chromeWidth() + text.longestWordWidth());
+    return QSize(width, heightForWidth(sizeHint().width()));
+}
+
+QString SnackBarMessage::textCut() const
+{
+    const QRectF panel = panelRect();
+    ZQTextBlock whole(m_text, messageStyle(m_look.text), font());
+    whole.layout(textWidthIn(panel.width()));
+    const qreal room = panel.height() - 2 * kPaddingV;
+    if (whole.size().height() <= room + 0.5)
+        return {};
+    return QStringLiteral("clipped: the message needs %1 px height, has %2 px")
+        .arg(qCeil(whole.size().height()))
+        .arg(qFloor(room));
 }
 
 void SnackBarMessage::paintEvent(QPaintEvent *)
@@ -130,9 +166,9 @@ void SnackBarMessage::paintEvent(QPaintEvent *)
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal action = m_action ? actionWidth() + kActionGap : 0;
-    const qreal textWidth = panel.width() - 2 * kPaddingH - kIconSize - kIconGap - action;
     ZQTextBlock text(m_text, messageStyle(m_look.text), font());
-    text.layout(qMax<qreal>(1, textWidth), 0, Qt::AlignLeading, layoutDirection());
+    text.layout(textWidthIn(panel.width()), 0, Qt::AlignLeading, layoutDirection(),
+                qMax<qreal>(0, panel.height() - 2 * kPaddingV));
     const qreal contentHeight = qMax<qreal>(kIconSize, text.size().height());
     const qreal top = panel.top() + (panel.height() - contentHeight) / 2;
     const qreal iconX = rtl ? panel.right() - kPaddingH - kIconSize : panel.left() + kPaddingH;

@@ -20,6 +20,9 @@ struct SnackAction {
 // action, on a dark panel in both themes. It can be swiped away sideways.
 class SnackBarMessage : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
+    // What the message lost at the current size (layout check).
+    Q_PROPERTY(QString zqTextCut READ textCut)
 public:
     struct Look {
         QColor panel, text, icon, border;
@@ -43,6 +46,12 @@ public:
 
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
+    // No narrower than the longest word of the message beside the icon
+    // and the action.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    // Empty when the whole message shows.
+    QString textCut() const;
     // Outer margin the panel leaves for its shadow.
     static constexpr int kShadow = 6;
 
@@ -59,6 +68,11 @@ protected:
 private:
     QRectF actionRect() const;
     qreal actionWidth() const;
+    // Everything beside the text across the widget.
+    qreal chromeWidth() const;
+    // The text's width in a panel of the given width (never below its
+    // longest word).
+    qreal textWidthIn(qreal panelWidth) const;
 
     SnackType m_type;
     QString m_text;

@@ -5,8 +5,10 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_card.h"
 #include "core/design/zq_chip_button.h"
+#include "core/design/zq_flow_layout.h"
 #include "core/design/zq_icon_view.h"
 #include "core/design/zq_navigation.h"
+#include "core/design/zq_scroll_area.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
@@ -16,8 +18,10 @@
 #include "widgets/snack_bar_message.h"
 
 #include <QDir>
-#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +35,29 @@ ZQText *text(const QString &value, StyleFn style, QWidget *parent, int maxLines 
     t->setMaxLines(maxLines);
     return t;
 }
+
+// An error panel as tall as its whole column at its width. (No layout of its
+// own: a layout item asks a widget's layout, not the widget, for its height.)
+class WholeErrorState : public QWidget {
+public:
+    WholeErrorState(AppErrorState *panel, QWidget *parent) : QWidget(parent), m_panel(panel)
+    {
+        panel->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_panel->contentHeightForWidth(width); }
+    QSize sizeHint() const override { return m_panel->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_panel->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_panel->setGeometry(rect()); }
+
+private:
+    AppErrorState *m_panel;
+};
 
 // A titled card holding one section.
 ZQCard *section(const QString &title, QWidget *parent, QVBoxLayout **body)
@@ -46,13 +73,81 @@ ZQCard *section(const QString &title, QWidget *parent, QVBoxLayout **body)
     return card;
 }
 
-QHBoxLayout *row(QVBoxLayout *into, int spacing = 12)
+// A row of controls that wraps onto more rows when it runs out of width.
+ZQFlowLayout *row(QVBoxLayout *into, int spacing = 12)
 {
-    auto *r = new QHBoxLayout;
-    r->setSpacing(spacing);
+    auto *r = new ZQFlowLayout(nullptr, spacing, spacing);
     into->addLayout(r);
     return r;
 }
+
+// The section cards in one, two or three columns by width, each card added
+// to the shortest column so far.
+class ColumnsLayout : public QLayout {
+public:
+    static constexpr int kMinColumn = 380;
+
+    explicit ColumnsLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~ColumnsLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem *item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = 3 * kMinColumn + 2 * m_gap;
+        return QSize(width, heightForWidth(width));
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect &rect, bool apply) const
+    {
+        const int columns = qBound(1, (rect.width() + m_gap) / (kMinColumn + m_gap), 3);
+        const int width = (rect.width() - (columns - 1) * m_gap) / columns;
+        QList<int> bottoms(columns, rect.top());
+        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        for (QLayoutItem *item : m_items) {
+            const int column = int(std::min_element(bottoms.begin(), bottoms.end()) - bottoms.begin());
+            const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+            const int top = bottoms[column] == rect.top() ? rect.top() : bottoms[column] + m_gap;
+            if (apply) {
+                const QRect logical(rect.left() + column * (width + m_gap), top, width, height);
+                item->setGeometry(QStyle::visualRect(direction, rect, logical));
+            }
+            bottoms[column] = top + height;
+        }
+        return *std::max_element(bottoms.begin(), bottoms.end()) - rect.top();
+    }
+
+    QList<QLayoutItem *> m_items;
+    int m_gap;
+};
 } // namespace
 
 QString DesignGallery::pick(const char *id, const char *en, const char *ar)
@@ -68,7 +163,14 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     auto ink = [this] { return ZQColors::ink(AppTheme::isDarkAt(this)); };
     auto muted = [this] { return ZQColors::secondaryText(AppTheme::isDarkAt(this)); };
 
-    auto *page = new QVBoxLayout(this);
+    // The page scrolls; the cards flow into as many columns as fit.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = zqVerticalScrollArea(this, 0);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("DesignGalleryPage"));
+    auto *page = new QVBoxLayout(content);
     page->setContentsMargins(32, 28, 32, 96);
     page->setSpacing(20);
 
@@ -84,15 +186,10 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     header->addLayout(titles, 1);
     page->addLayout(header);
 
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(20);
-    page->addLayout(columns, 1);
-    QVBoxLayout *col[3];
-    for (auto *&c : col) {
-        c = new QVBoxLayout;
-        c->setSpacing(20);
-        columns->addLayout(c, 1);
-    }
+    auto *cards = new QWidget(content);
+    auto *columns = new ColumnsLayout(cards, 20);
+    page->addWidget(cards);
+    page->addStretch(1);
 
     // Typography.
     QVBoxLayout *body = nullptr;
@@ -119,7 +216,6 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
                          [=] { return ZQTypography::arabicReading(muted()); }, type);
     reading->setTextDirection(Qt::RightToLeft);
     body->addWidget(reading);
-    col[0]->addWidget(type);
 
     // Buttons and chips.
     auto *buttons = section(pick("TOMBOL DAN CHIP", "BUTTONS AND CHIPS", "الأزرار والرقائق"), this, &body);
@@ -129,7 +225,6 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     r1->addWidget(new ZQButton(ZQButton::Variant::Outlined, pick("Simpan", "Save", "حفظ"),
                                QStringLiteral("bookmark_add_outlined"), buttons));
     r1->addWidget(new ZQButton(ZQButton::Variant::Text, pick("Batal", "Cancel", "إلغاء"), QString(), buttons));
-    r1->addStretch(1);
     auto *r2 = row(body);
     auto *disabled = new ZQButton(ZQButton::Variant::Filled, pick("Mengirim…", "Sending…", "جارٍ الإرسال…"),
                                   QString(), buttons);
@@ -142,7 +237,6 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     auto *compact = new ZQButton(ZQButton::Variant::Outlined, pick("Filter", "Filters", "التصفية"),
                                  QStringLiteral("tune_rounded"), buttons);
     compact->setStyleFn([](bool d) { return ZQButtons::compactOutlined(d); });
-    r2->addStretch(1);
     auto *r3 = row(body, 8);
     const char *chips[][3] = {{"Semua", "All", "الكل"}, {"Fikih", "Jurisprudence", "الفقه"},
                               {"Hadis", "Hadith", "الحديث"}, {"Tafsir", "Exegesis", "التفسير"}};
@@ -152,8 +246,7 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
         chip->setEnabled(i != 3);
         r3->addWidget(chip);
     }
-    r3->addStretch(1);
-    r3->addWidget(compact, 0, Qt::AlignVCenter);
+    r3->addWidget(compact);
     auto *inkCard = new ZQCard(buttons);
     inkCard->setFill(AppTheme::isDarkAt(this) ? QColor(0x292929) : QColor(0x171717));
     inkCard->setBorder(QColor(Qt::transparent));
@@ -167,7 +260,6 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     onInk->setStyleFn([](bool d) { return ZQButtons::onInk(d); });
     inkRow->addWidget(onInk);
     body->addWidget(inkCard);
-    col[1]->addWidget(buttons);
 
     // Fields and cards.
     auto *fields = section(pick("KOLOM DAN KARTU", "FIELDS AND CARDS", "الحقول والبطاقات"), this, &body);
@@ -196,21 +288,18 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     cardRow->addLayout(cardText, 1);
     cardRow->addWidget(new ZQIconView(QStringLiteral("chevron_right_rounded"), 20, {}, card), 0, Qt::AlignVCenter);
     body->addWidget(card);
-    col[1]->addWidget(fields);
 
     // Icons.
     auto *icons = section(pick("IKON", "ICONS", "الأيقونات"), this, &body);
-    auto *iconGrid = new QGridLayout;
-    iconGrid->setHorizontalSpacing(14);
-    iconGrid->setVerticalSpacing(12);
+    // As many icons to a row as the card's width holds.
+    auto *iconGrid = new ZQFlowLayout(nullptr, 14, 12);
     const QStringList names = QDir(QStringLiteral(":/assets/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     for (int i = 0; i < names.size(); ++i) {
         auto *icon = new ZQIconView(QString(names.at(i)).chopped(4), 22, {}, icons);
         icon->setToolTip(names.at(i));
-        iconGrid->addWidget(icon, i / 12, i % 12);
+        iconGrid->addWidget(icon);
     }
     body->addLayout(iconGrid);
-    col[2]->addWidget(icons);
 
     // Messages.
     auto *messages = section(pick("PESAN", "MESSAGES", "الرسائل"), this, &body);
@@ -231,10 +320,8 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
         if (s.type == SnackType::Success)
             action = SnackAction{pick("Lihat", "View", "عرض"), [] {}};
         auto *m = new SnackBarMessage(s.type, pick(s.id, s.en, s.ar), dark, action, messages);
-        m->setMinimumHeight(m->heightForWidth(440));
         body->addWidget(m);
     }
-    col[1]->addWidget(messages);
 
     // Navigation.
     auto *nav = section(pick("NAVIGASI", "NAVIGATION", "التنقل"), this, &body);
@@ -244,21 +331,23 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
         {QStringLiteral("edit_note_outlined"), QStringLiteral("edit_note_rounded"), pick("Catatan", "Notes", "الملاحظات")},
         {QStringLiteral("settings_outlined"), QStringLiteral("settings_rounded"), pick("Pengaturan", "Settings", "الإعدادات")},
     };
-    auto *navRow = row(body, 16);
+    // The two rails side by side, top-aligned (together narrower than a column).
+    auto *navRow = new QHBoxLayout;
+    navRow->setSpacing(16);
+    body->addLayout(navRow);
     auto *compactRail = new ZQNavigationRail(nav);
     compactRail->setDestinations(destinations);
     compactRail->setCurrentIndex(1);
-    navRow->addWidget(compactRail);
+    navRow->addWidget(compactRail, 0, Qt::AlignTop);
     auto *extendedRail = new ZQNavigationRail(nav);
     extendedRail->setExtended(true);
     extendedRail->setDestinations(destinations);
     extendedRail->setCurrentIndex(2);
-    navRow->addWidget(extendedRail);
+    navRow->addWidget(extendedRail, 0, Qt::AlignTop);
     navRow->addStretch(1);
     auto *bar = new ZQNavigationBar(nav);
     bar->setDestinations(destinations);
     body->addWidget(bar);
-    col[0]->addWidget(nav);
 
     // Failure panel and error surface.
     auto *failure = section(pick("STATUS GALAT", "ERROR STATE", "حالة الخطأ"), this, &body);
@@ -277,14 +366,13 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     f.steps = QStringList{pick("Tutup AI, lalu buka lagi.", "Close the AI, then open it again.", "أغلق المساعد ثم افتحه من جديد."),
                           pick("Hapus riwayat obrolan lewat menu titik tiga.", "Clear the chat history from the three-dot menu.",
                                "امسح سجل المحادثة من قائمة النقاط الثلاث.")};
-    auto *errorState = new AppErrorState(f, failure);
-    errorState->setMinimumHeight(480);
-    body->addWidget(errorState);
+    // Shown whole: the card grows to the panel's full height.
+    auto *errorState = new AppErrorState(f);
+    body->addWidget(new WholeErrorState(errorState, failure));
     auto *surface = new ReleaseErrorSurface(failure);
-    surface->setFixedHeight(56);
     body->addWidget(surface);
-    col[2]->insertWidget(0, failure);
 
-    for (auto *c : col)
-        c->addStretch(1);
+    for (QWidget *card : {type, buttons, fields, messages, nav, failure, icons})
+        columns->addWidget(card);
+    scroll->setWidget(content);
 }

@@ -21,9 +21,11 @@ QCoro::Task<bool> FakePreferencesStore::setValue(QString key, QVariant value)
 {
     if (writeDelayMs > 0)
         co_await zq::delay(writeDelayMs);
-    if (failWrites)
+    if (failWrites || failingKeys.contains(key))
         co_return false;
     writeLog << key + QLatin1Char('=') + value.toString();
+    if (sharedWriteLog)
+        *sharedWriteLog << writeLog.last();
     values.insert(key, value);
     co_return true;
 }
@@ -32,9 +34,11 @@ QCoro::Task<bool> FakePreferencesStore::remove(QString key)
 {
     if (writeDelayMs > 0)
         co_await zq::delay(writeDelayMs);
-    if (failWrites)
+    if (failWrites || failingKeys.contains(key))
         co_return false;
     writeLog << QLatin1Char('-') + key;
+    if (sharedWriteLog)
+        *sharedWriteLog << writeLog.last();
     values.remove(key);
     co_return true;
 }

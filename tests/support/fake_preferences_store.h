@@ -3,6 +3,7 @@
 #include "platform/preferences_store.h"
 
 #include <QHash>
+#include <QSet>
 
 // In-memory preferences with switches for slow and failing loads and writes.
 class FakePreferencesStore : public PreferencesStore {
@@ -15,6 +16,8 @@ public:
     int loadCalls = 0;
     QStringList *eventLog = nullptr;
     QStringList writeLog; // "key=value" or "-key", in write order
+    QStringList *sharedWriteLog = nullptr; // the same entries, in a log shared with other fakes
+    QSet<QString> failingKeys; // writes and removes of these keys report failure
 
     QHash<QString, QVariant> values;
 

@@ -53,6 +53,8 @@ QCoro::Task<void> FakeWebViewPlatform::clearStep(QString name)
     if (clearDelayMs > 0)
         co_await zq::delay(clearDelayMs);
     clearLog << name;
+    if (eventLog)
+        *eventLog << QStringLiteral("web:") + name;
     if (failingClearSteps.contains(name))
         throw std::runtime_error("cannot clear " + name.toStdString());
     if (name == QLatin1String("cookies"))

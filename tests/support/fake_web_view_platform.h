@@ -34,7 +34,7 @@ public:
     QStringList *eventLog = nullptr;
 
     FakeCookieView cookieView;
-    QStringList clearLog;  // "cookies", "cache", "storage" in the order they ran
+    QStringList clearLog;  // "cookies", "cache", "storage" in the order they ran (also "web:<step>" in eventLog)
     QSet<QString> failingClearSteps; // steps that throw
     int clearDelayMs = 0;
     QList<QPointer<FakePageController>> pages; // every page created (null once deleted)

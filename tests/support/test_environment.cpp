@@ -2,21 +2,28 @@
 
 #include "core/app_config.h"
 #include "core/app_transition.h"
+#include "core/asset_bundle.h"
 #include "core/build_config.h"
 #include "core/conversation_font_scale.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
+#include "services/account_cleanup_hooks.h"
 #include "services/auth_failure_reporter.h"
+#include "services/auth_service.h"
+#include "services/browser_companion.h"
+#include "services/canonical_library_service.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/diagnostic_report_service.h"
 #include "services/diagnostic_report_ui.h"
 #include "services/feature_flags_service.h"
-#include "services/session_identity.h"
+#include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
+#include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
+#include "screens/onboarding_screen.h"
 #include "test_hosts.h"
 
 namespace {
@@ -31,7 +38,10 @@ void resetProcessState()
     MethodChannel::resetAll();
     DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();
-    SessionIdentity::reset();
+    AuthService::resetForTests();
+    AccountCleanupHooks::reset();
+    PersistentGoogleSession::resetForTests();
+    BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
     TelemetryService::resetForTests();
     AuthFailureReporter::resetForTests();
@@ -39,6 +49,10 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    OnboardingScreen::setStoreLimitMsForTests(0);
+    AssetBundle::resetForTests();
+    CanonicalLibraryService::resetForTests();
+    ZarqelinCatalogRepository::resetForTests();
     TestHosts::install(); // after BuildConfig::reload()
 }
 } // namespace
@@ -53,6 +67,7 @@ TestEnvironment::TestEnvironment()
     s.display = display;
     s.cloudDocuments = documents;
     s.cloudAuth = auth;
+    s.googleSignIn = google;
     s.clock = clock;
 }
 

@@ -5,6 +5,7 @@
 #include "fake_cloud_documents.h"
 #include "fake_clock.h"
 #include "fake_display_preferences.h"
+#include "fake_google_sign_in.h"
 #include "fake_preferences_store.h"
 #include "fake_web_view_platform.h"
 
@@ -19,6 +20,7 @@ struct TestEnvironment {
     std::shared_ptr<FakeDisplayPreferences> display = std::make_shared<FakeDisplayPreferences>();
     std::shared_ptr<FakeCloudDocuments> documents = std::make_shared<FakeCloudDocuments>();
     std::shared_ptr<FakeCloudAuth> auth = std::make_shared<FakeCloudAuth>();
+    std::shared_ptr<FakeGoogleSignIn> google = std::make_shared<FakeGoogleSignIn>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
     TestEnvironment();

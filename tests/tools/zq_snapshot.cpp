@@ -1,11 +1,15 @@
 // Renders one route of the real application offscreen to a PNG:
 //   zq_snapshot --route NAME [--arg TEXT] --lang id|en|ar --theme light|dark
-//               --size WxH [--wait MS] --out FILE.png
+//               --size WxH [--wait MS] [--check-layout] --out FILE.png
+// --check-layout prints every squeezed, cut or overflowing widget after
+// rendering (one per line) and exits with 3 when there is any.
 // "--route gallery" shows the design gallery over the root view instead;
 // with "--arg sheet" an adaptive sheet is open over it, with "--arg failure"
 // the start-up failure application is shown instead of the root view.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
+// "--route /onboarding --arg page=N" shows the introduction at page N
+// as it looks --at-ms after the page appeared (its final picture without it).
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -23,7 +27,9 @@
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
 #include "design_gallery.h"
+#include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/onboarding_screen.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -96,13 +102,18 @@ void showWebViewGate(ZarqelinApp *app)
     AppSnackBar::error(gate, Loc::tr(QStringLiteral("browserOpenFailed")));
 }
 
-int save(QWidget &frame, const QString &out)
+int save(QWidget &frame, const QString &out, bool checkLayout)
 {
     if (!frame.grab().save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
-    return 0;
+    if (!checkLayout)
+        return 0;
+    const QStringList problems = LayoutCheck::problems(&frame);
+    for (const QString &line : problems)
+        std::printf("%s\n", qPrintable(line));
+    return problems.isEmpty() ? 0 : 3;
 }
 
 bool isMotionPreview(const QString &route)
@@ -163,6 +174,19 @@ void showMotionPreview(ZarqelinApp *app, const QString &route, const QString &ar
     }
 }
 
+// The introduction at one page and moment.
+QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
+{
+    const int page = arg.mid(arg.indexOf(QLatin1String("page=")) + 5).toInt();
+    app->navigator()->pushReplacementNamed(QStringLiteral("/onboarding"));
+    // Frozen only once shown: the reveals start when they first appear.
+    auto *screen = qobject_cast<OnboardingScreen *>(app->navigator()->currentPage());
+    for (int waited = 0; screen && !screen->isVisible() && waited < 3000; waited += 20)
+        co_await zq::delay(20);
+    if (screen)
+        screen->previewAt(page, atMs);
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -186,7 +210,7 @@ QCoro::Task<int> render(QCommandLineParser &args)
                                                           30000, [] {}));
         frame.show();
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-        co_return save(frame, args.value(QStringLiteral("out")));
+        co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
@@ -197,12 +221,15 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showWebViewGate(app);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
+    } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
+        co_await showOnboarding(app, variant,
+                                args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
     } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
     }
     co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
-    co_return save(frame, args.value(QStringLiteral("out")));
+    co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
 }
 } // namespace
 
@@ -214,6 +241,8 @@ int main(int argc, char **argv)
     p.addHelpOption();
     for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
+    p.addOption(QCommandLineOption(QStringLiteral("check-layout"),
+                                   QStringLiteral("List squeezed, cut and overflowing widgets; exit 3 when any")));
     p.process(a);
     if (!p.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "--out FILE.png is required\n");

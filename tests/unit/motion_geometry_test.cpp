@@ -1,3 +1,4 @@
+#include "core/easing.h"
 #include "widgets/motion/arch_echo_scene.h"
 #include "widgets/motion/dot_field.h"
 #include "widgets/motion/motion_math.h"
@@ -34,6 +35,41 @@ private slots:
         QVERIFY(close(easeInOutCubic(0.5), 0.5169, 0.002));
         QVERIFY(close(easeInOutCubic(0.1), 0.0158, 0.002));
         QVERIFY(easeInCubic(0.5) < 0.2);
+    }
+
+    void namedCurvesKeepTheirEndsAndSamples_data()
+    {
+        QTest::addColumn<QString>("curve");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("expected");
+        // Expected values solved independently from the Bezier control points.
+        QTest::newRow("in-out start") << "easeInOut" << 0.0 << 0.0;
+        QTest::newRow("in-out slow start") << "easeInOut" << 0.1 << 0.0197;
+        QTest::newRow("in-out quarter") << "easeInOut" << 0.25 << 0.1292;
+        QTest::newRow("in-out middle") << "easeInOut" << 0.5 << 0.5;
+        QTest::newRow("in-out three quarters") << "easeInOut" << 0.75 << 0.8708;
+        QTest::newRow("in-out end") << "easeInOut" << 1.0 << 1.0;
+        QTest::newRow("back start") << "easeOutBack" << 0.0 << 0.0;
+        QTest::newRow("back fast start") << "easeOutBack" << 0.1 << 0.4483;
+        QTest::newRow("back quarter") << "easeOutBack" << 0.25 << 0.8467;
+        QTest::newRow("back overshoots") << "easeOutBack" << 0.5 << 1.0676;
+        QTest::newRow("back still over") << "easeOutBack" << 0.75 << 1.0759;
+        QTest::newRow("back settling") << "easeOutBack" << 0.9 << 1.0369;
+        QTest::newRow("back end") << "easeOutBack" << 1.0 << 1.0;
+        QTest::newRow("back before start") << "easeOutBack" << -2.0 << 0.0;
+        QTest::newRow("back after end") << "easeOutBack" << 3.0 << 1.0;
+    }
+    void namedCurvesKeepTheirEndsAndSamples()
+    {
+        QFETCH(QString, curve);
+        QFETCH(double, x);
+        QFETCH(double, expected);
+        const auto fn = curve == QLatin1String("easeInOut") ? MotionMath::easeInOut : MotionMath::easeOutBack;
+        QVERIFY2(close(fn(x), expected, 0.002), qPrintable(QString::number(fn(x))));
+        // The shared curve objects give the same values.
+        const QEasingCurve shared = curve == QLatin1String("easeInOut") ? Easing::easeInOut() : Easing::easeOutBack();
+        if (x > 0 && x < 1)
+            QVERIFY(close(shared.valueForProgress(x), expected, 0.002));
     }
 
     void archPathFollowsTheUnitSquareOutline()

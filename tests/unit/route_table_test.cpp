@@ -5,16 +5,13 @@
 #include "core/route_table.h"
 #include "core/route_transition_overlay.h"
 #include "core/zarqelin_app.h"
+#include "models/canonical_book_presentation.h"
 #include "coro_test.h"
 #include "test_environment.h"
 
 #include <QTest>
 
 // A record the route table only recognises by its type.
-struct CanonicalBookPresentation {
-    QString title;
-};
-Q_DECLARE_METATYPE(CanonicalBookPresentation)
 struct AgentModel {
     QString agentId;
 };
@@ -58,9 +55,9 @@ private slots:
         QTest::newRow("catalog with agent") << "/catalog" << QVariant::fromValue(AgentModel{"tafsir"})
                                             << int(RouteScreen::Catalog) << "agent";
         QTest::newRow("catalog with text") << "/catalog" << QVariant("tafsir") << int(RouteScreen::Catalog) << "";
-        QTest::newRow("book detail, book") << "/book_detail" << QVariant::fromValue(CanonicalBookPresentation{"x"})
+        QTest::newRow("book detail, book") << "/book_detail" << QVariant::fromValue(CanonicalBookPresentation("x", "x", ""))
                                            << int(RouteScreen::BookDetail) << "book";
-        QVariantMap bookOnly{{"book", QVariant::fromValue(CanonicalBookPresentation{"x"})}};
+        QVariantMap bookOnly{{"book", QVariant::fromValue(CanonicalBookPresentation("x", "x", ""))}};
         QTest::newRow("book detail, map without agent") << "/book_detail" << QVariant(bookOnly)
                                                         << int(RouteScreen::BookDetail) << "book";
         QVariantMap both = bookOnly;

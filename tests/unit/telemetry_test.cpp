@@ -1,7 +1,7 @@
 #include "core/async.h"
 #include "core/report_platform.h"
 #include "coro_test.h"
-#include "services/session_identity.h"
+#include "services/auth_service.h"
 #include "services/telemetry_service.h"
 #include "test_environment.h"
 
@@ -198,15 +198,15 @@ private slots:
         if (situation != "no app")
             awaitTask(env.cloud->initializeDefault());
         if (situation == "web") {
-            SessionIdentity::setProvider({nullptr, [] { return std::optional<QString>("web_jane@example.com"); }});
+            awaitTask(AuthService::establishVerifiedWebUser("jane@example.com"));
         } else if (situation == "anonymous") {
             env.auth->signIn("anon", "");
             env.auth->user->isAnonymous = true;
         } else if (situation == "no app") {
             env.auth->signIn("uid-1", "jane@example.com");
         } else {
-            env.auth->signIn("uid-1", "jane@example.com");
-            SessionIdentity::setProvider({[] { return std::optional<CloudUser>(); }, nullptr});
+            awaitTask(AuthService().signOut());
+            env.auth->signIn("uid-1", "jane@example.com"); // the SDK still reports a user
         }
         TelemetryService::instance().reportError("boom", QString(), "ctx");
         QVERIFY(env.documents->calls.isEmpty());

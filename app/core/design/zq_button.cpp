@@ -66,10 +66,26 @@ QSize ZQButton::sizeHint() const
     return QSize(qMax(width, s.minWidth), qMax(s.minHeight, content + 2 * s.paddingV));
 }
 
-QSize ZQButton::minimumSizeHint() const
+QSize ZQButton::minimumSizeHint() const { return sizeHint(); }
+
+qreal ZQButton::labelRoom(const ZQButtonStyle &s) const
 {
+    const bool hasIcon = !m_iconName.isEmpty();
+    const int gap = hasIcon && !text().isEmpty() ? s.iconGap : 0;
+    return width() - 2 * s.paddingH - (hasIcon ? s.iconSize + gap : 0);
+}
+
+QString ZQButton::textCut() const
+{
+    if (text().isEmpty())
+        return {};
     const ZQButtonStyle s = buttonStyle();
-    return QSize(qMax(s.minWidth, 2 * s.paddingH), sizeHint().height());
+    ZQTextBlock label(text(), s.label, font());
+    label.layout(-1);
+    const qreal room = labelRoom(s);
+    if (label.size().width() <= room + 0.5)
+        return {};
+    return QStringLiteral("elided: the label needs %1 px, has %2 px").arg(qCeil(label.size().width())).arg(qFloor(room));
 }
 
 void ZQButton::paintEvent(QPaintEvent *)
@@ -107,7 +123,7 @@ void ZQButton::paintEvent(QPaintEvent *)
 
     const bool hasIcon = !m_iconName.isEmpty();
     const int gap = hasIcon && !text().isEmpty() ? s.iconGap : 0;
-    const qreal available = width() - 2 * s.paddingH - (hasIcon ? s.iconSize + gap : 0);
+    const qreal available = labelRoom(s);
     ZQTextBlock label(text(), s.label, font());
     label.layout(-1);
     const qreal labelWidth = qMin(label.size().width(), qMax<qreal>(0, available));
@@ -128,7 +144,7 @@ void ZQButton::paintEvent(QPaintEvent *)
         ZQIcon::paint(&p, iconRect, m_iconName, fg, layoutDirection());
     }
     if (!text().isEmpty()) {
-        // A label wider than the room left is cut with an ellipsis.
+        // A button squeezed below its minimum still keeps inside its pill.
         ZQTextBlock placed(text(), s.label, font());
         placed.layout(labelWidth + 0.5, 1, Qt::AlignHCenter, layoutDirection());
         placed.draw(&p, QPointF(labelX, cy - placed.size().height() / 2.0), fg);

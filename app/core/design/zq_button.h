@@ -7,9 +7,12 @@
 
 // A painted pill button in one of the theme's button styles, with an optional
 // leading icon. The style is read from the theme at paint time, so it follows
-// the brightness and the interface language.
+// the brightness and the interface language. Its minimum size holds the whole
+// label and the icon; a label is never cut on purpose.
 class ZQButton : public QPushButton {
     Q_OBJECT
+    // What the label lost at the current size (layout check).
+    Q_PROPERTY(QString zqTextCut READ textCut)
 public:
     enum class Variant { Filled, Elevated, Outlined, Text };
     using StyleFn = std::function<ZQButtonStyle(bool isDark)>;
@@ -26,6 +29,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Empty when the label shows whole.
+    QString textCut() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +41,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The room the label gets at the current width.
+    qreal labelRoom(const ZQButtonStyle &s) const;
+
     Variant m_variant;
     QString m_iconName;
     StyleFn m_styleFn;

@@ -28,6 +28,17 @@ QSize ZQChipButton::sizeHint() const
                  qMax(32, qCeil(label.size().height()) + 2 * chip.paddingV));
 }
 
+QString ZQChipButton::textCut() const
+{
+    const ZQChipTheme chip = AppTheme::at(this).chip;
+    ZQTextBlock label(text(), chip.labelStyle, font());
+    label.layout(-1);
+    const int room = width() - 2 * chip.paddingH;
+    if (text().isEmpty() || label.size().width() <= room + 0.5)
+        return {};
+    return QStringLiteral("elided: the label needs %1 px, has %2 px").arg(qCeil(label.size().width())).arg(room);
+}
+
 void ZQChipButton::paintEvent(QPaintEvent *)
 {
     const ZQChipTheme chip = AppTheme::at(this).chip;
@@ -40,7 +51,7 @@ void ZQChipButton::paintEvent(QPaintEvent *)
     if (isEnabled() && (isDown() || underMouse()))
         p.fillPath(shape, ZQColors::atOpacity(labelColor, isDown() ? 0.12 : 0.08));
     ZQTextBlock label(text(), chip.labelStyle, font());
-    label.layout(qMax(0, width() - 2 * chip.paddingH), 1, Qt::AlignHCenter, layoutDirection());
+    label.layout(qMax(0, width() - 2 * chip.paddingH) + 0.5, 1, Qt::AlignHCenter, layoutDirection());
     label.draw(&p, QPointF(chip.paddingH, (height() - label.size().height()) / 2.0),
                isEnabled() ? labelColor : ZQColors::atOpacity(labelColor, 0.38));
 }

@@ -3,14 +3,19 @@
 #include <QAbstractButton>
 
 // A choice chip painted from the theme's chip style: a pill, subtle fill,
-// ink fill with a light label when checked, no check mark.
+// ink fill with a light label when checked, no check mark. It is never
+// narrower than its label: rows of chips wrap or scroll instead.
 class ZQChipButton : public QAbstractButton {
     Q_OBJECT
+    // What the label lost at the current size (layout check).
+    Q_PROPERTY(QString zqTextCut READ textCut)
 public:
     explicit ZQChipButton(const QString &label = QString(), QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Empty when the label shows whole.
+    QString textCut() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

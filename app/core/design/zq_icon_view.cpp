@@ -34,6 +34,7 @@ void ZQIconView::paintEvent(QPaintEvent *)
     if (m_name.isEmpty())
         return;
     QPainter p(this);
-    const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
+    const qreal side = qMin<qreal>(m_size, qMin(width(), height()));
+    const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
     ZQIcon::paint(&p, box, m_name, m_color.value_or(palette().color(QPalette::WindowText)), layoutDirection());
 }

@@ -14,6 +14,12 @@ constexpr int kIndicatorHeight = 32;
 constexpr int kRailItemCompact = 72;
 constexpr int kRailItemExtended = 56;
 constexpr int kRailLeadingGap = 12;
+// Compact rail and bar: a label keeps 4 px from each side of its slot.
+constexpr int kLabelInset = 4;
+// Extended rail: 12 px around the pill, 16 + icon + 12 before the label, 16 after.
+constexpr int kExtendedPillInset = 12;
+constexpr int kExtendedLabelStart = 16 + 24 + 12;
+constexpr int kExtendedLabelEnd = 16;
 } // namespace
 
 ZQNavigationBase::ZQNavigationBase(QWidget *parent) : QWidget(parent)
@@ -48,6 +54,34 @@ int ZQNavigationBase::indexAt(const QPoint &pos) const
         if (destinationRect(i).contains(pos))
             return i;
     return -1;
+}
+
+int ZQNavigationBase::widestLabel(const ZQTextStyle &label, const ZQTextStyle &selected) const
+{
+    qreal widest = 0;
+    for (const ZQDestination &d : m_destinations) {
+        for (const ZQTextStyle *style : {&label, &selected}) {
+            ZQTextBlock b(d.label, *style, font());
+            b.layout(-1);
+            widest = qMax(widest, b.size().width());
+        }
+    }
+    return qCeil(widest);
+}
+
+QString ZQNavigationBase::textCut() const
+{
+    QStringList cut;
+    for (int i = 0; i < int(m_destinations.size()); ++i) {
+        ZQTextBlock b(m_destinations[i].label, labelStyle(i), font());
+        b.layout(-1);
+        if (b.size().width() > labelRoom(i) + 0.5)
+            cut << QStringLiteral("\"%1\" elided (needs %2 px, has %3 px)")
+                       .arg(m_destinations[i].label)
+                       .arg(qCeil(b.size().width()))
+                       .arg(qFloor(labelRoom(i)));
+    }
+    return cut.join(QStringLiteral("; "));
 }
 
 void ZQNavigationBase::mouseMoveEvent(QMouseEvent *event)
@@ -86,7 +120,23 @@ ZQNavigationBar::ZQNavigationBar(QWidget *parent) : ZQNavigationBase(parent)
 
 QSize ZQNavigationBar::sizeHint() const
 {
-    return QSize(qMax(1, int(m_destinations.size())) * 96, AppTheme::at(this).navigationBar.height);
+    return QSize(qMax(qMax(1, int(m_destinations.size())) * 96, minimumSizeHint().width()),
+                 AppTheme::at(this).navigationBar.height);
+}
+
+QSize ZQNavigationBar::minimumSizeHint() const
+{
+    const ZQNavigationTheme nav = AppTheme::at(this).navigationBar;
+    const int slot = qMax(kIndicatorWidth, widestLabel(nav.label, nav.selectedLabel)) + 2 * kLabelInset;
+    return QSize(qMax(1, int(m_destinations.size())) * slot, nav.height);
+}
+
+qreal ZQNavigationBar::labelRoom(int index) const { return destinationRect(index).width() - 2 * kLabelInset; }
+
+ZQTextStyle ZQNavigationBar::labelStyle(int index) const
+{
+    const ZQNavigationTheme nav = AppTheme::at(this).navigationBar;
+    return index == m_current ? nav.selectedLabel : nav.label;
 }
 
 QRect ZQNavigationBar::destinationRect(int index) const
@@ -120,8 +170,8 @@ void ZQNavigationBar::paintEvent(QPaintEvent *)
                       layoutDirection());
         const ZQTextStyle style = selected ? nav.selectedLabel : nav.label;
         ZQTextBlock label(d.label, style, font());
-        label.layout(slot.width() - 8, 1, Qt::AlignHCenter, layoutDirection());
-        label.draw(&p, QPointF(slot.left() + 4, indicator.bottom() + 4), style.colorOr(nav.icon));
+        label.layout(qMax(0, slot.width() - 2 * kLabelInset), 1, Qt::AlignHCenter, layoutDirection());
+        label.draw(&p, QPointF(slot.left() + kLabelInset, indicator.bottom() + 4), style.colorOr(nav.icon));
     }
 }
 
@@ -153,9 +203,25 @@ void ZQNavigationRail::setLeading(QWidget *leading)
 
 QSize ZQNavigationRail::sizeHint() const
 {
+    const ZQNavigationTheme nav = AppTheme::at(this).navigationRail;
+    const int label = widestLabel(nav.label, nav.selectedLabel);
+    const int width = m_extended
+        ? qMax(kExtendedWidth, 2 * kExtendedPillInset + kExtendedLabelStart + label + kExtendedLabelEnd)
+        : qMax(kCompactWidth, label + 2 * kLabelInset);
     const int itemHeight = m_extended ? kRailItemExtended : kRailItemCompact;
-    return QSize(m_extended ? kExtendedWidth : kCompactWidth,
-                 destinationsTop() + int(m_destinations.size()) * (itemHeight + 4));
+    return QSize(width, destinationsTop() + int(m_destinations.size()) * (itemHeight + 4));
+}
+
+qreal ZQNavigationRail::labelRoom(int index) const
+{
+    const int slot = destinationRect(index).width();
+    return m_extended ? slot - 2 * kExtendedPillInset - kExtendedLabelStart - kExtendedLabelEnd : slot - 2 * kLabelInset;
+}
+
+ZQTextStyle ZQNavigationRail::labelStyle(int index) const
+{
+    const ZQNavigationTheme nav = AppTheme::at(this).navigationRail;
+    return index == m_current ? nav.selectedLabel : nav.label;
 }
 
 int ZQNavigationRail::destinationsTop() const
@@ -192,7 +258,7 @@ void ZQNavigationRail::paintEvent(QPaintEvent *)
         const QColor iconColor = selected ? nav.selectedIcon : nav.icon;
         const QString iconName = selected ? d.selectedIcon : d.icon;
         if (m_extended) {
-            const QRectF pill = QRectF(slot).adjusted(12, 4, -12, -4);
+            const QRectF pill = QRectF(slot).adjusted(kExtendedPillInset, 4, -kExtendedPillInset, -4);
             const QPainterPath shape = ZQCorners::all(999).path(pill);
             if (selected)
                 p.fillPath(shape, nav.indicator);
@@ -201,11 +267,10 @@ void ZQNavigationRail::paintEvent(QPaintEvent *)
             const qreal iconX = rtl ? pill.right() - 16 - nav.iconSize : pill.left() + 16;
             ZQIcon::paint(&p, QRectF(iconX, pill.center().y() - nav.iconSize / 2.0, nav.iconSize, nav.iconSize),
                           iconName, iconColor, layoutDirection());
-            const qreal textStart = pill.left() + 16 + nav.iconSize + 12;
-            const qreal textWidth = pill.width() - (16 + nav.iconSize + 12) - 16;
+            const qreal textWidth = qMax<qreal>(0, labelRoom(i));
             ZQTextBlock label(d.label, style, font());
             label.layout(textWidth, 1, Qt::AlignLeading, layoutDirection());
-            const qreal x = rtl ? pill.right() - 16 - nav.iconSize - 12 - textWidth : textStart;
+            const qreal x = rtl ? pill.right() - kExtendedLabelStart - textWidth : pill.left() + kExtendedLabelStart;
             label.draw(&p, QPointF(x, pill.center().y() - label.size().height() / 2.0), style.colorOr(iconColor));
         } else {
             const QRectF indicator(slot.center().x() + 0.5 - 28, slot.top() + 4, 56, kIndicatorHeight);
@@ -220,8 +285,8 @@ void ZQNavigationRail::paintEvent(QPaintEvent *)
                           iconName, iconColor, layoutDirection());
             const ZQTextStyle small = style;
             ZQTextBlock label(d.label, small, font());
-            label.layout(slot.width() - 8, 1, Qt::AlignHCenter, layoutDirection());
-            label.draw(&p, QPointF(slot.left() + 4, indicator.bottom() + 4), style.colorOr(iconColor));
+            label.layout(qMax<qreal>(0, labelRoom(i)), 1, Qt::AlignHCenter, layoutDirection());
+            label.draw(&p, QPointF(slot.left() + kLabelInset, indicator.bottom() + 4), style.colorOr(iconColor));
         }
     }
 }

@@ -72,10 +72,18 @@ void ZQText::setColor(std::optional<QColor> color)
 
 Qt::LayoutDirection ZQText::direction() const { return m_direction.value_or(layoutDirection()); }
 
-ZQTextBlock ZQText::block(qreal width) const
+ZQTextBlock ZQText::block(qreal width, qreal maxHeight) const
 {
     ZQTextBlock b(m_text, style(), font());
-    b.layout(m_wrap ? width : -1, m_maxLines, m_alignment & Qt::AlignHorizontal_Mask, direction());
+    const Qt::Alignment alignment = m_alignment & Qt::AlignHorizontal_Mask;
+    if (m_wrap || width < 0) {
+        b.layout(width, m_maxLines, alignment, direction(), maxHeight);
+    } else if (b.naturalWidth() <= width + 0.5) {
+        b.layout(width, 0, alignment, direction(), maxHeight);
+    } else {
+        // A one-line text narrower than itself ends in an ellipsis.
+        b.layout(width, 1, alignment, direction(), maxHeight);
+    }
     return b;
 }
 
@@ -94,17 +102,40 @@ QSize ZQText::sizeHint() const
 
 QSize ZQText::minimumSizeHint() const
 {
-    if (!m_wrap)
-        return sizeHint();
-    const int width = qMin(sizeHint().width(), 48);
-    return QSize(width, heightForWidth(sizeHint().width()));
+    const QSize hint = sizeHint();
+    if (!m_wrap && m_maxLines == 0)
+        return hint;
+    // Wrapped text: no narrower than its longest word, and at least the
+    // height of its paragraphs on one line each (layouts that know the
+    // width ask heightForWidth).
+    const ZQTextBlock b(m_text, style(), font());
+    const int width = qMin(hint.width(), qCeil(b.longestWordWidth()) + 1);
+    return QSize(width, m_wrap ? heightForWidth(hint.width()) : hint.height());
 }
 
 int ZQText::heightForWidth(int width) const { return qCeil(block(width).size().height()); }
 
-int ZQText::lineCount() const { return block(width()).lineCount(); }
+int ZQText::lineCount() const { return block(width(), height()).lineCount(); }
 
 qreal ZQText::lineHeight() const { return block(width()).lineHeight(); }
+
+QString ZQText::textCut() const
+{
+    if (m_text.isEmpty() || width() <= 0)
+        return {};
+    const ZQTextBlock shown = block(width(), height());
+    if (!shown.elided())
+        return {};
+    const ZQTextBlock whole = block(width());
+    if (m_maxLines > 0 && shown.lineCount() >= whole.lineCount())
+        return {}; // cut at its own line limit, as asked
+    if (!m_wrap && m_maxLines == 0)
+        return QStringLiteral("elided: %1 px wide, the text needs %2 px").arg(width()).arg(qCeil(whole.naturalWidth()));
+    return QStringLiteral("clipped: %1 of %2 lines fit in %3 px height")
+        .arg(shown.lineCount())
+        .arg(whole.lineCount())
+        .arg(height());
+}
 
 void ZQText::paintEvent(QPaintEvent *)
 {
@@ -112,10 +143,11 @@ void ZQText::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const ZQTextStyle s = style();
     const QColor color = m_color ? *m_color : s.color.value_or(palette().color(QPalette::WindowText));
-    const ZQTextBlock b = block(width());
+    // Lines that do not fit the height are left out.
+    const ZQTextBlock b = block(width(), height());
     // Horizontally the layout aligns each line; vertically the text sits at
-    // the top unless centred.
-    const qreal top = (m_alignment & Qt::AlignVCenter) ? (height() - b.size().height()) / 2 : 0;
+    // the top unless centred (never above the top edge).
+    const qreal top = (m_alignment & Qt::AlignVCenter) ? qMax<qreal>(0, (height() - b.size().height()) / 2) : 0;
     b.draw(&p, QPointF(0, top), isEnabled() ? color : QColor(color.red(), color.green(), color.blue(), color.alpha() * 0.38));
 }
 

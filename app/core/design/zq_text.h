@@ -8,11 +8,17 @@
 #include <memory>
 #include <optional>
 
-// A painted label that lays text out with the design's line height, wraps,
-// and cuts at maxLines with an ellipsis. A style function is evaluated again
-// whenever the interface language changes, so the face follows the language.
+// A painted label that lays text out with the design's line height, wraps at
+// word boundaries, and cuts at maxLines with an ellipsis. Its minimum width is
+// its longest word (a one-line text: the whole text), and lines that do not fit
+// its height are left out, the last shown one ending in an ellipsis. A style
+// function is evaluated again whenever the interface language changes, so the
+// face follows the language.
 class ZQText : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+    // What the last layout cut that no line limit asked for (layout check).
+    Q_PROPERTY(QString zqTextCut READ textCut)
 public:
     using StyleFn = std::function<ZQTextStyle()>;
 
@@ -28,7 +34,11 @@ public:
     // default), plus Qt::AlignVCenter to centre the text in a taller widget.
     void setAlignment(Qt::Alignment alignment);
     Qt::Alignment alignment() const { return m_alignment; }
+    // A line limit: text beyond it is cut with an ellipsis. 0: no limit, the
+    // text is never cut on purpose.
     void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // One line per paragraph without wrapping.
     void setWrap(bool wrap);
     // Forces a direction (e.g. left to right) instead of the widget's.
     void setTextDirection(std::optional<Qt::LayoutDirection> direction);
@@ -42,6 +52,9 @@ public:
     // The laid-out lines at the current width (tests and callers that measure).
     int lineCount() const;
     qreal lineHeight() const;
+    // Empty when the text shows whole (or is cut only at its line limit);
+    // otherwise what was left out at the current size.
+    QString textCut() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,7 +62,8 @@ protected:
 
 private:
     Qt::LayoutDirection direction() const;
-    ZQTextBlock block(qreal width) const;
+    // Laid out at width; with maxHeight, only the lines that fit in it.
+    ZQTextBlock block(qreal width, qreal maxHeight = -1) const;
     void invalidate();
 
     QString m_text;

@@ -51,6 +51,18 @@ double easeInOutCubic(double x)
     return eval(c, x);
 }
 
+double easeInOut(double x)
+{
+    static const QEasingCurve c = Easing::easeInOut();
+    return eval(c, x);
+}
+
+double easeOutBack(double x)
+{
+    static const QEasingCurve c = Easing::easeOutBack();
+    return eval(c, x);
+}
+
 double smoothstep(double y) { return y * y * (3.0 - 2.0 * y); }
 
 double frac(double x) { return x - std::floor(x); }

@@ -11,6 +11,9 @@ double easeOut(double x);
 double easeInCubic(double x);
 double easeOutCubic(double x);
 double easeInOutCubic(double x);
+double easeInOut(double x);
+// Overshoots 1 on the way (up to about 1.087), ends exactly at 1.
+double easeOutBack(double x);
 // y^2 (3 - 2y)
 double smoothstep(double y);
 // x - floor(x)

@@ -1,0 +1,187 @@
+#include "core/arabic_catalog.h"
+#include "core/catalog_section_label.h"
+#include "models/zarqelin_book.h"
+#include "services/canonical_library_service.h"
+#include "services/zarqelin_catalog_repository.h"
+#include "task_outcome.h"
+#include "test_environment.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+using Repository = ZarqelinCatalogRepository;
+
+// Browsing and filtering mean something only with several dozen books.
+constexpr int kFewestBooks = 40;
+// The figures estimate pages at this many per listed volume when a record
+// gives no page count (see scripts/library_figures.py).
+constexpr qint64 kPagesPerVolume = 300;
+
+// The assistants the screens ask figures for (the specialist list, the
+// dashboard, the research library).
+const QStringList kAssistantIds = {
+    "fiqh_vavezedaze", "fiqh_syafii",   "fiqh_hanafi", "fiqh_maliki",   "fiqh_hanbali",   "fiqh_muqaran",
+    "hadits",          "tafsir",        "ushul_fiqh",  "nahwu_sharaf",  "aqidah",         "tarikh",
+    "tasawwuf",        "tajwid_qiraat", "musthalah_hadits", "syarah_hadits", "thabaqat_rijal", "bibliografi_faharis",
+};
+
+QString westernDigits(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+            c = QChar(u'0' + (c.unicode() - 0x0660));
+    }
+    return text;
+}
+
+struct VolumeCount {
+    qint64 count = 0;
+    bool exact = false;
+};
+
+// A volume text as the figures count it: "8", "12 مجلدًا", "مجلد واحد" are
+// exact; "4+" and a range "1-3" (its lower end) are lower bounds.
+std::optional<VolumeCount> volumeCount(const QString &raw)
+{
+    const QString text = westernDigits(raw).trimmed();
+    if (!ArabicCatalog::isPresent(text))
+        return std::nullopt;
+    if (text == QStringLiteral("مجلد واحد") || text == QStringLiteral("جزء واحد"))
+        return VolumeCount{1, true};
+    static const QRegularExpression count(QStringLiteral("^([0-9]+)\\s*(\\+|-\\s*[0-9]+)?(\\s+[^0-9].*)?$"));
+    const auto match = count.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return VolumeCount{match.captured(1).toLongLong(), match.captured(2).isEmpty()};
+}
+
+struct FileFigures {
+    qint64 books = 0;
+    QString volumes;
+    qint64 pages = 0;
+};
+
+FileFigures figuresOf(const QList<ZarqelinBook> &books)
+{
+    FileFigures f;
+    f.books = books.size();
+    qint64 volumes = 0;
+    bool lowerBound = false;
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    for (const ZarqelinBook &book : books) {
+        const auto counted = volumeCount(book.volumes);
+        volumes += counted ? counted->count : 1;
+        lowerBound = lowerBound || !counted || !counted->exact;
+        const QString pages = westernDigits(book.pages);
+        if (whole.match(pages).hasMatch())
+            f.pages += pages.toLongLong();
+        else if (counted)
+            f.pages += counted->count * kPagesPerVolume;
+    }
+    f.volumes = QString::number(volumes) + (lowerBound ? QStringLiteral("+") : QString()) + QStringLiteral(" jilid");
+    return f;
+}
+
+// A module key of the research library that reads this file.
+QString moduleKeyFor(const QString &asset)
+{
+    for (const auto &row : Repository::moduleCatalogAssets()) {
+        if (asset == QLatin1String(row.target))
+            return QString::fromLatin1(row.key);
+    }
+    return {};
+}
+
+} // namespace
+
+class ShippedCatalogueTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyCatalogueFileReads_data()
+    {
+        QTest::addColumn<QString>("asset");
+        for (const char *asset : CanonicalLibraryService::catalogAssets())
+            QTest::newRow(asset) << QString::fromLatin1(asset);
+    }
+    void everyCatalogueFileReads()
+    {
+        QFETCH(QString, asset);
+        TestEnvironment env;
+        const auto cards = awaitOutcome(CanonicalLibraryService::instance().loadCatalogFromAsset(asset));
+        QVERIFY2(!cards.failed(), qPrintable(cards.message));
+        const auto books = awaitOutcome(Repository::instance().loadBooksForModule(moduleKeyFor(asset)));
+        QVERIFY2(!books.failed(), qPrintable(books.message));
+        // Both readers see every record.
+        QCOMPARE(cards.value->size(), books.value->size());
+        QVERIFY2(cards.value->size() >= kFewestBooks, qPrintable(QString::number(cards.value->size())));
+
+        QSet<QString> ids;
+        const auto &rows = CatalogSectionLabel::rows();
+        for (const CanonicalBookPresentation &card : *cards.value) {
+            const QString where = card.id() + QLatin1Char(' ') + card.title();
+            QVERIFY2(!ids.contains(card.id()), qPrintable("id twice: " + where));
+            ids.insert(card.id());
+            QVERIFY2(card.title() != QStringLiteral("بدون عنوان"), qPrintable(where));
+            QVERIFY2(card.author() != QStringLiteral("غير معروف"), qPrintable(where));
+            QVERIFY2(card.section().has_value(), qPrintable(where));
+            const bool labelled = std::any_of(rows.begin(), rows.end(), [&](const auto &row) {
+                return card.section()->startsWith(QString::fromUtf16(row.prefix));
+            });
+            QVERIFY2(labelled, qPrintable("section without a label: " + where + " / " + *card.section()));
+            if (card.deathYearHijri())
+                QVERIFY2(*card.deathYearHijri() > 0 && *card.deathYearHijri() < 1500, qPrintable(where));
+        }
+    }
+
+    void figuresMatchTheFiles()
+    {
+        TestEnvironment env;
+        auto &repository = Repository::instance();
+        const auto figures = awaitOutcome(repository.loadAllMetadata());
+        QVERIFY2(!figures.failed(), qPrintable(figures.message));
+
+        QSet<QString> filesCounted;
+        for (const auto &[key, m] : figures.value->entries()) {
+            const auto asset = Repository::catalogAssetForModule(key);
+            QVERIFY2(asset, qPrintable(key));
+            // One entry per file, so totals over all entries count no book twice.
+            QVERIFY2(!filesCounted.contains(*asset), qPrintable("file counted twice: " + *asset));
+            filesCounted.insert(*asset);
+
+            const auto books = awaitOutcome(repository.loadBooksForModule(key));
+            QVERIFY2(!books.failed(), qPrintable(books.message));
+            const FileFigures expected = figuresOf(*books.value);
+            QCOMPARE(m.moduleId, key);
+            QVERIFY(!m.displayName.isEmpty());
+            QVERIFY(!m.arabicName.isEmpty());
+            QCOMPARE(m.totalBooks, expected.books);
+            QCOMPARE(m.totalVolumes, expected.volumes);
+            QCOMPARE(m.totalPages, expected.pages);
+            QVERIFY2(!m.totalLectures, "the catalogues hold no lectures");
+        }
+        QCOMPARE(filesCounted.size(), qsizetype(CanonicalLibraryService::catalogAssets().size()));
+    }
+
+    void everyAssistantHasFigures()
+    {
+        TestEnvironment env;
+        auto &repository = Repository::instance();
+        const AiLibraryMetadataMap map = *awaitOutcome(repository.loadAllMetadata()).value;
+        for (const QString &id : kAssistantIds) {
+            const auto exact = Repository::exactMetadata(map, id);
+            QVERIFY2(exact, qPrintable(id));
+            // The research library finds the same figures, and reads the
+            // catalogue those figures count.
+            const auto found = awaitOutcome(repository.getMetadataForModule(id));
+            QVERIFY2(found.value && found.value->has_value(), qPrintable(id));
+            QCOMPARE(**found.value, *exact);
+            QCOMPARE(Repository::catalogAssetForModule(id), Repository::catalogAssetForModule(exact->moduleId));
+        }
+    }
+};
+
+QTEST_MAIN(ShippedCatalogueTest)
+#include "shipped_catalogue_test.moc"

@@ -1,0 +1,19 @@
+#include "fake_step.h"
+
+#include "core/async.h"
+#include "platform/cloud_auth.h"
+
+#include <stdexcept>
+
+QCoro::Task<void> playFakeStep(FakeStep step, QString what)
+{
+    if (step.hang)
+        co_await zq::delay(24 * 3600 * 1000);
+    if (step.delayMs > 0)
+        co_await zq::delay(step.delayMs);
+    if (!step.fail)
+        co_return;
+    if (!step.failCode.isEmpty())
+        throw CloudAuthError(step.failCode, what + QStringLiteral(" failed"));
+    throw std::runtime_error((what + QStringLiteral(" failed")).toStdString());
+}
