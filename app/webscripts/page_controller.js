@@ -36,6 +36,7 @@
   }
   function inGuard(el) { return !!closest(el, T.guard); }
   function holdsMessage(el) { return matches(el, T.guard) || !!qs(el, T.guard); }
+  function holdsMessageNode(node) { return node.nodeType === 1 && holdsMessage(node); }
   function visible(el) {
     if (!el || !el.getClientRects || el.getClientRects().length === 0) return false;
     var cs = window.getComputedStyle(el);
@@ -669,6 +670,7 @@
     'zq-chat-composer', 'zq-chat-composer-empty'];
   var ASK_LABEL = /^ajukan pertanyaan atau buat konten(\.\.\.|…)?$/i;
   var lastChatHeight = '';
+  var viewportResized = false;
 
   var inputCache = null;
   function findInput(fresh) {
@@ -783,11 +785,16 @@
         s.setProperty('max-width', '720px', 'important');
       }
     }
-    var vv = window.visualViewport;
-    var height = Math.round(vv && vv.height ? vv.height : window.innerHeight) + 'px';
-    if (height !== lastChatHeight) {
-      lastChatHeight = height;
-      root.style.setProperty('--zq-chat-height', height);
+    // The viewport's height changes only with a resize; reading it after a
+    // change of the page would force a layout for nothing.
+    if (fresh === true || viewportResized || !lastChatHeight) {
+      viewportResized = false;
+      var vv = window.visualViewport;
+      var height = Math.round(vv && vv.height ? vv.height : window.innerHeight) + 'px';
+      if (height !== lastChatHeight) {
+        lastChatHeight = height;
+        root.style.setProperty('--zq-chat-height', height);
+      }
     }
   }
 
@@ -1235,10 +1242,13 @@
       writingKnown = null;
       if (record.type !== 'childList') continue;
       if (record.removedNodes.length) pendingStructural = true;
+      for (var r = 0; r < record.removedNodes.length; r += 1)
+        if (holdsMessageNode(record.removedNodes[r])) answersCache = null;
       var added = record.addedNodes;
       for (var j = 0; j < added.length; j += 1) {
         var node = added[j];
         pendingStructural = true;
+        if (holdsMessageNode(node)) answersCache = null;
         // A new turn of the transcript holds nothing to sweep.
         if (node.nodeType === 1 && closest(parent, T.transcript) && (matches(node, T.guard) || qs(node, T.guard))) continue;
         var root = node.nodeType === 1 ? node : parent;
@@ -1247,10 +1257,7 @@
           dialog = true;
       }
     }
-    if (pendingStructural) {
-      answersCache = null;
-      latestCache = null;
-    }
+    if (!answersCache) latestCache = null;
     return dialog;
   }
 
@@ -1297,8 +1304,12 @@
       }
     }).observe(document.documentElement, { childList: true, subtree: true });
   }
-  window.addEventListener('resize', scheduleLayout);
-  if (window.visualViewport) window.visualViewport.addEventListener('resize', scheduleLayout);
+  function onResize() {
+    viewportResized = true;
+    scheduleLayout();
+  }
+  window.addEventListener('resize', onResize);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', onResize);
 
   // ------------------------------------------------------------------ install
 
