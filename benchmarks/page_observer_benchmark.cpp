@@ -13,7 +13,8 @@
 #include "web_test_harness.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,12 +30,12 @@ int turns = 200;
 bool profile = false;
 constexpr int kGapMs = 1200; // longer than the controller's 800 ms clean interval
 
+// Lets the page work for ms without keeping a processor busy here.
 void settle(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // One batch: the change, then the page's own passes, then the time they took.
@@ -141,7 +142,6 @@ int main(int argc, char **argv)
             harness.eval(QStringLiteral("zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati.'])"));
             settle(kGapMs);
             qInfo().noquote() << harness.eval(QStringLiteral("window.__zqRestore(); window.__zqSlow.join('\\n')")).toString();
-            qInfo().noquote() << harness.eval(QStringLiteral("(window.__zqM || []).slice(-14).join('\\n')")).toString();
         }
         harness.eval(QStringLiteral("zqFixture.beginMeasure()"));
         benchmark::RegisterBenchmark("streaming_chunk", streamingChunk)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -519,10 +519,12 @@ var zqTagging = (function () {
   }
 
   function processBlock(block, rtlCard, finished) {
-    var text = blockText(block);
-    var key = text.length + '|' + (finished ? 1 : 0) + '|' + (rtlCard ? 'rtl' : 'ltr');
+    // The engine's own text length keys the work; the block's text is read
+    // only when that changed.
+    var key = (block.textContent || '').length + '|' + (finished ? 1 : 0) + '|' + (rtlCard ? 'rtl' : 'ltr');
     if (block.__zqKey === key) return;
     block.__zqKey = key;
+    var text = blockText(block);
     markMode(block, text);
     var cell = isCell(block) ? cellOf(block) : null;
     var item = block.tagName === 'LI' ? block : null;

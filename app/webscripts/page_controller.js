@@ -187,21 +187,30 @@
   }
 
   // The answer elements, kept until the transcript's structure changes.
+  // The answer elements, kept until turns come or go, and the position of
+  // the last one found visible: only answers after it are looked at again,
+  // so an answer being written costs no layout here.
   var answersCache = null;
-  var latestCache = null;
+  var latestIndex = -1;
   function latestAnswerElement() {
-    if (latestCache && latestCache.isConnected && answersCache) return latestCache;
-    latestCache = findLatestAnswer();
-    return latestCache;
-  }
-  function findLatestAnswer() {
-    if (!answersCache) answersCache = qsa(document, T.answer);
-    for (var i = answersCache.length - 1; i >= 0; i -= 1) {
+    if (!answersCache) {
+      answersCache = qsa(document, T.answer);
+      latestIndex = -1;
+    }
+    for (var i = answersCache.length - 1; i > latestIndex; i -= 1) {
       if (!answersCache[i].isConnected) {
-        answersCache = qsa(document, T.answer);
-        return findLatestAnswer();
+        answersCache = null;
+        return latestAnswerElement();
       }
-      if (visible(answersCache[i])) return answersCache[i];
+      if (visible(answersCache[i])) {
+        latestIndex = i;
+        return answersCache[i];
+      }
+    }
+    if (latestIndex >= 0) {
+      if (answersCache[latestIndex].isConnected) return answersCache[latestIndex];
+      answersCache = null;
+      return latestAnswerElement();
     }
     var others = qsa(document, T.answerFallback).filter(visible);
     return others.length ? others[others.length - 1] : null;
@@ -862,7 +871,6 @@
     // were never seen.
     writingKnown = null;
     answersCache = null;
-    latestCache = null;
     cleanPass(null, true);
   }
 
@@ -1257,7 +1265,6 @@
           dialog = true;
       }
     }
-    if (!answersCache) latestCache = null;
     return dialog;
   }
 

@@ -274,12 +274,21 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("Niat adalah maksud hati untuk melakukan sesuatu."));
         QCOMPARE(started.size(), 1);
 
+        // The next answer is followed, not the one before it.
+        h->eval(QStringLiteral("zqFixture.startAnswer('Apa itu wudu?')"));
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 5000);
+        h->eval(QStringLiteral("zqFixture.streamAnswer('Wudu adalah bersuci.', true)"));
+        QTRY_VERIFY_WITH_TIMEOUT(grew.last().at(0).toString() == QStringLiteral("Wudu adalah bersuci."), 5000);
+        h->eval(QStringLiteral("zqFixture.finishAnswer()"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 5000);
+        QCOMPARE(finished.at(1).at(0).toString(), QStringLiteral("Wudu adalah bersuci."));
+
         // Direct calls: a bare state, an unknown state, an empty chunk.
         callFromPage(*h, QStringLiteral("zqAnswerState"), QStringLiteral("'generating'"));
         callFromPage(*h, QStringLiteral("zqAnswerState"), QStringLiteral("{ state: 'paused' }"));
         callFromPage(*h, QStringLiteral("zqAnswerChunk"), QStringLiteral("{ text: '' }"));
-        QCOMPARE(started.size(), 2);
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(started.size(), 3);
+        QCOMPARE(finished.size(), 2);
     }
 
     void copiesFromTheAnswerReachTheApplication()
