@@ -2,6 +2,8 @@
 
 #include "core/async.h"
 
+#include <QTimer>
+
 FakePageController::FakePageController(QWidget *parent) : m_view(new QWidget(parent)) {}
 
 FakePageController::~FakePageController()
@@ -27,6 +29,8 @@ void FakePageController::load(const QUrl &url)
 {
     loads << url;
     currentUrl = url;
+    if (finishLoads)
+        QTimer::singleShot(0, this, [this, url] { emit loadFinished(url, true); });
 }
 
 void FakePageController::setHtml(const QString &, const QUrl &baseUrl)

@@ -30,6 +30,8 @@ public:
     QList<UserScript> userScripts;
     QStringList handlerNames; // registration order
     QStringList removedHandlers; // removal order
+    // load() reports the load finished on the next turn of the event loop.
+    bool finishLoads = false;
     QHash<QString, Handler> handlers;
     QList<PageSettings> settingsApplied;
     int reloads = 0;
