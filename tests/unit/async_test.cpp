@@ -1,4 +1,6 @@
 #include "core/async.h"
+#include "core/completion.h"
+#include "services/shared_load.h"
 #include "coro_test.h"
 
 #include <QPointer>
@@ -205,6 +207,75 @@ private slots:
         else
             sender.reset();
         QTRY_COMPARE_WITH_TIMEOUT(*work, QStringLiteral("owner gone"), 2000);
+    }
+
+    // The shared waits: what ends them when nothing completes what they wait on.
+    void sharedWaitsEnd_data()
+    {
+        QTest::addColumn<QString>("primitive");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("latch fired") << "latch" << "completed" << "done";
+        QTest::newRow("latch, owner destroyed") << "latch" << "owner destroyed" << "owner gone";
+        QTest::newRow("latch, every wait ended") << "latch" << "every wait ended" << "owner gone";
+        QTest::newRow("completion completed") << "completion" << "completed" << "done";
+        QTest::newRow("completion, every wait ended") << "completion" << "every wait ended" << "owner gone";
+        QTest::newRow("shared load loaded") << "shared load" << "completed" << "done";
+        QTest::newRow("shared load, every wait ended") << "shared load" << "every wait ended" << "owner gone";
+    }
+    void sharedWaitsEnd()
+    {
+        QFETCH(QString, primitive);
+        QFETCH(QString, ending);
+        QFETCH(QString, expected);
+        Pinger gate;
+        auto owner = std::make_unique<QObject>();
+        zq::Latch latch;
+        auto completion = std::make_shared<zq::Completion>();
+        // Work that outlives endAllWaits() by waiting again, as a load whose
+        // own waits do not end at quit would.
+        auto stubborn = [&gate]() -> QCoro::Task<int> {
+            try {
+                co_await zq::waitForSignalOrThrow(&gate, &Pinger::ping);
+                co_return 7;
+            } catch (const OwnerGoneError &) {
+            }
+            co_await zq::waitForSignalOrThrow(&gate, &Pinger::ping);
+            co_return 7;
+        };
+        auto load = SharedLoad<int>::start(stubborn, [](const SharedLoad<int> &) {});
+
+        auto outcome = std::make_shared<QString>();
+        auto wait = [&]() -> QCoro::Task<void> {
+            if (primitive == QLatin1String("latch")) {
+                const zq::WaitEnd end = co_await latch.wait(zq::kNoLimit, owner.get());
+                if (end != zq::WaitEnd::Signalled)
+                    throw OwnerGoneError();
+            } else if (primitive == QLatin1String("completion")) {
+                co_await zq::Completion::wait(completion);
+            } else {
+                const int value = co_await SharedLoad<int>::wait(load);
+                if (value != 7)
+                    throw std::runtime_error("the load's value was lost");
+            }
+        };
+        record(wait(), outcome);
+        QCoreApplication::processEvents();
+        QVERIFY(outcome->isEmpty());
+
+        if (ending == QLatin1String("completed")) {
+            latch.fire();
+            completion->complete();
+            emit gate.ping();
+        } else if (ending == QLatin1String("owner destroyed")) {
+            owner.reset();
+        } else {
+            zq::endAllWaits();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(*outcome, expected, 2000);
+        // Whatever the load still waits on ends with the test.
+        emit gate.ping();
+        QTRY_VERIFY_WITH_TIMEOUT(load->done(), 2000);
     }
 
     void queuedJobsEndWithTheirQueue()
