@@ -45,6 +45,7 @@ GoogleSessionAuthScreen::GoogleSessionAuthScreen(GoogleConnectionPurpose purpose
     column->addWidget(m_progress);
     m_body = new QWidget(m_main);
     m_body->setObjectName(QStringLiteral("body"));
+    m_body->installEventFilter(this);
     column->addWidget(m_body, 1);
     if (purpose == GoogleConnectionPurpose::aiRoom)
         m_banner = new GoogleAuthAccountBanner(GoogleSessionAuthState::appEmail(), m_body);
@@ -141,11 +142,11 @@ void GoogleSessionAuthScreen::layoutBody()
                         std::max(0, area.bottom() - banner.bottom() - kBodyGap));
 }
 
-void GoogleSessionAuthScreen::resizeEvent(QResizeEvent *event)
+bool GoogleSessionAuthScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    m_main->layout()->activate();
-    layoutBody();
+    if (watched == m_body && event->type() == QEvent::Resize)
+        layoutBody();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GoogleSessionAuthScreen::paintEvent(QPaintEvent *)

@@ -28,6 +28,13 @@ LoginGuidance::LoginGuidance(QWidget *parent) : QWidget(parent)
     column->addSpacing(4);
     m_details = new ZQButton(ZQButton::Variant::Text, QString(), QString(), this);
     m_details->setObjectName(QStringLiteral("guidanceDetails"));
+    // A link-like button whose label lines up with the texts above it.
+    m_details->setStyleFn([](bool isDark) {
+        ZQButtonStyle s = AppTheme::forBrightness(isDark).textButton;
+        s.paddingH = 0;
+        s.minWidth = 0;
+        return s;
+    });
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_details);
@@ -59,7 +66,7 @@ QCoro::Task<void> LoginGuidance::showDetails(QWidget *context)
         content->setObjectName(QStringLiteral("loginDetailsDialog"));
         content->addTitle(Loc::tr(TextKeys::loginStagesTitle));
         for (const QString &key : detailKeys())
-            content->addText(Loc::tr(key));
+            content->addText(Loc::tr(key), key.endsWith(QLatin1String("Title")));
         content->addAction(ZQButton::Variant::Filled, AppCopy::close(), QVariant(), QStringLiteral("detailsClose"));
         return content;
     };

@@ -203,7 +203,7 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
 // sign-in card, so the screen is seen with the page it is built around.
 class MockGooglePage : public QWidget {
 public:
-    using QWidget::QWidget;
+    MockGooglePage(bool refused, QWidget *parent) : QWidget(parent), m_refused(refused) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -219,9 +219,15 @@ protected:
         f.setPixelSize(24);
         p.setFont(f);
         p.setPen(QColor(0x202124));
-        p.drawText(card.adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Sign in"));
+        p.drawText(card.adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                   m_refused ? QStringLiteral("Couldn't sign you in") : QStringLiteral("Sign in"));
         f.setPixelSize(15);
         p.setFont(f);
+        if (m_refused) {
+            p.drawText(card.adjusted(32, 96, -32, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                       QStringLiteral("This browser or app may not be secure. Try using a different browser."));
+            return;
+        }
         p.drawText(card.adjusted(0, 84, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Use your Google Account"));
         p.setPen(QPen(QColor(0x747775), 1));
         p.drawRoundedRect(QRect(card.x() + 32, card.y() + 140, card.width() - 64, 54), 4, 4);
@@ -235,6 +241,9 @@ protected:
         p.setPen(Qt::white);
         p.drawText(next, Qt::AlignCenter, QStringLiteral("Next"));
     }
+
+private:
+    bool m_refused;
 };
 
 // The sign-in screen in one of its states, driven through its own state
@@ -268,7 +277,7 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
             return;
         auto *fill = new QVBoxLayout(page->view());
         fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(new MockGooglePage(page->view()));
+        fill->addWidget(new MockGooglePage(variant == QLatin1String("rejected"), page->view()));
         page->currentUrl = url;
         emit page->loadProgress(100);
         emit page->loadFinished(url, true);

@@ -61,10 +61,13 @@ void AuthDialogContent::addTitle(const QString &title, const QString &iconName)
     m_column->addLayout(row);
 }
 
-void AuthDialogContent::addText(const QString &text)
+void AuthDialogContent::addText(const QString &text, bool emphasised)
 {
     const bool dark = m_dark;
-    auto *label = new ZQText(text, [dark] { return AppTheme::forBrightness(dark).dialog.contentStyle; }, this);
+    auto *label = new ZQText(text, [dark, emphasised] {
+        const ZQDialogTheme dialog = AppTheme::forBrightness(dark).dialog;
+        return emphasised ? dialog.contentStyle.withColor(dialog.titleColor).withWeight(600) : dialog.contentStyle;
+    }, this);
     m_column->addWidget(label);
 }
 

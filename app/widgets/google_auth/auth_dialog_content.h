@@ -19,7 +19,8 @@ public:
     explicit AuthDialogContent(AdaptiveSheet *sheet);
 
     void addTitle(const QString &title, const QString &iconName = QString());
-    void addText(const QString &text);
+    // A paragraph; emphasised: in the title colour and a heavier weight.
+    void addText(const QString &text, bool emphasised = false);
     // An address in a rounded box, set left to right in every language.
     void addEmailBox(const QString &email, const QString &objectName = QString());
     void addWidget(QWidget *widget);

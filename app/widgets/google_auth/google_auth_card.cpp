@@ -18,6 +18,8 @@ GoogleAuthCard::GoogleAuthCard(GoogleConnectionPurpose purpose, QWidget *parent)
     m_webHost->setObjectName(QStringLiteral("webHost"));
     m_report = new ZQButton(ZQButton::Variant::Filled, QString(), QStringLiteral("flag_outlined"), this);
     m_report->setObjectName(QStringLiteral("report"));
+    // It always lies on Google's light page: the dark filled style in both themes.
+    m_report->setStyleFn([](bool) { return AppTheme::forBrightness(false).filledButton; });
     m_report->hide();
     m_cover = new GoogleAuthCover(purpose, this);
     m_recovery = new GoogleAuthRecoveryPanel(this);
