@@ -233,8 +233,7 @@ void GoogleSessionAuthState::createController()
     c->addUserScript(cover);
 
     const QPointer<PageController> guard(c);
-    connect(c, &PageController::loadStarted, this,
-            [this, guard](const QUrl &url) { handleUrlNavigation(guard, url, false); });
+    connect(c, &PageController::loadStarted, this, [this, guard](const QUrl &url) { onLoadStarted(guard, url); });
     connect(c, &PageController::loadFinished, this, [this, guard](const QUrl &url, bool) { onLoadFinished(guard, url); });
     connect(c, &PageController::urlChanged, this, [this, guard](const QUrl &url) { onHistoryUpdated(guard, url); });
     connect(c, &PageController::loadProgress, this, [this, guard](int percent) {
@@ -300,6 +299,13 @@ void GoogleSessionAuthState::leave()
 
 // ---- page events
 
+void GoogleSessionAuthState::onLoadStarted(QPointer<PageController> controller, const QUrl &address)
+{
+    if (controller && controller == m_controller)
+        ++m_loadSerial;
+    handleUrlNavigation(controller, address, false);
+}
+
 void GoogleSessionAuthState::onLoadFinished(QPointer<PageController> controller, const QUrl &address)
 {
     if (!m_shown || address.isEmpty())
@@ -354,9 +360,14 @@ QCoro::Task<void> GoogleSessionAuthState::scheduleRevealIfStillSignIn(QPointer<P
                                                                       int generation)
 {
     QPointer<GoogleSessionAuthState> self(this);
+    const int serial = m_loadSerial;
     co_await zq::delay(g_timings.revealDelayMs);
     if (!self || !isCurrentVerification(generation) || m_connected || m_connecting || m_mismatchPromptOpen
         || m_sameAccountPromptOpen)
+        co_return;
+    // The hop has forwarded: the next page, not yet shown at its address,
+    // decides about the cover once it loads.
+    if (m_loadSerial != serial)
         co_return;
     const std::optional<QUrl> address = currentAddress(controller);
     if (!address || controller != m_controller)

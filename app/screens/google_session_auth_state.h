@@ -153,6 +153,7 @@ private:
     void onHistoryUpdated(QPointer<PageController> controller, const QUrl &address);
     void onLoadError(const PageLoadError &error);
     QCoro::Task<void> scheduleRevealIfStillSignIn(QPointer<PageController> controller, int generation);
+    void onLoadStarted(QPointer<PageController> controller, const QUrl &address);
 
     GoogleConnectionPurpose m_purpose;
     GoogleSessionAuthHost *m_host;
@@ -173,4 +174,5 @@ private:
     QString m_lastUrl;
     bool m_sameAccountPromptOpen = false;
     QTimer m_watchdog;
+    int m_loadSerial = 0; // page loads started in the current web view
 };

@@ -677,22 +677,26 @@ private slots:
     void coverFollowsThePages_data()
     {
         QTest::addColumn<QUrl>("first");
-        QTest::addColumn<QUrl>("then"); // where the page is 60 ms later, or empty
+        QTest::addColumn<QString>("then"); // "", "arrived" (at the notebook), "leaving" (its load started)
         QTest::addColumn<bool>("covered");
-        QTest::newRow("real sign-in page") << kSignInPage << QUrl() << false;
-        QTest::newRow("redirect hop that forwards") << kServiceLogin << kNotebookPage << true;
-        QTest::newRow("redirect hop that asks to sign in") << kServiceLogin << QUrl() << false;
-        QTest::newRow("account page") << kAccountPage << QUrl() << true;
+        QTest::newRow("real sign-in page") << kSignInPage << "" << false;
+        QTest::newRow("redirect hop that forwarded") << kServiceLogin << "arrived" << true;
+        QTest::newRow("redirect hop still forwarding") << kServiceLogin << "leaving" << true;
+        QTest::newRow("redirect hop that asks to sign in") << kServiceLogin << "" << false;
+        QTest::newRow("account page") << kAccountPage << "" << true;
     }
     void coverFollowsThePages()
     {
         QFETCH(QUrl, first);
-        QFETCH(QUrl, then);
+        QFETCH(QString, then);
         QFETCH(bool, covered);
         SignInFixture f(GoogleConnectionPurpose::appEntry);
         f.arrive(first);
-        if (!then.isEmpty())
-            f.page()->currentUrl = then; // forwarded before the reveal
+        // Before the reveal: the page has moved on, or has only begun to.
+        if (then == QLatin1String("arrived"))
+            f.page()->currentUrl = kNotebookPage;
+        else if (then == QLatin1String("leaving"))
+            emit f.page()->loadStarted(kNotebookPage);
         QTest::qWait(fastTimings().revealDelayMs * 3);
         QCOMPARE(f.state()->coverVisible(), covered);
         QTRY_COMPARE(f.screen->card()->cover()->isVisible(), covered);
