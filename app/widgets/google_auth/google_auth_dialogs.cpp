@@ -4,6 +4,8 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/google_auth/auth_dialog_content.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString pick(const char *id, const char *en, const char *ar)
@@ -17,6 +19,15 @@ QString pick(const char *id, const char *en, const char *ar)
 }
 
 QString tr(const char *key) { return Loc::tr(QString::fromLatin1(key)); }
+
+// Google's English messages quoted inside Arabic lines: isolated left to right
+// so their quotation marks stay with them when a line wraps.
+QString isolateQuotedLatin(QString line)
+{
+    const QRegularExpression quoted(QStringLiteral("(\"[^\"]*\")"));
+    line.replace(quoted, QStringLiteral("\u2066\\1\u2069"));
+    return line;
+}
 
 QCoro::Task<std::optional<bool>> askBool(QWidget *context, AdaptiveSheetBuilder builder, bool dismissible)
 {
@@ -117,7 +128,10 @@ QCoro::Task<std::optional<bool>> GoogleAuthDialogs::signInHelp(QWidget *context)
         auto *content = new AuthDialogContent(sheet);
         content->setObjectName(QStringLiteral("signInHelpDialog"));
         content->addTitle(helpTitle());
-        content->addText(helpBodyLines().join(QLatin1Char('\n')));
+        QString body = helpBodyLines().join(QLatin1Char('\n'));
+        if (Loc::language() == QLatin1String("ar"))
+            body = isolateQuotedLatin(body);
+        content->addText(body);
         content->addAction(ZQButton::Variant::Text, tr("tryAgain"), true, QStringLiteral("helpTryAgain"));
         content->addAction(ZQButton::Variant::Filled, helpGotIt(), false, QStringLiteral("helpGotIt"));
         return content;
