@@ -360,19 +360,24 @@ private slots:
         GoogleSessionAuthState *state = root.screen()->state();
         QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000);
         PageController *page = state->controller();
+        QSignalSpy windowRequests(page, &PageController::newWindowRequested);
+        QStringList started;
+        connect(page, &PageController::loadStarted, this, [&](const QUrl &url) { started << url.toString(); });
 
-        // A page outside the sign-in flow opens nowhere.
+        // A page outside the sign-in flow opens nowhere: once its request has
+        // been answered, the sign-in flow's own request still loads here and
+        // nothing ever started loading the outside page.
         server.requests.clear();
         run(page, QStringLiteral("document.getElementById('outside').click(); true"));
-        QTest::qWait(500);
-        QCOMPARE(page->url().path(), QStringLiteral("/ServiceLogin"));
-        for (const auto &r : server.requests)
-            QVERIFY(r.path != "/privacy");
-
-        // The sign-in flow continues in the same view.
+        QTRY_COMPARE_WITH_TIMEOUT(windowRequests.count(), 1, 15000);
         run(page, QStringLiteral("document.getElementById('help').click(); true"));
         QTRY_COMPARE_WITH_TIMEOUT(page->url().path(), QStringLiteral("/signin/v2/challenge/pwd"), 15000);
+        QCOMPARE(windowRequests.count(), 2);
         QCOMPARE(state->controller(), page);
+        for (const QString &url : std::as_const(started))
+            QVERIFY2(!url.contains(QLatin1String("privacy")), qPrintable(url));
+        for (const auto &r : server.requests)
+            QVERIFY(r.path != "/privacy");
         const QWidgetList windows = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(windows.begin(), windows.end(),
                                [](QWidget *w) { return w->isVisible() && w->inherits("QWebEngineView"); }),
