@@ -8,6 +8,11 @@
 // the start-up failure application is shown instead of the root view.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
+// "--route library --arg MODULE" shows the research library of a module
+// ("small:MODULE" its first three books; add ",cards" for the card view,
+// ",multi" for the multi-volume filter, ",query=TEXT" for a search),
+// "--route library-book --arg
+// MODULE,book=N" the card of its book N.
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
 #include "core/app_config.h"
@@ -24,12 +29,17 @@
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
 #include "design_gallery.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
 #include "screens/onboarding_screen.h"
+#include "screens/zarqelin_book_detail_page.h"
+#include "screens/zarqelin_book_library_page.h"
+#include "services/telemetry_service.h"
+#include "services/zarqelin_catalog_repository.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -187,6 +197,43 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
         screen->previewAt(page, atMs);
 }
 
+// The research library of a module ("--arg fiqh_syafii", or "small:<module>"
+// for its first three books), or with "book=N" the card of its book N.
+QCoro::Task<void> showResearchLibraryPreview(ZarqelinApp *app, QString route, QString arg)
+{
+    QString module = arg.section(QLatin1Char(','), 0, 0);
+    const bool small = module.startsWith(QLatin1String("small:"));
+    if (small)
+        module = module.mid(6);
+    if (module.isEmpty())
+        module = QStringLiteral("fiqh_syafii");
+    const int bookNumber = arg.section(QStringLiteral("book="), 1, 1).toInt();
+    auto &repository = ZarqelinCatalogRepository::instance();
+    const std::optional<AiLibraryMetadata> metadata = co_await repository.getMetadataForModule(module);
+    QList<ZarqelinBook> books = co_await repository.loadBooksForModule(module);
+    if (small)
+        books = books.mid(0, 3);
+    app->navigator()->pushReplacementNamed(QStringLiteral("/"));
+    if (route == QLatin1String("library-book")) {
+        ZarqelinBook book = books.value(0);
+        for (const ZarqelinBook &b : books)
+            if (b.id == bookNumber)
+                book = b;
+        zq::runDetached(app->navigator()->pushPage(new ZarqelinBookDetailPage(book)));
+    } else {
+        auto *page = new ZarqelinBookLibraryPage(books, metadata ? metadata->displayName : QString(), metadata);
+        zq::runDetached(app->navigator()->pushPage(page));
+        const QStringList options = arg.split(QLatin1Char(','));
+        if (options.contains(QLatin1String("cards")))
+            page->setCompact(false);
+        if (options.contains(QLatin1String("multi")))
+            page->setVolumeFilter(LibraryVolumeFilter::multiVolume);
+        for (const QString &option : options)
+            if (option.startsWith(QLatin1String("query=")))
+                page->searchField()->setText(option.mid(6));
+    }
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -224,6 +271,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
+        co_await showResearchLibraryPreview(app, route, variant);
     } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
