@@ -213,16 +213,21 @@ void ModalLayer::relayout()
     for (const QPointer<AdaptiveSheet> &sheet : m_sheets) {
         if (!sheet)
             continue;
-        const QSize cap = AdaptiveSheetGeometry::cappedSize(size());
+        QSize cap = AdaptiveSheetGeometry::cappedSize(size());
+        cap.setWidth(std::min(cap.width(), sheet->maxWidth()));
         sheet->setScreenSize(cap);
-        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->preferredHeight(cap.width())));
+        QRect box = AdaptiveSheetGeometry::dialogRect(size(), sheet->preferredHeight(cap.width()));
+        box.setLeft(box.left() + (box.width() - cap.width()) / 2);
+        box.setWidth(cap.width());
+        sheet->setGeometry(box);
     }
 }
 
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+    const AdaptiveSheet *sheet = top();
+    p.fillRect(rect(), sheet ? sheet->barrierColor() : QColor(0, 0, 0, kBarrierAlpha));
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)
@@ -259,7 +264,13 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     auto result = std::make_shared<SheetResult>();
     const QColor background = options.backgroundColor.value_or(AppTheme::at(context).dialog.fill);
     auto *sheet = new AdaptiveSheet(background, options.isScrollControlled, result, layer);
-    sheet->setScreenSize(AdaptiveSheetGeometry::cappedSize(layer->size()));
+    if (options.barrierColor)
+        sheet->setBarrierColor(*options.barrierColor);
+    if (options.maxWidth)
+        sheet->setMaxWidth(*options.maxWidth);
+    QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
+    screen.setWidth(std::min(screen.width(), sheet->maxWidth()));
+    sheet->setScreenSize(screen);
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);
     layer->open(sheet);

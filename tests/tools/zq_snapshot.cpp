@@ -32,10 +32,15 @@
 #include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
+#include "core/asset_bundle.h"
 #include "design_gallery.h"
+#include "fake_asset_bundle.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "models/agent_model.h"
+#include "screens/book_catalog_screen.h"
 #include "screens/onboarding_screen.h"
+#include "services/canonical_library_service.h"
 #include "screens/zarqelin_book_detail_page.h"
 #include "screens/zarqelin_book_library_page.h"
 #include "services/telemetry_service.h"
@@ -234,9 +239,67 @@ QCoro::Task<void> showResearchLibraryPreview(ZarqelinApp *app, QString route, QS
     }
 }
 
+// The catalogue of an assistant ("--route /catalog --arg fiqh_hanafi"; no
+// assistant for "-" or nothing; ",small" keeps the first three books of its
+// file; ",query=TEXT", ",band=N", ",section=N" search and filter; ",sheet"
+// opens the filter sheet), or "--route /book_detail --arg ASSISTANT,book=N" the card of its book N.
+QCoro::Task<void> showCatalogPreview(ZarqelinApp *app, FakeAssetBundle *assets, QString route, QString arg)
+{
+    const QStringList options = arg.split(QLatin1Char(','));
+    std::optional<AgentModel> agent;
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == options.value(0))
+            agent = a;
+    const QString asset = agent ? CanonicalLibraryService::catalogAssetFor(agent->catalogKey.value_or(QString()),
+                                                                           agent->agentId, agent->fieldId)
+                                      .value_or(QString())
+                                : QString::fromLatin1(CanonicalLibraryService::kSyafiiAsset);
+    if (options.contains(QLatin1String("small")) && !asset.isEmpty()) {
+        const auto whole = nlohmann::ordered_json::parse(AssetBundle::loadBundled(asset).toStdString());
+        nlohmann::ordered_json first = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < whole.size() && i < 3; ++i)
+            first.push_back(whole.at(i));
+        assets->put(asset, QByteArray::fromStdString(first.dump()));
+    }
+    if (route == QLatin1String("/catalog")) {
+        app->navigator()->pushReplacementNamed(route, agent ? QVariant::fromValue(*agent) : QVariant());
+        auto *screen = qobject_cast<BookCatalogScreen *>(app->navigator()->currentPage());
+        for (int waited = 0; screen && screen->isLoading() && waited < 3000; waited += 20)
+            co_await zq::delay(20);
+        if (!screen)
+            co_return;
+        for (const QString &option : options) {
+            if (option.startsWith(QLatin1String("query="))) {
+                screen->searchField()->setText(option.mid(6));
+                screen->debounce()->stop();
+                emit screen->debounce()->timeout({});
+            } else if (option.startsWith(QLatin1String("band="))) {
+                screen->toggleDeathPeriod(BookCatalogScreen::deathPeriodOptions().value(option.mid(5).toInt()));
+            } else if (option.startsWith(QLatin1String("section="))) {
+                screen->toggleSection(screen->sections().value(option.mid(8).toInt()));
+            }
+        }
+        if (options.contains(QLatin1String("sheet")))
+            zq::runDetached(screen->showFilterSheet());
+        co_return;
+    }
+    const QList<CanonicalBookPresentation> books = co_await CanonicalLibraryService::instance().loadCatalogFromAsset(asset);
+    const QString number = arg.section(QStringLiteral("book="), 1, 1).section(QLatin1Char(','), 0, 0);
+    CanonicalBookPresentation book = books.value(0);
+    for (const CanonicalBookPresentation &b : books)
+        if (b.id() == number)
+            book = b;
+    QVariantMap map{{QStringLiteral("book"), QVariant::fromValue(book)}};
+    if (agent)
+        map.insert(QStringLiteral("agent"), QVariant::fromValue(*agent));
+    app->navigator()->pushReplacementNamed(QStringLiteral("/catalog"), agent ? QVariant::fromValue(*agent) : QVariant());
+    zq::runDetached(app->navigator()->pushNamed(route, map));
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
+    FakeAssetBundle assets;
     const QString lang = args.value(QStringLiteral("lang"));
     const QString theme = args.value(QStringLiteral("theme"));
     env.preferences->values.insert(QStringLiteral("app_locale"), lang);
@@ -271,6 +334,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("/catalog") || route == QLatin1String("/book_detail")) {
+        co_await showCatalogPreview(app, &assets, route, variant);
     } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
         co_await showResearchLibraryPreview(app, route, variant);
     } else if (route != QLatin1String("/")) {

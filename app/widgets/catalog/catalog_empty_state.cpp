@@ -34,7 +34,7 @@ CatalogEmptyState::CatalogEmptyState(const QString &icon, const QString &title, 
     outer->addStretch(2);
 }
 
-void CatalogEmptyState::setAction(ZQButton *action)
+void CatalogEmptyState::setAction(QWidget *action)
 {
     m_action = action;
     action->setParent(m_column);

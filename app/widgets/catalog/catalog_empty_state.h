@@ -16,8 +16,8 @@ public:
     ZQText *titleView() const { return m_title; }
     ZQText *messageView() const { return m_message; }
     // Adds the action under the texts (the panel owns it).
-    void setAction(ZQButton *action);
-    ZQButton *action() const { return m_action; }
+    void setAction(QWidget *action);
+    QWidget *action() const { return m_action; }
 
 protected:
     bool event(QEvent *event) override;
@@ -27,5 +27,5 @@ private:
     QWidget *m_column;
     ZQText *m_title;
     ZQText *m_message;
-    ZQButton *m_action = nullptr;
+    QWidget *m_action = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "core/design/app_theme.h"
 #include "core/design/native_fonts.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace CatalogStyle {
@@ -56,10 +58,34 @@ QColor ink(const QWidget *widget) { return ZQColors::ink(dark(widget)); }
 QColor secondary(const QWidget *widget) { return ZQColors::secondaryText(dark(widget)); }
 QColor muted(const QWidget *widget) { return ZQColors::tertiaryText(dark(widget)); }
 
+namespace {
+class FocusOnFirstShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *page = static_cast<QWidget *>(watched);
+            if (!page->focusWidget() || !page->isAncestorOf(QApplication::focusWidget()))
+                page->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
 void makePage(QWidget *page)
 {
     page->setLayoutDirection(Qt::RightToLeft);
     page->setAutoFillBackground(true);
+    focusWhenShown(page);
+}
+
+void focusWhenShown(QWidget *page)
+{
+    page->setFocusPolicy(Qt::ClickFocus);
+    page->installEventFilter(new FocusOnFirstShow(page));
 }
 
 } // namespace CatalogStyle

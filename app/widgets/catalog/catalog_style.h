@@ -25,7 +25,11 @@ QColor ink(const QWidget *widget);
 QColor secondary(const QWidget *widget);
 QColor muted(const QWidget *widget);
 
-// A page of the catalogue: right to left, filled with the page colour.
+// A page of the catalogue: right to left, filled with the page colour, and
+// taking the focus when first shown, so that no control of it starts out
+// with a keyboard focus ring.
 void makePage(QWidget *page);
+// Only the focus part of makePage.
+void focusWhenShown(QWidget *page);
 
 } // namespace CatalogStyle
