@@ -9,7 +9,8 @@
 #include "core/navigator.h"
 #include "platform/method_channel.h"
 #include "platform/native_services.h"
-#include "services/account_cleanup_hooks.h"
+#include "services/agent_service.h"
+#include "services/agent_session_manager.h"
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
 #include "services/browser_companion.h"
@@ -29,6 +30,8 @@
 namespace {
 void resetProcessState()
 {
+    AgentSessionManager::resetForTests();
+    AgentSessionTab::resetForTests();
     NativeServices::reset();
     AppConfig::resetForTests();
     AppTransition::setStarter(nullptr);
@@ -39,7 +42,7 @@ void resetProcessState()
     DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();
     AuthService::resetForTests();
-    AccountCleanupHooks::reset();
+    AgentService::resetForTests();
     PersistentGoogleSession::resetForTests();
     BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
