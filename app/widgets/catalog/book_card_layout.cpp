@@ -1,5 +1,6 @@
 #include "widgets/catalog/book_card_layout.h"
 
+#include "core/answer_direction.h"
 #include "core/arabic_catalog.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_colors.h"
@@ -9,22 +10,6 @@
 
 #include <QPainter>
 #include <cmath>
-
-#if __has_include("core/answer_direction.h")
-#include "core/answer_direction.h"
-#else
-// TEMP until the assistants core lands: the first Latin or Arabic letter decides.
-static Qt::LayoutDirection answerDirection(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.script() == QChar::Script_Arabic)
-            return Qt::RightToLeft;
-        if (c.script() == QChar::Script_Latin)
-            return Qt::LeftToRight;
-    }
-    return Qt::LeftToRight;
-}
-#endif
 
 namespace {
 // Absolute alignment: an Arabic title hugs the right edge in either direction.

@@ -38,11 +38,12 @@ public:
     // The height the whole card needs at its width.
     int height() const { return m_height; }
 
-    QRectF indexRect() const { return m_indexRect; } // empty without an index
-    QRectF titleRect() const { return m_titleRect; }
-    QRectF authorRect() const { return m_authorRect; }
+    // Boxes in card coordinates, as drawn (mirrored right to left).
+    QRectF indexRect() const { return mirrored(m_indexRect); } // empty without an index
+    QRectF titleRect() const { return mirrored(m_titleRect); }
+    QRectF authorRect() const { return mirrored(m_authorRect); }
     QList<QRectF> factRects() const; // each fact: icon, gap and text
-    QRectF chevronRect() const { return m_chevronRect; }
+    QRectF chevronRect() const { return mirrored(m_chevronRect); }
     Qt::LayoutDirection titleDirection() const { return m_titleDirection; }
     Qt::LayoutDirection authorDirection() const { return m_authorDirection; }
     int titleLineCount() const;
