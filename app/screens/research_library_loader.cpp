@@ -154,4 +154,6 @@ void CatalogCollectionLoader::showLibrary(QList<ZarqelinBook> books, std::option
     m_library = new ZarqelinBookLibraryPage(std::move(books), titleFor(m_agent, metadata), metadata, m_stack);
     m_stack->addWidget(m_library);
     m_stack->setCurrentWidget(m_library);
+    // The focus moves on with the page, never to its first control.
+    m_library->setFocus(Qt::OtherFocusReason);
 }

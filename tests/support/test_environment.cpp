@@ -14,6 +14,7 @@
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
 #include "services/browser_companion.h"
+#include "screens/book_catalog_screen.h"
 #include "services/canonical_library_service.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/diagnostic_report_service.h"
@@ -55,6 +56,7 @@ void resetProcessState()
     OnboardingScreen::setStoreLimitMsForTests(0);
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
+    BookCatalogScreen::setDebounceMsForTests(BookCatalogScreen::kDebounceMs);
     ZarqelinCatalogRepository::resetForTests();
     TestHosts::install(); // after BuildConfig::reload()
 }

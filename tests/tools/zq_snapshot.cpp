@@ -42,6 +42,7 @@
 #include "models/agent_model.h"
 #include "screens/book_catalog_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/research_library_loader.h"
 #include "services/canonical_library_service.h"
 #include "screens/zarqelin_book_detail_page.h"
 #include "screens/zarqelin_book_library_page.h"
@@ -52,6 +53,7 @@
 #include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/arch_echo_canvas.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/zq_splash_intro.h"
@@ -349,6 +351,32 @@ QCoro::Task<void> showCatalogPreview(ZarqelinApp *app, FakeAssetBundle *assets, 
     zq::runDetached(app->navigator()->pushNamed(route, map));
 }
 
+// "--route coming-soon --arg ASSISTANT[,title=TEXT]": the coming-soon dialog
+// over the splash; "--route research-library --arg ASSISTANT" (or "-" for
+// none, "missing" for a module without a catalogue) opens the library through
+// its loader, as the specialist list does.
+void showCatalogEntryPoint(ZarqelinApp *app, const QString &route, const QString &arg)
+{
+    std::optional<AgentModel> agent;
+    const QString id = arg.section(QLatin1Char(','), 0, 0);
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == id)
+            agent = a;
+    if (id == QLatin1String("missing")) {
+        agent = AgentModel::defaultAgents().value(0);
+        agent->agentId = QStringLiteral("lughah_nahwu");
+    }
+    app->navigator()->pushReplacementNamed(QStringLiteral("/"));
+    if (route == QLatin1String("coming-soon")) {
+        const QString title = arg.section(QStringLiteral("title="), 1);
+        zq::runDetached(TahqiqKhazanahDialog::show(app->navigator()->currentPage(),
+                                                   agent.value_or(AgentModel::defaultAgents().value(0)),
+                                                   title.isEmpty() ? std::nullopt : std::optional<QString>(title)));
+    } else {
+        zq::runDetached(showResearchLibrary(app->navigator()->currentPage(), agent));
+    }
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -389,6 +417,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("coming-soon") || route == QLatin1String("research-library")) {
+        showCatalogEntryPoint(app, route, variant);
     } else if (route == QLatin1String("/catalog") || route == QLatin1String("/book_detail")) {
         co_await showCatalogPreview(app, &assets, route, variant);
     } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
