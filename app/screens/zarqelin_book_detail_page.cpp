@@ -20,13 +20,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#if __has_include("services/bookmark_service.h")
 #include "core/date_time.h"
 #include "models/bookmark_model.h"
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
-#define ZQ_HAS_NOTES 1
-#endif
 
 namespace {
 QString notStated() { return QString::fromUtf16(LibraryBookTexts::kNotStated); }
@@ -140,7 +137,6 @@ void ZarqelinBookDetailPage::copyCitation()
     AppSnackBar::success(this, QStringLiteral("تم نسخ الإحالة"));
 }
 
-#ifdef ZQ_HAS_NOTES
 BookmarkModel ZarqelinBookDetailPage::noteFor(const ZarqelinBook &book, const zq::DateTime &now)
 {
     BookmarkModel::Fields f;
@@ -180,10 +176,3 @@ QCoro::Task<bool> ZarqelinBookDetailPage::saveAsNote()
         AppSnackBar::success(self, QStringLiteral("تم الحفظ في الملاحظات"));
     co_return true;
 }
-#else
-QCoro::Task<bool> ZarqelinBookDetailPage::saveAsNote()
-{
-    qWarning().noquote() << "[ZarqelinBookDetailPage] The notes service is not part of this build";
-    co_return false;
-}
-#endif
