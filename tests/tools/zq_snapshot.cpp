@@ -311,9 +311,11 @@ QCoro::Task<void> showCatalogPreview(ZarqelinApp *app, FakeAssetBundle *assets, 
                                 : QString::fromLatin1(CanonicalLibraryService::kSyafiiAsset);
     if (options.contains(QLatin1String("small")) && !asset.isEmpty()) {
         const auto whole = nlohmann::ordered_json::parse(AssetBundle::loadBundled(asset).toStdString());
+        // The card list: the root array, or an object's "kitab" (else "books").
+        const auto &list = whole.is_array() ? whole : (whole.contains("kitab") ? whole.at("kitab") : whole.at("books"));
         nlohmann::ordered_json first = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < whole.size() && i < 3; ++i)
-            first.push_back(whole.at(i));
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+            first.push_back(list.at(i));
         assets->put(asset, QByteArray::fromStdString(first.dump()));
     }
     if (route == QLatin1String("/catalog")) {

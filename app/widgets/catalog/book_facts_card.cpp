@@ -22,7 +22,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), ZQColors::borderSubtle(CatalogStyle::dark(this)));
+        const bool dark = CatalogStyle::dark(this);
+        // The faint line shows on the light card; the dark card needs the stronger one.
+        p.fillRect(rect(), dark ? ZQColors::border(dark) : ZQColors::borderSubtle(dark));
     }
 };
 } // namespace
