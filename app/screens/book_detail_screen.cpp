@@ -76,8 +76,9 @@ BookDetailScreen::BookDetailScreen(CanonicalBookPresentation book, std::optional
     auto *titleBlock = new BookTitleBlock(texts, m_copy, m_save, columnHost);
     column->addWidget(titleBlock);
     column->addWidget(new BookStatStrip(BookCardTexts::stats(m_book), columnHost));
-    column->addWidget(new BookFactsCard(Loc::trAr(QStringLiteral("bookClassification")),
-                                        BookCardTexts::classification(m_book), false, columnHost));
+    auto *classification = new BookFactsCard(Loc::trAr(QStringLiteral("bookClassification")),
+                                             BookCardTexts::classification(m_book), false, columnHost);
+    column->addWidget(classification);
     column->addWidget(new BookFactsCard(QStringLiteral("بيانات الطبعة"), BookCardTexts::edition(m_book), false, columnHost));
     column->addWidget(new ZQText(
         QStringLiteral("بيانات الطبعة منقولة من بطاقة الكتاب في مصدره الرقمي، وما لم يُذكر فيها تُرك فارغًا ولم "
@@ -86,10 +87,16 @@ BookDetailScreen::BookDetailScreen(CanonicalBookPresentation book, std::optional
     column->addStretch(1);
     scroll->setWidget(body);
 
-    // The section label follows the interface language.
-    LocaleScope::watch(this, [this, titleBlock] {
+    // The section label follows the interface language, in the title block
+    // and in the classification.
+    LocaleScope::watch(this, [this, titleBlock, column, classification]() mutable {
         if (m_book.section() && titleBlock->sectionView())
             titleBlock->sectionView()->setText(CatalogSectionLabel::of(*m_book.section()));
+        auto *fresh = new BookFactsCard(Loc::trAr(QStringLiteral("bookClassification")),
+                                        BookCardTexts::classification(m_book), false, classification->parentWidget());
+        delete column->replaceWidget(classification, fresh);
+        classification->deleteLater();
+        classification = fresh;
     });
     zq::runDetached(checkIfSaved());
 }

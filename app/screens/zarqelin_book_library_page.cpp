@@ -52,9 +52,10 @@ ZarqelinBookLibraryPage::ZarqelinBookLibraryPage(QList<ZarqelinBook> books, QStr
     m_search->setObjectName(QStringLiteral("librarySearch"));
     m_search->setHint(QStringLiteral("ابحث بعنوان الكتاب أو المؤلف أو المحقق أو الناشر"));
     m_search->setLeadingIcon(QStringLiteral("search_rounded"));
-    m_search->setClearable(true, QStringLiteral("مسح البحث"));
     connect(m_search, &ZQTextField::textChanged, this, [this](const QString &text) {
         m_query = text.trimmed().toLower();
+        // The clear button only while there is a query.
+        m_search->setClearable(!m_query.isEmpty(), QStringLiteral("مسح البحث"));
         refresh();
     });
     header->addWidget(m_search);

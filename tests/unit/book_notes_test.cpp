@@ -14,6 +14,7 @@
 #include "services/telemetry_service.h"
 #include "test_environment.h"
 #include "widgets/catalog/book_card_texts.h"
+#include "widgets/catalog/book_facts_card.h"
 #include "widgets/catalog/library_book_texts.h"
 #include "widgets/snack_bar_host.h"
 #include "widgets/snack_bar_message.h"
@@ -95,6 +96,7 @@ private slots:
     void copiesTheCitation();
     void libraryCardSavesAFurtherNoteEachTime();
     void libraryCardSaysNothingWhenTheNoteIsNotWritten();
+    void sectionLabelsFollowTheLanguage();
     void bookCardHoldsItsLayout();
 };
 
@@ -237,6 +239,24 @@ void BookNotesTest::libraryCardSaysNothingWhenTheNoteIsNotWritten()
     QVERIFY(reported);
     QVERIFY(fx.notes().isEmpty());
     zq::setAsyncErrorHandler(nullptr);
+}
+
+void BookNotesTest::sectionLabelsFollowTheLanguage()
+{
+    Fixture fx;
+    BookDetailScreen *card = fx.openCard();
+    const auto sectionRowValue = [card] {
+        for (BookFactRow *row : card->findChildren<BookFactRow *>())
+            if (row->fact().label == QStringLiteral("القسم العلمي"))
+                return row->fact().value;
+        return QString();
+    };
+    QCOMPARE(sectionRowValue(), QStringLiteral("Fikih Syafi'i"));
+    AppConfig::localeNotifier().setValue(QStringLiteral("en"));
+    QTRY_COMPARE(sectionRowValue(), QStringLiteral("Shafi'i jurisprudence"));
+    // Everything else stays Arabic.
+    QCOMPARE(card->saveButton()->text(), QStringLiteral("حفظ في الملاحظات"));
+    QCOMPARE(card->layoutDirection(), Qt::RightToLeft);
 }
 
 void BookNotesTest::bookCardHoldsItsLayout()
