@@ -58,6 +58,18 @@ QByteArray cardCatalogue(int sections = 2)
     return QByteArray::fromStdString(list.dump());
 }
 
+// A card-form catalogue of n books, the first `nawawi` of them by al-Nawawi.
+QByteArray manyCards(int n, int nawawi)
+{
+    Json list = Json::array();
+    for (int i = 1; i <= n; ++i)
+        list.push_back({{"id", i},
+                        {"الكتاب", "كتاب " + std::to_string(i)},
+                        {"المؤلف", i <= nawawi ? "يحيى بن شرف النووي" : "محمد بن إدريس الشافعي"},
+                        {"القسم", "الفقه الشافعي"}});
+    return QByteArray::fromStdString(list.dump());
+}
+
 // Entry form with eras and text types.
 QByteArray entryCatalogue()
 {
@@ -126,9 +138,13 @@ class BookCatalogScreenTest : public QObject {
     Q_OBJECT
 private slots:
     void loadsAndCounts();
+    void countsUseArabicIndicDigitsGrouped_data();
+    void countsUseArabicIndicDigitsGrouped();
     void typingFiltersOnceAfterThePause();
     void searchMatchesEveryTextField_data();
     void searchMatchesEveryTextField();
+    void filtersNarrowTheList_data();
+    void filtersNarrowTheList();
     void periodAndEraExcludeEachOther();
     void resultsLineTagsFiltersNotTheQuery();
     void sheetOffersBandsForCardCatalogues();
@@ -161,6 +177,32 @@ void BookCatalogScreenTest::loadsAndCounts()
     QVERIFY(screen.isSyafiiCatalog());
     QVERIFY(!BookCatalogScreen(agent(QStringLiteral("hadits"), QStringLiteral("canonical_hadits"), QStringLiteral("hadith")))
                  .isSyafiiCatalog());
+}
+
+void BookCatalogScreenTest::countsUseArabicIndicDigitsGrouped_data()
+{
+    QTest::addColumn<int>("books");
+    QTest::addColumn<int>("nawawi");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("results");
+    QTest::newRow("small") << 7 << 2 << QStringLiteral("عدد الكتب: ٧") << QStringLiteral("عرض ٢ من ٧ كتابًا");
+    QTest::newRow("thousands") << 1234 << 999 << QStringLiteral("عدد الكتب: ١٬٢٣٤")
+                               << QStringLiteral("عرض ٩٩٩ من ١٬٢٣٤ كتابًا");
+    QTest::newRow("thousands on both sides") << 2500 << 1001 << QStringLiteral("عدد الكتب: ٢٬٥٠٠")
+                                             << QStringLiteral("عرض ١٬٠٠١ من ٢٬٥٠٠ كتابًا");
+}
+
+void BookCatalogScreenTest::countsUseArabicIndicDigitsGrouped()
+{
+    QFETCH(int, books);
+    QFETCH(int, nawawi);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, results);
+    Shown s(std::nullopt, manyCards(books, nawawi));
+    QCOMPARE(s.screen->subtitle(), subtitle);
+    BookCatalogScreen::setDebounceMsForTests(1);
+    s.screen->searchField()->setText(QStringLiteral("النووي"));
+    QTRY_COMPARE(s.screen->resultsLine()->text(), results);
 }
 
 void BookCatalogScreenTest::typingFiltersOnceAfterThePause()
@@ -219,6 +261,76 @@ void BookCatalogScreenTest::searchMatchesEveryTextField()
     s.screen->searchField()->setText(query);
     QTRY_COMPARE(s.screen->searchQuery(), query.trimmed());
     QCOMPARE(titlesOf(*s.screen), titles);
+}
+
+void BookCatalogScreenTest::filtersNarrowTheList_data()
+{
+    QTest::addColumn<bool>("entryForm");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("band"); // index into the death periods, -1 for none
+    QTest::addColumn<QString>("era");
+    QTest::addColumn<QString>("textType");
+    QTest::addColumn<QStringList>("titles");
+    const QString none;
+    const QString fatawa = QStringLiteral("الفتاوى");
+    QTest::newRow("section") << false << none << fatawa << -1 << none << none
+                             << QStringList{QStringLiteral("الفتاوى الفقهية الكبرى"), QStringLiteral("بغية المسترشدين")};
+    QTest::newRow("first band") << false << none << none << 0 << none << none << QStringList{QStringLiteral("الأم")};
+    QTest::newRow("empty band") << false << none << none << 1 << none << none << QStringList();
+    QTest::newRow("late band") << false << none << none << 2 << none << none
+                               << QStringList{QStringLiteral("المجموع شرح المهذب"), QStringLiteral("الفتاوى الفقهية الكبرى")};
+    QTest::newRow("no death year is the latest band") << false << none << none << 3 << none << none
+                                                      << QStringList{QStringLiteral("بغية المسترشدين")};
+    QTest::newRow("section and band") << false << none << QStringLiteral("الفقه الشافعي") << 2 << none << none
+                                      << QStringList{QStringLiteral("المجموع شرح المهذب")};
+    QTest::newRow("query and section") << false << QStringLiteral("الفتاوى") << fatawa << -1 << none << none
+                                       << QStringList{QStringLiteral("الفتاوى الفقهية الكبرى"), QStringLiteral("بغية المسترشدين")};
+    QTest::newRow("query outside the section") << false << QStringLiteral("النووي") << fatawa << -1 << none << none
+                                               << QStringList();
+    QTest::newRow("era") << true << none << none << -1 << QStringLiteral("Mutaqaddimin") << none
+                         << QStringList{QStringLiteral("الأم")};
+    QTest::newRow("text type") << true << none << none << -1 << none << QStringLiteral("Syarah")
+                               << QStringList{QStringLiteral("تحفة المحتاج")};
+    QTest::newRow("era and text type") << true << none << none << -1 << QStringLiteral("Muta'akhkhirin")
+                                       << QStringLiteral("Matan") << QStringList{QStringLiteral("منهاج الطالبين")};
+    // An entry without an era takes it from its death year.
+    QTest::newRow("era from the death year") << true << none << none << -1 << QStringLiteral("Muta'akhkhirin")
+                                             << QStringLiteral("Syarah") << QStringList{QStringLiteral("تحفة المحتاج")};
+    QTest::newRow("era and a type it lacks") << true << none << none << -1 << QStringLiteral("Mutaqaddimin")
+                                             << QStringLiteral("Matan") << QStringList();
+}
+
+void BookCatalogScreenTest::filtersNarrowTheList()
+{
+    QFETCH(bool, entryForm);
+    QFETCH(QString, query);
+    QFETCH(QString, section);
+    QFETCH(int, band);
+    QFETCH(QString, era);
+    QFETCH(QString, textType);
+    QFETCH(QStringList, titles);
+    Shown s(std::nullopt, entryForm ? entryCatalogue() : cardCatalogue());
+    BookCatalogScreen &screen = *s.screen;
+    if (!query.isEmpty()) {
+        BookCatalogScreen::setDebounceMsForTests(1);
+        screen.searchField()->setText(query);
+        QTRY_COMPARE(screen.searchQuery(), query);
+    }
+    if (!section.isEmpty())
+        screen.toggleSection(section);
+    if (band >= 0)
+        screen.toggleDeathPeriod(BookCatalogScreen::deathPeriodOptions().at(band));
+    if (!era.isEmpty())
+        screen.toggleEra(era);
+    if (!textType.isEmpty())
+        screen.toggleTextType(textType);
+    QCOMPARE(titlesOf(screen), titles);
+    // Nothing left shows the empty result with its way out.
+    QCOMPARE(screen.currentBody(), titles.isEmpty() ? static_cast<QWidget *>(screen.emptyState())
+                                                    : static_cast<QWidget *>(screen.list()));
+    if (titles.isEmpty())
+        QVERIFY(!screen.emptyState()->action()->isHidden());
 }
 
 void BookCatalogScreenTest::periodAndEraExcludeEachOther()

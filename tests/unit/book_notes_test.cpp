@@ -61,7 +61,6 @@ struct Fixture {
     ZarqelinApp app;
     Fixture()
     {
-        BookmarkService::resetForTests();
         awaitTask(env.cloud->initializeDefault());
         AppConfig::localeNotifier().setValue(QStringLiteral("id"));
         Navigator::setTransitionMsForTests(1);
