@@ -90,6 +90,7 @@ class BookNotesTest : public QObject {
 private slots:
     void savesOnceWhenPressedTwice();
     void aSavedBookOffersRemoval();
+    void aFailedSaveSaysSoAndKeepsTheState_data();
     void aFailedSaveSaysSoAndKeepsTheState();
     void theCardsAssistant();
     void copiesTheCitation();
@@ -149,17 +150,31 @@ void BookNotesTest::aSavedBookOffersRemoval()
     QVERIFY(fx.notes().isEmpty());
 }
 
+void BookNotesTest::aFailedSaveSaysSoAndKeepsTheState_data()
+{
+    QTest::addColumn<bool>("onlyTheNoteList");
+    QTest::newRow("nothing is written") << false;
+    // The research note is written first; the note itself still fails.
+    QTest::newRow("the note list is not written") << true;
+}
+
 void BookNotesTest::aFailedSaveSaysSoAndKeepsTheState()
 {
+    QFETCH(bool, onlyTheNoteList);
     Fixture fx;
     BookDetailScreen *card = fx.openCard();
     QTRY_VERIFY(card->isVisible());
-    fx.env.preferences->failWrites = true;
+    if (onlyTheNoteList)
+        fx.env.preferences->failingKeys.insert(QString::fromLatin1(BookmarkService::kLegacyKey));
+    else
+        fx.env.preferences->failWrites = true;
     awaitTask(card->toggleSave());
     QVERIFY(!card->isSaved());
     QVERIFY(!card->isBusy());
     QCOMPARE(fx.snack(), QStringLiteral("تعذّر الحفظ. حاول مجددًا."));
     QCOMPARE(card->saveButton()->text(), QStringLiteral("حفظ في الملاحظات"));
+    QVERIFY(fx.notes().isEmpty());
+    QCOMPARE(fx.env.preferences->values.contains(QString::fromLatin1(ResearchNotesService::kSharedKey)), onlyTheNoteList);
 }
 
 void BookNotesTest::theCardsAssistant()
