@@ -84,6 +84,8 @@ CatalogFilterSheet::CatalogFilterSheet(BookCatalogScreen *screen, AdaptiveSheet 
     column->addWidget(clear, 0, Qt::AlignLeading);
     m_clearAll = clear;
     m_scroll->setWidget(m_column);
+    // setWidget turns filling on, which would cover the sheet's card colour with the page colour.
+    m_column->setAutoFillBackground(false);
 
     connect(screen, &BookCatalogScreen::changed, this, &CatalogFilterSheet::sync);
     sync();
