@@ -91,6 +91,7 @@ private slots:
 
     void volumeKinds_data();
     void volumeKinds();
+    void filtersAndSorts_data();
     void filtersAndSorts();
     void searchFindsTheSectionLabelOfTheInterfaceLanguage();
     void countText_data();
@@ -140,31 +141,44 @@ void ResearchLibraryTest::volumeKinds()
     QCOMPARE(LibraryBookIndex::isMultiVolume(volumes), multi);
 }
 
+void ResearchLibraryTest::filtersAndSorts_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<LibraryVolumeFilter>("filter");
+    QTest::addColumn<LibraryBookSort>("sort");
+    QTest::addColumn<QStringList>("titles");
+    const QString umm = QStringLiteral("الأم");
+    const QString bughyah = QStringLiteral("بغية المسترشدين");
+    const QString rawdah = QStringLiteral("روضة الطالبين");
+    const QString fatawa = QStringLiteral("فتاوى ابن حجر");
+    const auto all = LibraryVolumeFilter::all;
+    const auto byTitle = LibraryBookSort::title;
+    // The lone "-" of the fatawa is no volume count, so not several volumes.
+    QTest::newRow("several volumes") << QString() << LibraryVolumeFilter::multiVolume << byTitle << QStringList{rawdah};
+    QTest::newRow("one volume") << QString() << LibraryVolumeFilter::singleVolume << byTitle << QStringList{umm};
+    // Titles compare by their code units: alif with hamza (U+0623) before plain alif (U+0627).
+    QTest::newRow("by title") << QString() << all << byTitle << QStringList{umm, bughyah, rawdah, fatawa};
+    QTest::newRow("by author as stored") << QString() << all << LibraryBookSort::author
+                                         << QStringList{fatawa, umm, rawdah, bughyah};
+    // Books without a whole volume count sort first, as zero; equal ones keep their order.
+    QTest::newRow("by volumes") << QString() << all << LibraryBookSort::volumes << QStringList{fatawa, bughyah, umm, rawdah};
+    QTest::newRow("a query of spaces") << QStringLiteral("   ") << all << byTitle << QStringList{umm, bughyah, rawdah, fatawa};
+    QTest::newRow("title without the hamza") << QStringLiteral("الام") << all << byTitle << QStringList{umm};
+    QTest::newRow("author") << QStringLiteral("الهيتمي") << all << byTitle << QStringList{fatawa};
+    QTest::newRow("section and volumes") << QStringLiteral("الفقه") << LibraryVolumeFilter::multiVolume << byTitle
+                                         << QStringList{rawdah};
+    QTest::newRow("nothing found") << QStringLiteral("المجموع") << all << byTitle << QStringList();
+}
+
 void ResearchLibraryTest::filtersAndSorts()
 {
+    QFETCH(QString, query);
+    QFETCH(LibraryVolumeFilter, filter);
+    QFETCH(LibraryBookSort, sort);
+    QFETCH(QStringList, titles);
     TestEnvironment env;
     const LibraryBookIndex index(shelf());
-    QCOMPARE(titlesOf(index, index.shown(QString(), LibraryVolumeFilter::multiVolume, LibraryBookSort::title)),
-             QStringList{QStringLiteral("روضة الطالبين")});
-    QCOMPARE(titlesOf(index, index.shown(QString(), LibraryVolumeFilter::singleVolume, LibraryBookSort::title)),
-             QStringList{QStringLiteral("الأم")});
-    // Books without a whole volume count sort first, as zero; equal ones keep their order.
-    QCOMPARE(titlesOf(index, index.shown(QString(), LibraryVolumeFilter::all, LibraryBookSort::volumes)),
-             (QStringList{QStringLiteral("فتاوى ابن حجر"), QStringLiteral("بغية المسترشدين"), QStringLiteral("الأم"),
-                          QStringLiteral("روضة الطالبين")}));
-    // Titles compare by their code units: alif with hamza (U+0623) before plain alif (U+0627).
-    QCOMPARE(titlesOf(index, index.shown(QString(), LibraryVolumeFilter::all, LibraryBookSort::title)),
-             (QStringList{QStringLiteral("الأم"), QStringLiteral("بغية المسترشدين"), QStringLiteral("روضة الطالبين"),
-                          QStringLiteral("فتاوى ابن حجر")}));
-    QCOMPARE(titlesOf(index, index.shown(QString(), LibraryVolumeFilter::all, LibraryBookSort::author)).first(),
-             QStringLiteral("فتاوى ابن حجر"));
-    // A query of spaces narrows nothing.
-    QCOMPARE(index.shown(QStringLiteral("   "), LibraryVolumeFilter::all, LibraryBookSort::title).size(), 4);
-    // Arabic-aware: without the hamza, and in the author's name.
-    QCOMPARE(titlesOf(index, index.shown(QStringLiteral("الام"), LibraryVolumeFilter::all, LibraryBookSort::title)),
-             QStringList{QStringLiteral("الأم")});
-    QCOMPARE(titlesOf(index, index.shown(QStringLiteral("الهيتمي"), LibraryVolumeFilter::all, LibraryBookSort::title)),
-             QStringList{QStringLiteral("فتاوى ابن حجر")});
+    QCOMPARE(titlesOf(index, index.shown(query, filter, sort)), titles);
 }
 
 void ResearchLibraryTest::searchFindsTheSectionLabelOfTheInterfaceLanguage()
