@@ -229,7 +229,7 @@ QCoro::Task<void> BookDetailScreen::toggleSave()
     if (removing) {
         AppSnackBar::show(this, Loc::trAr(QStringLiteral("bookmarkDeleted")));
     } else {
-        Haptics::lightImpact();
+        Haptics::mediumImpact();
         AppSnackBar::success(this, Loc::trAr(QStringLiteral("savedSuccess")));
     }
 }

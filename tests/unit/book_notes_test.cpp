@@ -16,6 +16,7 @@
 #include "widgets/catalog/book_card_texts.h"
 #include "widgets/catalog/book_facts_card.h"
 #include "widgets/catalog/library_book_texts.h"
+#include "widgets/haptics.h"
 #include "widgets/snack_bar_host.h"
 #include "widgets/snack_bar_message.h"
 #include "core/design/zq_button.h"
@@ -107,6 +108,9 @@ void BookNotesTest::savesOnceWhenPressedTwice()
     QVERIFY(card);
     QTRY_VERIFY(card->isVisible());
     QCOMPARE(card->saveButton()->text(), QStringLiteral("حفظ في الملاحظات"));
+    QList<HapticFeedbackType> haptics;
+    Haptics::setObserver([&](HapticFeedbackType t) { haptics << t; });
+    const std::unique_ptr<void, void (*)(void *)> stopWatching(&haptics, [](void *) { Haptics::setObserver(nullptr); });
     fx.env.preferences->writeDelayMs = 30;
     zq::runDetached(card->toggleSave());
     QVERIFY(card->isBusy());
@@ -115,6 +119,7 @@ void BookNotesTest::savesOnceWhenPressedTwice()
     QVERIFY(card->isSaved());
     QCOMPARE(card->saveButton()->text(), QStringLiteral("إزالة من الملاحظات"));
     QCOMPARE(fx.snack(), QStringLiteral("حُفظ في الملاحظات."));
+    QCOMPARE(haptics, QList<HapticFeedbackType>{HapticFeedbackType::Medium});
 
     const QList<BookmarkModel> notes = fx.notes();
     QCOMPARE(notes.size(), 1);
