@@ -11,8 +11,7 @@
 // "--route library --arg MODULE" shows the research library of a module
 // ("small:MODULE" its first three books; add ",cards" for the card view,
 // ",multi" for the multi-volume filter, ",query=TEXT" for a search),
-// "--route library-book --arg
-// MODULE,book=N" the card of its book N.
+// "--route library-book --arg MODULE,book=N" the card of its book N.
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
