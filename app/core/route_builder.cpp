@@ -2,6 +2,7 @@
 
 #include "screens/book_catalog_screen.h"
 #include "screens/book_detail_screen.h"
+#include "screens/google_session_auth_screen.h"
 #include "screens/onboarding_screen.h"
 #include "widgets/placeholder_screen.h"
 
@@ -35,9 +36,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Profile:
         return new PlaceholderScreen(QStringLiteral("/profile"));
     case RouteScreen::GoogleSessionAuth:
-        return new PlaceholderScreen(QStringLiteral("/google_session_auth"),
-                                     target.purpose == GoogleConnectionPurpose::aiRoom ? QStringLiteral("aiRoom")
-                                                                                       : QStringLiteral("appEntry"));
+        return new GoogleSessionAuthScreen(target.purpose);
     case RouteScreen::Catalog:
         return new BookCatalogScreen(agentOf(target));
     case RouteScreen::BookDetail:
