@@ -137,7 +137,8 @@ QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, QString name)
     std::shared_ptr<RouteResult> keep = entry.result;
     showPage(entry.page, previous, true);
     emit routeChanged(name);
-    co_await qCoro(keep.get(), &RouteResult::popped);
+    // As pushNamed: the navigator going away (or quitting) ends the wait.
+    co_await zq::waitForSignalOrThrow(keep.get(), &RouteResult::popped, zq::kNoLimit, this);
     co_return keep->value;
 }
 
