@@ -25,6 +25,7 @@
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
+#include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "screens/onboarding_screen.h"
 #include "test_hosts.h"
@@ -56,6 +57,7 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    SingleAgentTabWebView::resetForTests();
     OnboardingScreen::setStoreLimitMsForTests(0);
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
