@@ -57,6 +57,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
 namespace {
 
 SingleAgentTabWebView::Timings g_timings;
@@ -101,6 +105,16 @@ QStringList troubleSteps()
         return g_troubleHelp.steps();
     return {Loc::tr(TextKeys::aiHelpStep1), Loc::tr(TextKeys::aiHelpStep2), Loc::tr(TextKeys::aiHelpStep3),
             Loc::tr(TextKeys::aiHelpStep4)};
+}
+
+// The readable name of an error's type ("std::runtime_error").
+QString typeName(const std::exception &e)
+{
+    int status = 0;
+    char *readable = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && readable ? readable : typeid(e).name());
+    std::free(readable);
+    return name;
 }
 
 void breadcrumb(const QString &message, const QString &category)
@@ -674,8 +688,7 @@ void SingleAgentTabWebView::rebuild()
     m_limitNotice->setVisible(page && t.sessionReady && !t.googleAuthPage && t.chatLimited);
     m_loader->setTitle(t.agent.title());
     m_loader->setMessage(Loc::tr(TextKeys::loadingReferences));
-    const bool coverWanted = shown == Display::fetching || (page && !t.sessionReady && !t.googleAuthPage);
-    updateCover(coverWanted && page && isVisible());
+    updateCover();
     if (shown == Display::fetching)
         m_cover->show();
     updatePanel();
@@ -683,7 +696,7 @@ void SingleAgentTabWebView::rebuild()
     emit displayChanged();
 }
 
-void SingleAgentTabWebView::updateCover(bool animate)
+void SingleAgentTabWebView::updateCover()
 {
     const AgentSessionTab &t = *m_tab;
     const Display shown = display();
@@ -692,7 +705,6 @@ void SingleAgentTabWebView::updateCover(bool animate)
         return;
     m_coverShown = wanted;
     const bool fade = g_timings.coverFadeMs > 0 && isVisible() && shown == Display::page && m_body->width() > 0;
-    Q_UNUSED(animate);
     if (!fade) {
         m_cover->setVisible(wanted);
         return;
@@ -743,7 +755,7 @@ void SingleAgentTabWebView::updatePanel()
         const QString email = userEmail();
         f.title = Loc::tr(TextKeys::roomSameAccountTitle);
         f.message = email.isEmpty() ? Loc::tr(TextKeys::roomSameAccountBodyPlain)
-                                    : Loc::tr(TextKeys::roomSameAccountBody, {email});
+                                    : Loc::tr(TextKeys::roomSameAccountBody, {Loc::ltr(email)});
         f.icon = QStringLiteral("link_rounded");
         f.onAction = handOff;
         f.actionLabel = Loc::tr(TextKeys::roomLoginNow);
@@ -1025,6 +1037,8 @@ QCoro::Task<void> SingleAgentTabWebView::onLoadFinished(QUrl url)
     QPointer<SingleAgentTabWebView> self(this);
     const TabPtr tab = m_tab;
     QPointer<PageController> controller = tab->controller;
+    // Whatever our policy cancelled has been reported by now.
+    m_cancelledByPolicy.clear();
     if (!url.isValid() || url.isEmpty() || !controller)
         co_return;
     syncGoogleRejection(url);
@@ -1568,7 +1582,7 @@ QCoro::Task<void> SingleAgentTabWebView::fetchUrl(bool forceRefresh)
         reason = e.reason();
         message = e.message();
     } catch (const std::exception &e) {
-        code = QString::fromLatin1(typeid(e).name());
+        code = typeName(e);
     } catch (...) {
         code = QStringLiteral("unknown");
     }
@@ -1746,6 +1760,7 @@ void SingleAgentTabWebView::onThemeChanged()
             settings.userAgent = QString::fromLatin1(kUserAgent);
             settings.darkRendering = dark;
             controller->applySettings(settings);
+            controller->addUserScript(PageScripts::buildCloakScript(dark)); // replaces the one of the old theme
         }
         if (m_bridge)
             m_bridge->applyTheme(dark);

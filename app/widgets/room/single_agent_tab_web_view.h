@@ -167,7 +167,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void ensureWebView();
     void adoptController(PageController *controller);
-    void updateCover(bool animate);
+    void updateCover();
     void updatePanel();
     void updateLimitNotice();
     QString userEmail() const;
