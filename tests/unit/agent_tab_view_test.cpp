@@ -1,5 +1,6 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
+#include "core/app_copy.h"
 #include "core/loc.h"
 #include "core/text_keys.h"
 #include "coro_test.h"
@@ -9,6 +10,11 @@
 #include "models/google_connection_purpose.h"
 #include "services/agent_access_exception.h"
 #include "services/agent_session_manager.h"
+#include "services/auth_service.h"
+#include "services/bookmark_service.h"
+#include "widgets/snack_bar_host.h"
+#include "widgets/snack_bar_message.h"
+#include "models/bookmark_model.h"
 #include "test_environment.h"
 #include "test_hosts.h"
 #include "widgets/app_error_state.h"
@@ -683,6 +689,32 @@ private slots:
         QVERIFY(fx.view->limitNotice()->isVisible());
         const auto texts = fx.view->limitNotice()->findChildren<ZQText *>();
         QVERIFY(std::any_of(texts.begin(), texts.end(), [](ZQText *t) { return t->text().contains("<i>10:00</i>"); }));
+    }
+
+    void aCopiedAnswerIsAnnouncedAndCanBeSavedOnlyWithAKnownUser()
+    {
+        Fixture fx;
+        auto *messages = new SnackBarHost(&fx.host);
+        fx.open();
+        fx.page()->currentUrl = QUrl(kAddress);
+        const QString answer = QStringLiteral("Air mutlak adalah air yang suci lagi menyucikan.");
+
+        QCOMPARE(awaitTask(fx.page()->callHandlerFromPage(QStringLiteral("zqCopiedAnswer"), QJsonArray{answer})),
+                 QJsonValue(true));
+        QVERIFY(messages->current());
+        QCOMPARE(messages->current()->text(), AppCopy::answerCopied());
+        QVERIFY(!messages->current()->hasAction());
+
+        awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("fatimah@example.com")));
+        const QString second = answer + QStringLiteral(" Ia boleh dipakai bersuci.");
+        QCOMPARE(awaitTask(fx.page()->callHandlerFromPage(QStringLiteral("zqCopiedAnswer"), QJsonArray{second})),
+                 QJsonValue(true));
+        QVERIFY(messages->current()->hasAction());
+        messages->current()->triggerAction();
+        QTRY_COMPARE(awaitTask(BookmarkService::instance().getBookmarks()).size(), 1);
+        const BookmarkModel saved = awaitTask(BookmarkService::instance().getBookmarks()).first();
+        QCOMPARE(saved.agentId(), fx.tab->agent.agentId);
+        QCOMPARE(saved.fields().fullAnswer, second);
     }
 
     void failurePanelsHoldTheirLayoutInEveryLanguage_data()

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/build_config.h"
 #include "core/completion.h"
+#include "core/easing.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
@@ -288,7 +289,7 @@ public:
         animation->setDuration(durationMs);
         animation->setStartValue(fadeIn ? 0.0 : 1.0);
         animation->setEndValue(fadeIn ? 1.0 : 0.0);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setEasingCurve(Easing::easeOut());
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_opacity = v.toDouble();
             update();
@@ -1330,7 +1331,8 @@ QCoro::Task<void> SingleAgentTabWebView::completeReady()
     stopReadinessTimers();
     resetLoadingClock();
     const double scale = tab->fontScale;
-    if (co_await bridge->activateController() && self && bridge)
+    const bool activated = co_await bridge->activateController();
+    if (activated && self && bridge)
         co_await bridge->applyFontScaleAwaited(scale);
     if (!self || tab != m_tab)
         co_return;

@@ -111,6 +111,8 @@ public:
     // sets its stop confirmation and calls its page functions.
     PageBridge *bridge() const { return m_bridge; }
     Display display() const { return displayOf(*m_tab); }
+    // Shows what the tab's fields say after the room changed them (menuOpen).
+    void refresh() { rebuild(); }
 
     // Actions of the panels and the room.
     QCoro::Task<void> fetchUrl(bool forceRefresh = false);
