@@ -26,6 +26,7 @@
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
+#include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "screens/google_session_auth_state.h"
 #include "screens/onboarding_screen.h"
@@ -59,6 +60,7 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    SingleAgentTabWebView::resetForTests();
     OnboardingScreen::setStoreLimitMsForTests(0);
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();

@@ -20,6 +20,8 @@
 // same-account, cancel, help, details.
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
+// "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
+// loading, load-failure, timeout, http-500, same-account, permission, limit.
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -65,6 +67,10 @@
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/scholarly_answer.h"
+#include "widgets/room/single_agent_tab_web_view.h"
+#include "services/agent_session_manager.h"
+#include "services/auth_service.h"
+#include "core/text_keys.h"
 #include "widgets/zq_splash_intro.h"
 #include "core/design/zq_scroll_area.h"
 
@@ -266,6 +272,60 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
         co_await zq::delay(20);
     if (screen)
         screen->previewAt(page, atMs);
+}
+
+// One assistant tab in a state, as the room shows it.
+QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
+{
+    SingleAgentTabWebView::Services services;
+    services.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
+        return []() -> QCoro::Task<QString> {
+            co_await zq::delay(600000);
+            co_return QString();
+        }();
+    };
+    SingleAgentTabWebView::setServicesForTests(services);
+    SingleAgentTabWebView::Timings timings;
+    timings.readinessPollMs = 600000;
+    timings.coverFadeMs = 0;
+    SingleAgentTabWebView::setTimingsForTests(timings);
+    if (state == QLatin1String("same-account"))
+        co_await AuthService::establishVerifiedWebUser(QStringLiteral("aisyah.rahmawati@gmail.com"));
+
+    AgentModel agent = AgentModel::defaultAgents().first();
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId.contains(QLatin1String("fiqh")) || a.agentId.contains(QLatin1String("syafi")))
+            agent = a;
+    AgentSessionManager::instance().openAgent(agent);
+    auto tab = AgentSessionManager::instance().activeTab();
+    if (state != QLatin1String("fetching")) {
+        tab->notebookUrl = QStringLiteral("https://notebook.provider.test/notebook/n1");
+        tab->isFetchingUrl = false;
+    }
+    if (state == QLatin1String("load-failure")) {
+        tab->errorMessage = Loc::tr(TextKeys::roomConnectFailed) + QStringLiteral(" (invalid-argument)");
+    } else if (state == QLatin1String("timeout")) {
+        tab->timeout = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomNotReadyBody);
+    } else if (state == QLatin1String("http-500")) {
+        tab->errorMessage = Loc::tr(TextKeys::roomHttpFailure, {QStringLiteral("500")});
+    } else if (state == QLatin1String("same-account")) {
+        tab->googleAuthPage = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomSameAccountBodyPlain);
+    } else if (state == QLatin1String("permission")) {
+        tab->permissionError = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomGooglePermissionDetail);
+    } else if (state == QLatin1String("limit")) {
+        tab->sessionReady = true;
+        tab->isLoading = false;
+        tab->chatLimited = true;
+        tab->limitResetTime = QStringLiteral("07.00");
+    }
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *view = new SingleAgentTabWebView(tab, true, host);
+    view->setGeometry(host->rect());
+    view->stackUnder(app->modalLayer());
+    view->show();
 }
 
 // The research library of a module ("--arg fiqh_syafii", or "small:<module>"
@@ -536,6 +596,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showWebViewGate(app);
     } else if (route == QLatin1String("scholarly-answer")) {
         showScholarlyAnswer(app);
+    } else if (route == QLatin1String("agent-tab")) {
+        co_await showAgentTab(app, variant);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
