@@ -1,6 +1,9 @@
 #include "core/route_table.h"
 
+#include "screens/language_screen.h"
+#include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
 #include "widgets/placeholder_screen.h"
 
 // One place that turns a resolved route into its screen.
@@ -8,11 +11,11 @@ QWidget *RouteTable::build(const RouteTarget &target)
 {
     switch (target.screen) {
     case RouteScreen::Splash:
-        return new PlaceholderScreen(QStringLiteral("/"));
+        return new SplashScreen();
     case RouteScreen::Login:
-        return new PlaceholderScreen(QStringLiteral("/login"));
+        return new LoginScreen();
     case RouteScreen::Language:
-        return new PlaceholderScreen(QStringLiteral("/language"), target.next);
+        return new LanguageScreen(target.next);
     case RouteScreen::Onboarding:
         return new OnboardingScreen(target.next, target.replay);
     case RouteScreen::MainShell:
@@ -32,5 +35,5 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::BookDetail:
         return new PlaceholderScreen(QStringLiteral("/book_detail"));
     }
-    return new PlaceholderScreen(QStringLiteral("/"));
+    return new SplashScreen();
 }

@@ -23,7 +23,9 @@
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
-#include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
+#include "services/language_gate.h"
+#include "services/onboarding_gate.h"
 #include "test_hosts.h"
 
 namespace {
@@ -49,7 +51,9 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
-    OnboardingScreen::setStoreLimitMsForTests(0);
+    OnboardingGate::resetForTests();
+    LanguageGate::resetForTests();
+    SplashScreen::resetForTests();
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
     ZarqelinCatalogRepository::resetForTests();

@@ -10,6 +10,14 @@
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
+// "--route /" shows the splash screen held at --at-ms of its animation.
+// "--route /language" is a fresh first start: the system locale is that of
+// --lang unless --system-locale names another (e.g. "fr").
+// "--route /login" shows the login screen after its entrance.
+// "--route legal --arg terms|privacy|guideline|contact" opens that legal
+// document in its sheet (--scroll N scrolls its sections N pixels down).
+// "--route guidance" shows the sign-in guidance; "--arg details" opens its
+// details dialog.
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -29,7 +37,14 @@
 #include "design_gallery.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/language_screen.h"
+#include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
+#include "services/language_gate.h"
+#include "widgets/legal_document_sheet.h"
+#include "widgets/login_guidance.h"
+#include "widgets/zq_reveal.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -41,6 +56,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -187,6 +204,70 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
         screen->previewAt(page, atMs);
 }
 
+// A page-coloured panel over the root view to hold a preview.
+QWidget *previewPanel(ZarqelinApp *app)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ZQColors::page(AppTheme::isDarkAt(app)));
+    panel->setPalette(pal);
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    panel->show();
+    return panel;
+}
+
+// The splash as the first route shows it, its mark frozen at atMs.
+QCoro::Task<void> showSplash(ZarqelinApp *app, int atMs)
+{
+    auto *splash = qobject_cast<SplashScreen *>(app->navigator()->currentPage());
+    if (!splash)
+        co_return;
+    co_await zq::delay(50);
+    splash->intro()->clock()->stop();
+    splash->intro()->clock()->setValue(std::min(1.0, atMs / 2700.0));
+}
+
+// The login screen with its entrance finished.
+QCoro::Task<void> showLogin(ZarqelinApp *app)
+{
+    app->navigator()->pushReplacementNamed(QStringLiteral("/login"));
+    co_await zq::delay(120);
+    for (ZQReveal *r : app->findChildren<ZQReveal *>())
+        r->clock()->setValue(1.0);
+    for (ArchEchoCanvas *canvas : app->findChildren<ArchEchoCanvas *>())
+        canvas->previewAt(6000);
+}
+
+QCoro::Task<void> showLegal(ZarqelinApp *app, QString document, int scroll)
+{
+    QWidget *panel = previewPanel(app);
+    LegalDocumentId id = LegalDocumentId::terms;
+    for (LegalDocumentId candidate : LocalizedLegal::kAll)
+        if (LocalizedLegal::name(candidate) == document)
+            id = candidate;
+    LegalDocumentSheet::open(panel, id);
+    co_await zq::delay(50);
+    if (auto *sheet = app->findChild<LegalDocumentSheet *>())
+        sheet->sectionsArea()->verticalScrollBar()->setValue(scroll);
+}
+
+QCoro::Task<void> showGuidance(ZarqelinApp *app, QString variant)
+{
+    QWidget *panel = previewPanel(app);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(32, 48, 32, 48);
+    auto *guidance = new LoginGuidance(panel);
+    layout->addWidget(guidance);
+    layout->addStretch(1);
+    guidance->show();
+    if (variant == QLatin1String("details"))
+        LoginGuidance::showDetails(panel);
+    co_return;
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -196,6 +277,16 @@ QCoro::Task<int> render(QCommandLineParser &args)
     env.preferences->values.insert(QStringLiteral("app_theme_mode"), theme);
     co_await AppConfig::init();
     Navigator::setTransitionMsForTests(1);
+    const QString route = args.value(QStringLiteral("route"));
+    if (route == QLatin1String("/") || route == QLatin1String("/language")) {
+        // A fresh first start: nothing chosen yet, the platform's locale.
+        env.preferences->values.remove(QStringLiteral("app_locale"));
+        const QString system = args.isSet(QStringLiteral("system-locale")) ? args.value(QStringLiteral("system-locale")) : lang;
+        LanguageGate::setSystemLocaleForTests(QLocale(system));
+        LaunchTimings held;
+        held.minimumMs = held.reducedMotionMinimumMs = 24 * 3600 * 1000;
+        SplashScreen::setTimingsForTests(held);
+    }
 
     const QStringList size = args.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const int w = size.value(0).toInt() > 0 ? size.value(0).toInt() : 920;
@@ -203,7 +294,6 @@ QCoro::Task<int> render(QCommandLineParser &args)
 
     AppFrame frame;
     frame.resize(w, h);
-    const QString route = args.value(QStringLiteral("route"));
     const QString variant = args.value(QStringLiteral("arg"));
     if (route == QLatin1String("gallery") && variant == QLatin1String("failure")) {
         frame.setApplication(new InitializationFailureApp(AppCopy::cannotConnectTitle(), AppCopy::cannotConnectMessage(),
@@ -224,7 +314,15 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
-    } else if (route != QLatin1String("/")) {
+    } else if (route == QLatin1String("/")) {
+        co_await showSplash(app, args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 2700);
+    } else if (route == QLatin1String("/login")) {
+        co_await showLogin(app);
+    } else if (route == QLatin1String("legal")) {
+        co_await showLegal(app, variant, args.value(QStringLiteral("scroll")).toInt());
+    } else if (route == QLatin1String("guidance")) {
+        co_await showGuidance(app, variant);
+    } else {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
     }
@@ -239,7 +337,7 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
+    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms", "system-locale", "scroll"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
     p.addOption(QCommandLineOption(QStringLiteral("check-layout"),
                                    QStringLiteral("List squeezed, cut and overflowing widgets; exit 3 when any")));
