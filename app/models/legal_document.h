@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <array>
@@ -9,6 +10,7 @@
 // The application's own documents, in this order. The names ("terms",
 // "privacy", "guideline", "contact") key the translation tables.
 enum class LegalDocumentId { terms, privacy, guideline, contact };
+Q_DECLARE_METATYPE(LegalDocumentId)
 
 // One section of a document. The body's paragraphs are separated by a blank
 // line; list items begin with "• ".

@@ -98,8 +98,14 @@ void SplashScreen::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    // After the first frame, like a post-frame callback.
-    QTimer::singleShot(0, this, [this] { checkAuthAndNavigate(); });
+    // After the first frame, like a post-frame callback; nothing when the
+    // screen was replaced meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        Navigator *navigator = Navigator::of(this);
+        if (navigator && navigator->currentPage() != this)
+            return;
+        checkAuthAndNavigate();
+    });
 }
 
 QCoro::Task<LaunchDecision> SplashScreen::decideLaunch(LaunchTimings t)
