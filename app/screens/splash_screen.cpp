@@ -95,15 +95,16 @@ SplashScreen::~SplashScreen()
 void SplashScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
+    if (m_shown)
         return;
-    m_started = true;
+    m_shown = true;
     // After the first frame, like a post-frame callback; nothing when the
     // screen was replaced meanwhile.
     QTimer::singleShot(0, this, [this] {
         Navigator *navigator = Navigator::of(this);
         if (navigator && navigator->currentPage() != this)
             return;
+        m_started = true;
         checkAuthAndNavigate();
     });
 }

@@ -55,6 +55,7 @@ public:
 
     ZQSplashIntro *intro() const { return m_intro; }
     ValueNotifier<bool> *skipSignal() const { return m_skip; }
+    // The decision has started (after the first frame).
     bool started() const { return m_started; }
     bool released() const { return m_release->isDone(); }
     bool navigated() const { return m_navigated; }
@@ -81,6 +82,7 @@ private:
     std::shared_ptr<zq::Completion> m_release = std::make_shared<zq::Completion>();
     QTimer m_minimumTimer;
     ZQSplashIntro *m_intro = nullptr;
+    bool m_shown = false;
     bool m_started = false;
     bool m_navigated = false;
     int m_minimumMs = 0;
