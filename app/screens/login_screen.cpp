@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QTimer>
@@ -246,6 +247,38 @@ QMargins sided(int start, int top, int end, int bottom, bool rtl)
 {
     return rtl ? QMargins(end, top, start, bottom) : QMargins(start, top, end, bottom);
 }
+
+// Holds one child at most maxWidth wide at the start edge, as tall as the
+// child needs at that width.
+class StartColumn : public QWidget {
+public:
+    StartColumn(QWidget *child, int maxWidth, QWidget *parent) : QWidget(parent), m_child(child), m_max(maxWidth)
+    {
+        child->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override { return {std::min(m_child->sizeHint().width(), m_max), heightForWidth(m_max)}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(m_child->minimumSizeHint().width(), m_max), 0};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_child->heightForWidth(std::min(width, m_max)); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int w = std::min(width(), m_max);
+        m_child->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, w, height())));
+    }
+
+private:
+    QWidget *m_child;
+    int m_max;
+};
 
 QString noBreak(QString s) { return s.replace(QLatin1Char(' '), QChar(0x00A0)); }
 } // namespace
@@ -614,8 +647,8 @@ QWidget *LoginScreen::buildAside(QWidget *parent)
     auto *body = text(Loc::tr(QStringLiteral("loginAsideBody")),
                       [muted] { return ScholarlyFonts::outfit({.color = muted, .fontSize = 15, .height = 1.55}); },
                       content);
-    body->setMaximumWidth(440);
-    column->addWidget(m_entered ? static_cast<QWidget *>(body) : new ZQReveal(1, std::nullopt, body, content));
+    auto *bodyColumn = new StartColumn(body, 440, content);
+    column->addWidget(m_entered ? static_cast<QWidget *>(bodyColumn) : new ZQReveal(1, std::nullopt, bodyColumn, content));
     column->addSpacing(24);
     auto *figures = new QWidget(content);
     auto *figuresColumn = new QVBoxLayout(figures);
