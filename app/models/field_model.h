@@ -11,7 +11,7 @@ struct FieldModel {
     QString id;
     QString name;        // Indonesian
     QString description; // Indonesian
-    QString icon;        // Material symbol name
+    QString icon;        // bundled Material symbol, e.g. "balance_rounded"
     int agentCount = 0;
     QStringList agentIds;
 

@@ -9,7 +9,8 @@
 #include "core/completion.h"
 #include "platform/google_sign_in.h"
 #include "platform/preferences_store.h"
-#include "services/account_cleanup_hooks.h"
+#include "services/agent_service.h"
+#include "services/agent_session_manager.h"
 #include "services/auth_state.h"
 #include "services/auth_state_error.h"
 #include "services/browser_companion.h"
@@ -88,7 +89,7 @@ QCoro::Task<void> prepareLocalSignOut(std::optional<QString> uid)
     const std::shared_ptr<State> owner = current();
     co_await BrowserCompanionChatService::instance().stop();
     try {
-        AccountCleanupHooks::closeAll();
+        AgentSessionManager::instance().closeAll();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Closing the assistant tabs failed";
     }
@@ -98,7 +99,7 @@ QCoro::Task<void> prepareLocalSignOut(std::optional<QString> uid)
         qDebug().noquote() << "[AuthService] Clearing the web session failed";
     }
     try {
-        co_await AccountCleanupHooks::clearAssignedUrlCache();
+        co_await AgentService::clearAssignedUrlCache();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Dropping the notebook addresses failed";
     }
@@ -224,7 +225,7 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
     qDebug().noquote() << "[AuthService] Cloud account deleted";
 
     try {
-        AccountCleanupHooks::closeAll();
+        AgentSessionManager::instance().closeAll();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Closing the assistant tabs failed";
     }
@@ -234,7 +235,7 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
         qDebug().noquote() << "[AuthService] Clearing the web session failed";
     }
     try {
-        co_await AccountCleanupHooks::clearAssignedUrlCache();
+        co_await AgentService::clearAssignedUrlCache();
     } catch (...) {
         qDebug().noquote() << "[AuthService] Dropping the notebook addresses failed";
     }

@@ -2,7 +2,7 @@
 
 #include "coro_test.h"
 #include "fast_auth_timings.h"
-#include "services/account_cleanup_hooks.h"
+#include "services/agent_session_manager.h"
 #include "services/auth_service.h"
 #include "services/browser_companion.h"
 #include "test_environment.h"
@@ -11,9 +11,13 @@
 
 // Fakes for sign-out and deletion tests with one log that every fake and
 // clean-up step writes to, in the order things happened: "cloud:<call>",
-// "google:<call>", "web:<step>", "companion:<status>", "closeAll",
-// "clearAssignedUrlCache", and preference writes as "key=value" / "-key".
+// "google:<call>", "web:<step>", "companion:<status>", "closeAll" (the
+// assistant tabs closed), and preference writes as "key=value" / "-key". One
+// cached notebook address is stored from the start, so its removal
+// ("-" + kCachedAddressKey) marks where the cached addresses are dropped.
 struct AccountFixture {
+    static constexpr const char *kCachedAddressKey = "zq_assigned_notebook_v1_ana@mail.test|n1";
+
     TestEnvironment env;
     QStringList log;
     AuthTimings timings = fastAuthTimings();
@@ -26,11 +30,9 @@ struct AccountFixture {
         env.google->eventLog = &log;
         env.web->eventLog = &log;
         env.preferences->sharedWriteLog = &log;
-        AccountCleanupHooks::setCloseAll([this] { log << QStringLiteral("closeAll"); });
-        AccountCleanupHooks::setClearAssignedUrlCache([this]() -> QCoro::Task<void> {
-            log << QStringLiteral("clearAssignedUrlCache");
-            co_return;
-        });
+        store(QString::fromLatin1(kCachedAddressKey), QStringLiteral("https://notebook.test/notebook/n1"));
+        QObject::connect(&AgentSessionManager::instance(), &ChangeNotifier::changed, &context,
+                         [this] { log << QStringLiteral("closeAll"); });
         BrowserCompanionRuntime &runtime = BrowserCompanionChatService::instance().runtime();
         QObject::connect(&runtime, &ChangeNotifier::changed, &context,
                          [this, &runtime] { log << QStringLiteral("companion:") + runtime.status(); });

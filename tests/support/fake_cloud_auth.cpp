@@ -15,7 +15,9 @@ QCoro::Task<std::optional<QString>> FakeCloudAuth::idToken(bool forceRefresh)
         throw std::runtime_error("token service unavailable");
     if (!user)
         co_return std::nullopt;
-    co_return QString(token); // a copy: QCoro moves from a non-const lvalue
+    if (forceRefresh && !refreshedToken.isEmpty())
+        co_return QString(refreshedToken); // a copy: QCoro moves from a non-const lvalue
+    co_return QString(token);
 }
 
 void FakeCloudAuth::record(const QString &call)

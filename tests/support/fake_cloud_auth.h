@@ -13,6 +13,8 @@ class FakeCloudAuth : public CloudAuth {
 public:
     std::optional<CloudUser> user;
     QString token = QStringLiteral("test-id-token");
+    // What a forced refresh hands out; empty: the same token.
+    QString refreshedToken;
     int tokenDelayMs = 0;
     bool failToken = false;
     bool hangToken = false;

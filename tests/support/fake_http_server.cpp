@@ -75,8 +75,9 @@ QList<QByteArray> RecordedRequest::headerNames() const
 
 FakeHttpHeaders RecordedRequest::callerHeaders() const
 {
-    static const QList<QByteArray> transport{"host", "content-length", "connection",
-                                             "accept-encoding", "accept-language", "user-agent"};
+    // Cache-Control and Pragma: the client asks every GET past any cache.
+    static const QList<QByteArray> transport{"host",           "content-length",  "connection", "accept-encoding",
+                                             "accept-language", "user-agent",     "cache-control", "pragma"};
     FakeHttpHeaders out;
     for (const auto &h : headers)
         if (!transport.contains(h.first.toLower()))

@@ -27,7 +27,8 @@ struct RecordedRequest {
     QByteArray header(const QByteArray &name) const; // first value, case-insensitive name
     QList<QByteArray> headerNames() const;           // lower-cased, in order
     // The headers the caller set: all but those the HTTP stack adds itself
-    // (Host, Content-Length, Connection, Accept-Encoding, Accept-Language, User-Agent).
+    // (Host, Content-Length, Connection, Accept-Encoding, Accept-Language, User-Agent,
+    // and Cache-Control and Pragma on a GET).
     FakeHttpHeaders callerHeaders() const;
 };
 

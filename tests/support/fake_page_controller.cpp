@@ -2,6 +2,8 @@
 
 #include "core/async.h"
 
+#include <QTimer>
+
 FakePageController::FakePageController(QWidget *parent) : m_view(new QWidget(parent)) {}
 
 FakePageController::~FakePageController()
@@ -27,6 +29,8 @@ void FakePageController::load(const QUrl &url)
 {
     loads << url;
     currentUrl = url;
+    if (finishLoads)
+        QTimer::singleShot(0, this, [this, url] { emit loadFinished(url, true); });
 }
 
 void FakePageController::setHtml(const QString &, const QUrl &baseUrl)
@@ -84,6 +88,7 @@ void FakePageController::addHandler(const QString &name, Handler handler)
 
 void FakePageController::removeHandler(const QString &name)
 {
+    removedHandlers << name;
     handlerNames.removeAll(name);
     handlers.remove(name);
 }

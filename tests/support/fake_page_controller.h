@@ -29,6 +29,9 @@ public:
     QStringList evaluated;
     QList<UserScript> userScripts;
     QStringList handlerNames; // registration order
+    QStringList removedHandlers; // removal order
+    // load() reports the load finished on the next turn of the event loop.
+    bool finishLoads = false;
     QHash<QString, Handler> handlers;
     QList<PageSettings> settingsApplied;
     int reloads = 0;

@@ -18,6 +18,8 @@
 // document in its sheet (--scroll N scrolls its sections N pixels down).
 // "--route guidance" shows the sign-in guidance; "--arg details" opens its
 // details dialog.
+// "--route scholarly-answer" shows an assistant's answer mixing Arabic and
+// Latin text in the scholarly answer view.
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -51,7 +53,9 @@
 #include "widgets/app_snack_bar.h"
 #include "widgets/arch_echo_canvas.h"
 #include "widgets/motion/motion_clock.h"
+#include "widgets/scholarly_answer.h"
 #include "widgets/zq_splash_intro.h"
+#include "core/design/zq_scroll_area.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -117,6 +121,54 @@ void showWebViewGate(ZarqelinApp *app)
     gate->stackUnder(app->modalLayer());
     gate->show();
     AppSnackBar::error(gate, Loc::tr(QStringLiteral("browserOpenFailed")));
+}
+
+// An answer about the waters of purification, quoting the opening of Matn Abi
+// Shuja', in the interface language's prose, on a scrolling page.
+void showScholarlyAnswer(ZarqelinApp *app)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    const bool dark = AppTheme::isDarkAt(app);
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ZQColors::page(dark));
+    panel->setPalette(pal);
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea *scroll = zqVerticalScrollArea(panel);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 28, 24, 28);
+    const QString matn = QStringLiteral(
+        "المياه التي يجوز التطهير بها سبع مياه: ماء السماء، وماء البحر، وماء النهر، وماء البئر، وماء العين، "
+        "وماء الثلج، وماء البرد.");
+    const QString answer = DesignGallery::pick(
+        "## Air yang sah untuk bersuci\n\n"
+        "Menurut **Matan Abi Syuja'** (Al-Ghayah wat-Taqrib), air yang boleh dipakai untuk bersuci ada tujuh "
+        "macam. Abu Syuja' menyebutnya di awal كتاب الطهارة sebelum membahas wudu.\n\n%1\n\n"
+        "> Kutipan di atas adalah teks matan; penjelasannya dapat ditelusuri dalam *Fathul Qarib* karya Ibnu "
+        "Qasim Al-Ghazzi.\n\n"
+        "- Air hujan, air laut dan air sungai\n- Air sumur dan air mata air\n- Air salju dan air hujan es",
+        "## Water that is valid for purification\n\n"
+        "According to **Matn Abi Shuja'** (al-Ghayah wa al-Taqrib), seven kinds of water may be used for "
+        "purification. Abu Shuja' lists them at the opening of كتاب الطهارة, before he turns to ablution.\n\n%1\n\n"
+        "> The quotation above is the text of the matn; its explanation can be traced in *Fath al-Qarib* by Ibn "
+        "Qasim al-Ghazzi.\n\n"
+        "- Rain water, sea water and river water\n- Well water and spring water\n- Snow water and hail water",
+        "## المياه التي يجوز التطهير بها\n\n"
+        "نصّ أبو شجاع في **متن الغاية والتقريب** في أول كتاب الطهارة على أن المياه التي يجوز التطهير بها "
+        "سبعة:\n\n%1\n\n"
+        "> وقد شرح هذا الموضع ابن قاسم الغزي في *فتح القريب المجيب*.\n\n"
+        "In Latin script the matn is known as *Matn Abi Syuja'* or al-Ghayah wa al-Taqrib (الغاية والتقريب).")
+                               .arg(matn);
+    column->addWidget(new ScholarlyAnswer(answer, ZQColors::ink(dark), ZQColors::secondaryText(dark)));
+    column->addStretch(1);
+    scroll->setWidget(content);
+    panel->show();
 }
 
 int save(QWidget &frame, const QString &out, bool checkLayout)
@@ -309,6 +361,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showGallery(app, variant);
     } else if (route == QLatin1String("gate")) {
         showWebViewGate(app);
+    } else if (route == QLatin1String("scholarly-answer")) {
+        showScholarlyAnswer(app);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {

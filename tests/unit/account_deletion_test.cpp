@@ -68,7 +68,7 @@ private slots:
                               "web:cookies",
                               "web:cache",
                               "web:storage",
-                              "clearAssignedUrlCache",
+                              "-zq_assigned_notebook_v1_ana@mail.test|n1",
                               "-zarqelin_c1_saved_bookmarks",
                               "-zarqelin_cached_user_c1",
                               "-google_session_email",

@@ -19,7 +19,6 @@ class SignOutTest : public QObject {
         awaitTask(AuthService::establishVerifiedWebUser("ana@mail.test"));
         fx->store("google_session_ready", true);
         fx->store("last_opened_notebook_id", "fiqh");
-        fx->store("zq_assigned_notebook_v1_ana@mail.test", "https://notebook.test/n1");
         fx->store("zarqelin_cached_user_c1", R"({"name":"Ahmad"})");
         fx->store("zarqelin_web_ana@mail.test_saved_bookmarks", "[]");
         fx->store("zarqelin_web_budi@mail.test_saved_bookmarks", "[]");
@@ -49,14 +48,13 @@ private slots:
                               "web:cookies",
                               "web:cache",
                               "web:storage",
-                              "clearAssignedUrlCache",
+                              "-zq_assigned_notebook_v1_ana@mail.test|n1",
                               "google:signOut",
                               "-current_user_uid",
                               "-web_session_active",
                               "-google_session_email",
                               "-notebook_google_email",
                               "-last_opened_notebook_id",
-                              "-zq_assigned_notebook_v1_ana@mail.test",
                               "-zarqelin_cached_user_web_ana@mail.test",
                               "-zarqelin_cached_user_c1",
                               "cloud:signOut",

@@ -1,0 +1,515 @@
+#include "widgets/scholarly_answer.h"
+
+#include "core/answer_direction.h"
+#include "core/design/app_theme.h"
+#include "core/design/native_fonts.h"
+#include "core/design/scholarly_fonts.h"
+#include "core/design/zq_typography.h"
+#include "core/loc.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kQuotePadding = 16;
+constexpr int kQuoteGap = 8; // between a quote panel and the text around it
+constexpr qreal kQuoteRadius = 8;
+constexpr int kMarkerColorProperty = QTextFormat::UserProperty + 1;
+constexpr int kMarkerStyleProperty = QTextFormat::UserProperty + 2;
+
+// The renderer places its list markers by the face's own metrics, which puts
+// them off the baseline of tall lines: the view draws them instead, and the
+// lists keep their style in a property of their own.
+void takeOverListMarkers(QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextList *list = block.textList();
+        if (!list || list->format().hasProperty(kMarkerStyleProperty))
+            continue;
+        QTextListFormat format = list->format();
+        format.setProperty(kMarkerStyleProperty, int(format.style()));
+        format.setStyle(QTextListFormat::ListStyleUndefined);
+        list->setFormat(format);
+    }
+}
+
+QString markerText(const QTextList *list, const QTextBlock &block)
+{
+    const QTextListFormat format = list->format();
+    switch (QTextListFormat::Style(format.property(kMarkerStyleProperty).toInt())) {
+    case QTextListFormat::ListCircle:
+        return QStringLiteral("\u25E6");
+    case QTextListFormat::ListSquare:
+        return QStringLiteral("\u25AA");
+    case QTextListFormat::ListDecimal:
+        return format.numberPrefix() + QString::number(list->itemNumber(block) + 1)
+            + (format.numberSuffix().isEmpty() ? QStringLiteral(".") : format.numberSuffix());
+    default:
+        return QStringLiteral("\u2022");
+    }
+}
+constexpr int kLongestWordCap = 240;
+
+// Answers come from outside: a document that never loads anything.
+class InertDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+ZQTextStyle baseStyle(Qt::LayoutDirection direction, const QColor &color)
+{
+    if (direction == Qt::RightToLeft)
+        return NativeFonts::scheherazadeNew(color, 22, 1.85);
+    ZQTextStyle style = ScholarlyFonts::outfit({.color = color, .fontSize = 16, .height = 1.7});
+    if (!style.fallbackFamilies.contains(QStringLiteral("NativeArabic")))
+        style.fallbackFamilies << QStringLiteral("NativeArabic");
+    return style;
+}
+
+// Every image becomes its alternative text; Markdown gives none to an image
+// without one.
+void replaceImages(QTextDocument *document)
+{
+    struct Image {
+        int position;
+        int length;
+        QString alt;
+    };
+    QList<Image> images;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                images.append({fragment.position(), fragment.length(),
+                               format.property(QTextFormat::ImageAltText).toString()});
+        }
+    }
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        QTextCursor cursor(document);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.insertText(it->alt.repeated(it->length), QTextCharFormat());
+    }
+}
+
+void styleTables(QTextFrame *frame, Qt::LayoutDirection direction, const QColor &lineColor)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child)) {
+            QTextTableFormat format = table->format();
+            format.setLayoutDirection(direction);
+            // One thin rule between cells instead of the renderer's double frame.
+            format.setBorderCollapse(true);
+            format.setBorder(1);
+            format.setBorderBrush(lineColor);
+            format.setCellSpacing(0);
+            format.setCellPadding(6);
+            table->setFormat(format);
+            for (int row = 0; row < table->rows(); ++row) {
+                for (int column = 0; column < table->columns(); ++column) {
+                    QTextTableCell cell = table->cellAt(row, column);
+                    QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                    cellFormat.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+                    cell.setFormat(cellFormat);
+                }
+            }
+        }
+        styleTables(child, direction, lineColor);
+    }
+}
+
+bool isQuote(const QTextBlock &block) { return block.blockFormat().property(QTextFormat::BlockQuoteLevel).toInt() > 0; }
+
+bool isCodeBlock(const QTextBlockFormat &format)
+{
+    return format.hasProperty(QTextFormat::BlockCodeFence) || format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
+
+void styleBlock(QTextBlock block, Qt::LayoutDirection direction, const ZQTextStyle &base, const QColor &color,
+                const QColor &secondaryColor, const QFont &documentFont)
+{
+    QTextBlockFormat blockFormat = block.blockFormat();
+    const int heading = blockFormat.headingLevel();
+    const int quoteLevel = blockFormat.property(QTextFormat::BlockQuoteLevel).toInt();
+    const bool code = isCodeBlock(blockFormat);
+
+    // Headings 4 to 6 keep the renderer's own look.
+    const bool rendererLook = heading >= 4;
+    ZQTextStyle style = base;
+    QColor foreground = color;
+    if (heading == 1)
+        style = ZQTypography::pageTitle(color);
+    else if (heading == 2)
+        style = ZQTypography::screenTitle(color);
+    else if (heading == 3)
+        style = ZQTypography::cardTitle(color);
+    else if (quoteLevel > 0) {
+        style = ZQTypography::body(secondaryColor);
+        foreground = secondaryColor;
+    }
+
+    blockFormat.setLayoutDirection(direction);
+    blockFormat.setAlignment(Qt::AlignLeading);
+    if (!rendererLook) {
+        if (const std::optional<double> lineHeight = style.lineHeightPx())
+            blockFormat.setLineHeight(*lineHeight, QTextBlockFormat::FixedHeight);
+    }
+    if (quoteLevel > 0) {
+        // Inner space of the panel painted under the quote; nested quotes
+        // step in. The layout drops the outer margins at the document's
+        // edges, where the root frame gives the room instead.
+        const QTextBlock previous = block.previous();
+        const QTextBlock next = block.next();
+        const int inner = kQuotePadding * quoteLevel;
+        blockFormat.setIndent(0);
+        blockFormat.setTextIndent(0);
+        blockFormat.setLeftMargin(direction == Qt::RightToLeft ? kQuotePadding : inner);
+        blockFormat.setRightMargin(direction == Qt::RightToLeft ? inner : kQuotePadding);
+        blockFormat.setTopMargin(previous.isValid() && isQuote(previous) ? 0 : kQuotePadding + kQuoteGap);
+        blockFormat.setBottomMargin(next.isValid() && isQuote(next) ? 0 : kQuotePadding + kQuoteGap);
+    }
+    QTextCursor(block).setBlockFormat(blockFormat);
+    if (!rendererLook) {
+        // The block's own format carries the face and colour of its list marker.
+        QTextCharFormat blockChars = block.charFormat();
+        blockChars.setFont(style.font(documentFont), QTextCharFormat::FontPropertiesAll);
+        blockChars.clearProperty(QTextFormat::FontSizeAdjustment);
+        blockChars.setForeground(foreground);
+        blockChars.setProperty(kMarkerColorProperty, foreground);
+        QTextCursor(block).setBlockCharFormat(blockChars);
+    }
+
+    struct Span {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Span> spans;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat old = fragment.charFormat();
+        QTextCharFormat format = old;
+        if (!rendererLook) {
+            QFont font = style.font(documentFont);
+            font.setItalic(old.fontItalic());
+            font.setStrikeOut(old.fontStrikeOut());
+            font.setUnderline(old.fontUnderline());
+            const QStringList families = old.fontFamilies().toStringList();
+            if (!code && (old.fontFixedPitch() || families.contains(QStringLiteral("monospace")))) {
+                // Inline code keeps the renderer's fixed-pitch face.
+                font.setFamilies(families);
+                font.setFixedPitch(true);
+            }
+            if (heading == 0 && old.fontWeight() >= QFont::Bold)
+                font.setWeight(QFont::Bold);
+            format.setFont(font, QTextCharFormat::FontPropertiesAll);
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+        }
+        // Links read as text in the answer's colour, underlined; they are never followed.
+        format.setForeground(foreground);
+        if (old.isAnchor())
+            format.setFontUnderline(true);
+        spans.append({fragment.position(), fragment.length(), format});
+    }
+    for (const Span &span : std::as_const(spans)) {
+        QTextCursor cursor(block);
+        cursor.setPosition(span.position);
+        cursor.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(span.format);
+    }
+}
+
+} // namespace
+
+void ScholarlyAnswerBlock::build(QTextDocument *document, const QString &markdown, Qt::LayoutDirection direction,
+                                 const QColor &color, const QColor &secondaryColor)
+{
+    const ZQTextStyle base = baseStyle(direction, color);
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setDefaultFont(base.font(document->defaultFont()));
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    // Raw HTML in an answer is shown as the text it is.
+    document->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                                    | QTextDocument::MarkdownNoHTML));
+    replaceImages(document);
+    takeOverListMarkers(document);
+    QColor rule = secondaryColor;
+    rule.setAlphaF(0.35f);
+    styleTables(document->rootFrame(), direction, rule);
+    const QFont documentFont = document->defaultFont();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        styleBlock(block, direction, base, color, secondaryColor, documentFont);
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setTopMargin(isQuote(document->firstBlock()) ? kQuotePadding : 0);
+    root.setBottomMargin(isQuote(document->lastBlock()) ? kQuotePadding : 0);
+    document->rootFrame()->setFrameFormat(root);
+}
+
+ScholarlyAnswerBlock::ScholarlyAnswerBlock(const QString &markdown, Qt::LayoutDirection direction,
+                                           const QColor &color, const QColor &secondaryColor, QWidget *parent)
+    : QTextEdit(parent), m_markdown(markdown), m_direction(direction), m_color(color),
+      m_secondaryColor(secondaryColor), m_measure(std::make_unique<InertDocument>())
+{
+    auto *document = new InertDocument(this);
+    build(document, markdown, direction, color, secondaryColor);
+    build(m_measure.get(), markdown, direction, color, secondaryColor);
+    setDocument(document);
+
+    setLayoutDirection(direction);
+    setReadOnly(true);
+    // Selectable, but links are never followed.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::ClickFocus);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(0, 0, 0, 0);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ScholarlyAnswerBlock::~ScholarlyAnswerBlock() = default;
+
+int ScholarlyAnswerBlock::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measure->setTextWidth(std::max(1, width));
+        m_measuredHeight = int(std::ceil(m_measure->size().height()));
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
+
+QSize ScholarlyAnswerBlock::sizeHint() const
+{
+    m_measure->setTextWidth(-1);
+    const int natural = int(std::ceil(m_measure->idealWidth()));
+    m_measuredWidth = -1;
+    const int width = std::max(1, std::min(natural, 480));
+    return {width, heightForWidth(width)};
+}
+
+QSize ScholarlyAnswerBlock::minimumSizeHint() const
+{
+    // As narrow as the longest word (within reason), as short as one line per paragraph.
+    QTextOption option = m_measure->defaultTextOption();
+    const QTextOption wrapping = option;
+    option.setWrapMode(QTextOption::WordWrap);
+    m_measure->setDefaultTextOption(option);
+    m_measure->setTextWidth(1);
+    const int longestWord = int(std::ceil(m_measure->idealWidth()));
+    m_measure->setDefaultTextOption(wrapping);
+    m_measure->setTextWidth(-1);
+    const int natural = int(std::ceil(m_measure->idealWidth()));
+    const int shortest = int(std::ceil(m_measure->size().height()));
+    m_measuredWidth = -1;
+    return {std::min({longestWord, natural, kLongestWordCap}), shortest};
+}
+
+QList<QRectF> ScholarlyAnswerBlock::quotePanels() const
+{
+    // One panel per run of quote paragraphs: their lines and the inner space
+    // around them, across the full width.
+    QList<QRectF> panels;
+    const QTextDocument *doc = document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (!isQuote(block) || (block.previous().isValid() && isQuote(block.previous())))
+            continue;
+        QTextBlock last = block;
+        while (last.next().isValid() && isQuote(last.next()))
+            last = last.next();
+        const QTextLayout *top = block.layout();
+        const QTextLayout *bottom = last.layout();
+        if (!top || !bottom || bottom->lineCount() == 0)
+            continue;
+        const QTextLine lastLine = bottom->lineAt(bottom->lineCount() - 1);
+        const qreal y0 = top->position().y() - kQuotePadding;
+        const qreal y1 = bottom->position().y() + lastLine.y() + lastLine.height() + kQuotePadding;
+        panels.append(QRectF(0, y0, doc->textWidth() > 0 ? doc->textWidth() : viewport()->width(), y1 - y0));
+    }
+    return panels;
+}
+
+void ScholarlyAnswerBlock::paintEvent(QPaintEvent *event)
+{
+    // Block quotes sit on a rounded panel under the text.
+    const QList<QRectF> panels = quotePanels();
+    if (!panels.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = AppTheme::isDarkAt(this) ? QColor(0x35, 0x35, 0x35) : QColor(0xED, 0xED, 0xED);
+        const qreal offset = -verticalScrollBar()->value();
+        for (const QRectF &panel : panels) {
+            QPainterPath path;
+            path.addRoundedRect(panel.translated(0, offset), kQuoteRadius, kQuoteRadius);
+            painter.fillPath(path, fill);
+        }
+    }
+    QTextEdit::paintEvent(event);
+
+    // List markers sit on the first line's baseline, before the item's text
+    // in the block's direction.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, -verticalScrollBar()->value());
+    for (const ListMarker &marker : listMarkers()) {
+        if (!marker.shape.isEmpty()) {
+            // Bullets are drawn as shapes: a face's bullet glyph can be any size.
+            painter.setPen(marker.text == QLatin1String("\u25E6") ? QPen(marker.color, 1.2) : QPen(Qt::NoPen));
+            painter.setBrush(marker.text == QLatin1String("\u25E6") ? QBrush(Qt::NoBrush) : QBrush(marker.color));
+            if (marker.text == QLatin1String("\u25AA"))
+                painter.drawRect(marker.shape);
+            else
+                painter.drawEllipse(marker.shape);
+            continue;
+        }
+        painter.setFont(marker.font);
+        painter.setPen(marker.color);
+        painter.setLayoutDirection(marker.direction);
+        painter.drawText(marker.origin, marker.text);
+    }
+}
+
+QList<ScholarlyAnswerBlock::ListMarker> ScholarlyAnswerBlock::listMarkers() const
+{
+    QList<ListMarker> markers;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextList *list = block.textList();
+        const QTextLayout *layout = block.layout();
+        if (!list || !layout || layout->lineCount() == 0)
+            continue;
+        const QTextCharFormat format = block.charFormat();
+        ListMarker marker;
+        // The Arabic reading face draws a bullet far too large: right-to-left
+        // items take their marker from the Latin face at the body size.
+        const bool rightToLeft = block.blockFormat().layoutDirection() == Qt::RightToLeft;
+        marker.font = rightToLeft ? NativeFonts::outfit(std::nullopt, 16).font(format.font()) : format.font();
+        marker.color = format.property(kMarkerColorProperty).value<QColor>();
+        marker.text = markerText(list, block);
+        marker.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        const QFontMetricsF metrics(marker.font);
+        const qreal gap = metrics.horizontalAdvance(QLatin1Char(' '));
+        const QTextLine line = layout->lineAt(0);
+        const QRectF text = line.naturalTextRect().translated(layout->position());
+        const qreal baseline = layout->position().y() + line.y() + line.ascent();
+        const bool bullet = !list->format().property(kMarkerStyleProperty).isValid()
+            || QTextListFormat::Style(list->format().property(kMarkerStyleProperty).toInt())
+                != QTextListFormat::ListDecimal;
+        if (bullet) {
+            // A disc a third of the x-height's face size, centred on the x-height.
+            const qreal size = std::max(4.0, marker.font.pixelSize() * 0.32);
+            const qreal x = rightToLeft ? text.right() + gap : text.left() - gap - size;
+            marker.shape = QRectF(x, baseline - metrics.xHeight() / 2 - size / 2, size, size);
+        }
+        const qreal width = metrics.horizontalAdvance(marker.text);
+        const qreal x = rightToLeft ? text.right() + gap : text.left() - gap - width;
+        marker.origin = QPointF(x, baseline);
+        markers.append(marker);
+    }
+    return markers;
+}
+
+void ScholarlyAnswerBlock::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (heightForWidth(width()) != height())
+        updateGeometry();
+}
+
+void ScholarlyAnswerBlock::wheelEvent(QWheelEvent *event)
+{
+    // Nothing to scroll here; the page around it scrolls.
+    event->ignore();
+}
+
+void ScholarlyAnswerBlock::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        viewport()->update();
+}
+
+ScholarlyAnswer::ScholarlyAnswer(QString text, QColor color, QColor secondaryColor, QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(color), m_secondaryColor(secondaryColor)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuild();
+    // The faces follow the interface language.
+    Loc::watch(this, [this] { rebuild(); });
+}
+
+void ScholarlyAnswer::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    rebuild();
+}
+
+void ScholarlyAnswer::setColors(const QColor &color, const QColor &secondaryColor)
+{
+    if (color == m_color && secondaryColor == m_secondaryColor)
+        return;
+    m_color = color;
+    m_secondaryColor = secondaryColor;
+    rebuild();
+}
+
+QList<ScholarlyAnswerBlock *> ScholarlyAnswer::blocks() const
+{
+    return findChildren<ScholarlyAnswerBlock *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void ScholarlyAnswer::rebuild()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &block : answerDisplayBlocks(m_text)) {
+        if (block.trimmed().isEmpty())
+            continue;
+        const Qt::LayoutDirection direction = answerDirection(block);
+        const QString shown = direction == Qt::LeftToRight && !isFenceLine(block.section(QLatin1Char('\n'), 0, 0))
+            ? isolateArabicPhrases(block)
+            : block;
+        column->addWidget(new ScholarlyAnswerBlock(shown, direction, m_color, m_secondaryColor, this));
+        column->addSpacing(kBlockSpacing);
+    }
+    // Given more room than the blocks need, the answer leaves it below them.
+    column->addStretch(1);
+}
