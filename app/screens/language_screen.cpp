@@ -78,13 +78,27 @@ void LanguageTile::setSelected(bool selected)
 {
     const bool changed = selected != isChecked();
     setChecked(selected);
-    // Keeps the space of the mark so labels do not move.
-    m_check->setColor(selected ? std::optional<QColor>(ZQColors::ink(darkAt(this))) : QColor(Qt::transparent));
+    paintCheck();
     if (!changed)
         return;
     m_fill.stop();
     m_fill.setDirection(selected ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     m_fill.start();
+}
+
+void LanguageTile::paintCheck()
+{
+    // Keeps the space of the mark so labels do not move.
+    m_check->setColor(isChecked() ? std::optional<QColor>(ZQColors::ink(darkAt(this))) : QColor(Qt::transparent));
+}
+
+void LanguageTile::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    // The tile is made before it joins a themed window: the mark takes the
+    // theme's ink once it is there, and again when the theme changes.
+    if (event->type() == QEvent::PaletteChange)
+        paintCheck();
 }
 
 QSize LanguageTile::sizeHint() const
@@ -168,13 +182,18 @@ LanguageScreen::LanguageScreen(QString next, QWidget *parent)
         return t;
     };
     auto *brand = centred(new ZQText(QStringLiteral("ZARQELIN AI"), [this] {
-        return NativeFonts::outfit(ZQColors::tertiaryText(darkAt(this)), 12, 600, 1.4, 2.0);
+        // Latin text: the spaced caps stay spaced under the Arabic interface too.
+        ZQTextStyle s = NativeFonts::outfit(ZQColors::tertiaryText(darkAt(this)), 12, 600, 1.4, 2.0);
+        s.letterSpacing = 2.0;
+        return s;
     }, column));
     brand->setObjectName(QStringLiteral("language-brand"));
     layout->addWidget(brand);
     layout->addSpacing(20);
     auto *title = centred(new ZQText(QStringLiteral("Pilih bahasa"), [this] {
-        return NativeFonts::outfit(ZQColors::ink(darkAt(this)), 28, 600, 1.25, -0.5);
+        ZQTextStyle s = NativeFonts::outfit(ZQColors::ink(darkAt(this)), 28, 600, 1.25, -0.5);
+        s.letterSpacing = -0.5;
+        return s;
     }, column));
     title->setTextDirection(Qt::LeftToRight);
     layout->addWidget(title);

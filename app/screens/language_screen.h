@@ -31,8 +31,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void paintCheck();
+
     QString m_code;
     ZQText *m_label;
     ZQIconView *m_check;

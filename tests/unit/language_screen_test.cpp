@@ -1,5 +1,6 @@
 #include "core/app_config.h"
 #include "core/app_transition.h"
+#include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_icon_view.h"
 #include "core/loc.h"
@@ -137,6 +138,42 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[LanguageGate\\] Could not store")));
         QTest::mouseClick(start.screen->continueButton(), Qt::LeftButton);
         QTRY_COMPARE(start.route(), QStringLiteral("/login"));
+    }
+
+    // The screen is made before it joins the window: the picked tile's mark
+    // still takes the ink of the window's theme (light on dark).
+    void theCheckMarkFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theCheckMarkFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        TestEnvironment env;
+        // The interface already speaks the suggestion: no preview rebuilds the tiles.
+        LanguageGate::setSystemLocaleForTests(QLocale(QStringLiteral("en_US")));
+        AppConfig::localeNotifier().setValue(QStringLiteral("en"));
+        QWidget host;
+        AppTheme::applyTo(&host, !dark);
+        host.resize(600, 900);
+        auto *screen = new LanguageScreen(QStringLiteral("/login"));
+        screen->setParent(&host);
+        AppTheme::applyTo(&host, dark);
+        screen->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage mark = screen->tile(QStringLiteral("en"))->checkMark()->grab().toImage();
+        const QColor ink = ZQColors::ink(dark);
+        int inked = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x) {
+                const QColor c = mark.pixelColor(x, y);
+                if (c.alpha() > 200 && qAbs(c.lightness() - ink.lightness()) < 24)
+                    ++inked;
+            }
+        QVERIFY2(inked > 20, qPrintable(QString::number(inked)));
     }
 
     void theScreenHoldsItsLayout()
