@@ -229,6 +229,7 @@ private:
             p->addWidget(new CentredColumn(content, LoginScreen::kContentMaxWidth, page));
             p->addStretch(1);
             scroll->setWidget(page);
+            page->setAutoFillBackground(false); // the panel shows through
             layout->addWidget(scroll);
         }
         // Built while shown: the new children show at once.

@@ -59,6 +59,7 @@ public:
         linkRow->addStretch(1);
         paragraphs->addLayout(linkRow);
         scroll->setWidget(body);
+        body->setAutoFillBackground(false); // on the dialog's own surface
         m_scroll = scroll;
         column->addWidget(scroll, 1);
         column->addSpacing(12);

@@ -159,6 +159,7 @@ private slots:
         QTest::newRow("900 wide") << QSize(900, 900) << 1.0 << true << false;
         QTest::newRow("short panel, large text") << QSize(600, 680) << 1.2 << false << false;
         QTest::newRow("short panel, normal text") << QSize(600, 680) << 1.0 << false << true;
+        QTest::newRow("low window") << QSize(600, 520) << 1.0 << false << false;
     }
     void theLayoutFollowsTheWidth()
     {
@@ -170,6 +171,17 @@ private slots:
         QTRY_COMPARE(login.screen->isWide(), wide);
         QCOMPARE(bool(login.screen->findChild<QWidget *>(QStringLiteral("login-aside"))), wide);
         QTRY_COMPARE(login.screen->narrowCanvasShown(), canvas);
+        if (wide)
+            return;
+        // The content sits on the dark panel, scrolling or not: beside the
+        // title the panel's own colour shows, not the page's.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *panel = login.screen->findChild<QWidget *>(QStringLiteral("login-panel"));
+        ZQText *title = login.title();
+        QVERIFY(panel && title);
+        const QImage shot = panel->grab().toImage();
+        const QPoint beside(24, title->mapTo(panel, title->rect().center()).y());
+        QCOMPARE(shot.pixelColor(beside).name(), ZQColors::ink(false).name());
     }
 
     void theCanvasRule_data()
@@ -284,6 +296,7 @@ private slots:
         TestEnvironment env;
         AppConfig::localeNotifier().setValue(QStringLiteral("en"));
         SheetStage stage;
+        AppTheme::applyTo(&stage, true);
         stage.resize(920, 1000);
         auto *guidance = new LoginGuidance(stage.page);
         guidance->setGeometry(40, 40, 400, 300);
@@ -297,6 +310,15 @@ private slots:
                 order << t->objectName();
         QCOMPARE(order, LoginGuidance::detailKeys());
         QCOMPARE(details->findChildren<ZQText *>().first()->text(), QStringLiteral("Why sign in twice?"));
+        // The paragraphs lie on the dialog's surface, like its title.
+        QTRY_VERIFY(details->isVisible() && details->width() > 0);
+        const QImage shot = stage.grab().toImage();
+        ZQText *heading = details->findChildren<ZQText *>().first();
+        auto *paragraph = details->findChild<ZQText *>(QStringLiteral("loginStageOneBody"));
+        const QColor surface = shot.pixelColor(
+            details->mapTo(&stage, QPoint(details->width() - 6, heading->mapTo(details, heading->rect().center()).y())));
+        const QPoint gap = paragraph->mapTo(&stage, QPoint(paragraph->width() / 2, paragraph->height() + 6));
+        QCOMPARE(shot.pixelColor(gap).name(), surface.name());
         QTest::mouseClick(details->findChild<ZQButton *>(QStringLiteral("login-guidance-privacy")), Qt::LeftButton);
         QCOMPARE(stage.layer->count(), 2);
         QCOMPARE(stage.layer->findChild<LegalDocumentSheet *>()->id(), LegalDocumentId::privacy);
