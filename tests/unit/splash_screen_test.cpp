@@ -237,6 +237,24 @@ private slots:
         QCOMPARE(changes.count(), 1);
     }
 
+    // A restore that outlives its limit: the launch goes on without it, and
+    // when it ends later nothing navigates a second time.
+    void aLateRestoreNeverNavigatesTwice()
+    {
+        Launch launch;
+        launch.passGates();
+        launch.timings.restoreLimitMs = 40;
+        launch.env.preferences->loadDelayMs = 400;
+        launch.open(false);
+        QSignalSpy changes(launch.app->navigator(), &Navigator::routeChanged);
+        launch.app->show();
+        QTRY_COMPARE_WITH_TIMEOUT(launch.route(), QStringLiteral("/login"), 3000);
+        QTRY_VERIFY(launch.env.preferences->isLoaded());
+        QTest::qWait(100);
+        QCOMPARE(launch.route(), QStringLiteral("/login"));
+        QCOMPARE(changes.count(), 1);
+    }
+
     // Once the user has left the splash, a decision finishing late changes
     // nothing.
     void aLateDecisionNeverNavigates()
