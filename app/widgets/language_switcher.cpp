@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace {
 // One menu row: a 24-wide slot holding the check mark of the current
@@ -102,12 +103,16 @@ void LanguageSwitcher::openMenu()
         if (!code.isEmpty())
             choose(code);
     });
+    // Under the button, its end edge on the button's end edge, and kept
+    // inside the window (the switcher sits at the end of a header).
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPoint corner = rtl ? rect().bottomRight() : rect().bottomLeft();
-    QPoint at = mapToGlobal(corner + QPoint(0, 4));
-    if (rtl)
-        at.rx() -= menu->sizeHint().width();
-    menu->popup(at);
+    const int width = menu->sizeHint().width();
+    const QRect button(mapToGlobal(QPoint(0, 0)), size());
+    const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    const int x = rtl ? button.left() : button.right() + 1 - width;
+    const int lowest = area.left() + kMenuMargin;
+    const int highest = std::max(lowest, area.right() + 1 - kMenuMargin - width);
+    menu->popup(QPoint(std::clamp(x, lowest, highest), button.bottom() + 1 + 4));
 }
 
 QCoro::Task<void> LanguageSwitcher::choose(QString code)

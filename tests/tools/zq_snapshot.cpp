@@ -13,7 +13,8 @@
 // "--route /" shows the splash screen held at --at-ms of its animation.
 // "--route /language" is a fresh first start: the system locale is that of
 // --lang unless --system-locale names another (e.g. "fr").
-// "--route /login" shows the login screen after its entrance.
+// "--route /login" shows the login screen after its entrance ("--arg menu":
+// with the language menu open).
 // "--route legal --arg terms|privacy|guideline|contact" opens that legal
 // document in its sheet (--scroll N scrolls its sections N pixels down).
 // "--route guidance" shows the sign-in guidance; "--arg details" opens its
@@ -44,6 +45,7 @@
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
 #include "services/language_gate.h"
+#include "widgets/language_switcher.h"
 #include "widgets/legal_document_sheet.h"
 #include "widgets/login_guidance.h"
 #include "widgets/zq_reveal.h"
@@ -60,6 +62,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -173,13 +176,27 @@ void showScholarlyAnswer(ZarqelinApp *app)
 
 int save(QWidget &frame, const QString &out, bool checkLayout)
 {
-    if (!frame.grab().save(out)) {
+    // Open popup menus are windows of their own: drawn over the frame where
+    // they stand, and checked with it.
+    QPixmap shot = frame.grab();
+    QList<QWidget *> popups;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &frame && w->isVisible() && w->windowType() == Qt::Popup)
+            popups << w;
+    {
+        QPainter painter(&shot);
+        for (QWidget *popup : popups)
+            painter.drawPixmap(popup->geometry().topLeft() - frame.geometry().topLeft(), popup->grab());
+    }
+    if (!shot.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
     if (!checkLayout)
         return 0;
-    const QStringList problems = LayoutCheck::problems(&frame);
+    QStringList problems = LayoutCheck::problems(&frame);
+    for (QWidget *popup : popups)
+        problems << LayoutCheck::problems(popup);
     for (const QString &line : problems)
         std::printf("%s\n", qPrintable(line));
     return problems.isEmpty() ? 0 : 3;
@@ -283,7 +300,7 @@ QCoro::Task<void> showSplash(ZarqelinApp *app, int atMs)
 }
 
 // The login screen with its entrance finished.
-QCoro::Task<void> showLogin(ZarqelinApp *app)
+QCoro::Task<void> showLogin(ZarqelinApp *app, QString variant)
 {
     app->navigator()->pushReplacementNamed(QStringLiteral("/login"));
     co_await zq::delay(120);
@@ -291,6 +308,11 @@ QCoro::Task<void> showLogin(ZarqelinApp *app)
         r->clock()->setValue(1.0);
     for (ArchEchoCanvas *canvas : app->findChildren<ArchEchoCanvas *>())
         canvas->previewAt(6000);
+    if (variant == QLatin1String("menu")) {
+        if (auto *switcher = app->findChild<LanguageSwitcher *>())
+            switcher->openMenu();
+        co_await zq::delay(50);
+    }
 }
 
 QCoro::Task<void> showLegal(ZarqelinApp *app, QString document, int scroll)
@@ -371,7 +393,7 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/")) {
         co_await showSplash(app, args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 2700);
     } else if (route == QLatin1String("/login")) {
-        co_await showLogin(app);
+        co_await showLogin(app, variant);
     } else if (route == QLatin1String("legal")) {
         co_await showLegal(app, variant, args.value(QStringLiteral("scroll")).toInt());
     } else if (route == QLatin1String("guidance")) {

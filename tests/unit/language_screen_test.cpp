@@ -16,6 +16,7 @@
 #include "widgets/language_switcher.h"
 #include "widgets/zq_popup_menu_item.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -229,6 +230,42 @@ private slots:
         QTRY_VERIFY(!switcher->menu());
         QCOMPARE(AppConfig::localeNotifier().value(), QStringLiteral("ar"));
         QCOMPARE(transitions.size(), 1);
+    }
+
+    // At the end of a header the menu opens under the switcher and inside
+    // the window, on either side.
+    void theMenuStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << "en";
+        QTest::newRow("right to left") << "ar";
+    }
+    void theMenuStaysInsideTheWindow()
+    {
+        QFETCH(QString, language);
+        TestEnvironment env;
+        AppConfig::localeNotifier().setValue(language);
+        QWidget window;
+        window.setLayoutDirection(Loc::isArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+        window.resize(400, 300);
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->addStretch(1);
+        auto *switcher = new LanguageSwitcher(&window);
+        row->addWidget(switcher, 0, Qt::AlignTop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        switcher->openMenu();
+        QTRY_VERIFY(switcher->menu() && switcher->menu()->isVisible());
+        const QRect menu = switcher->menu()->geometry();
+        const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect button(switcher->mapToGlobal(QPoint(0, 0)), switcher->size());
+        QVERIFY2(area.contains(menu), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(menu.x()).arg(menu.y()).arg(menu.width()).arg(menu.height())));
+        QVERIFY(menu.top() > button.bottom());
+        // Its far edge lines up with the switcher's outer edge.
+        QCOMPARE(Loc::isArabic() ? menu.left() : menu.right(), Loc::isArabic() ? button.left() : button.right());
+        switcher->menu()->close();
+        QTRY_VERIFY(!switcher->menu());
     }
 };
 
