@@ -4,24 +4,26 @@
 #include <QWidget>
 
 class ZQButton;
+class ZQText;
 
-// Sign-in guidance for the Google sign-in screen: why the same Google account
-// connects the AI, that security requests on Google's pages come from Google,
-// and a button that opens the full explanation.
+// Sign-in guidance: why the same Google account is needed, that security
+// requests on Google pages come from Google, and a button that opens the
+// details dialog.
 class LoginGuidance : public QWidget {
     Q_OBJECT
 public:
     explicit LoginGuidance(QWidget *parent = nullptr);
 
     ZQButton *detailsButton() const { return m_details; }
-
-    // The details dialog: the two sign-in stages, what Google asks and what
-    // the application receives, with the privacy policy one tap away.
+    // The details dialog: why there are two sign-ins and what is shared.
     static QCoro::Task<void> showDetails(QWidget *context);
-    // Its paragraphs' text keys, in order.
+    // The dialog's paragraphs, as text-table keys, in order.
     static QStringList detailKeys();
 
 private:
-    void rebuild();
+    void applyTexts();
+
+    ZQText *m_body = nullptr;
+    ZQText *m_security = nullptr;
     ZQButton *m_details = nullptr;
 };

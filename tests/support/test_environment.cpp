@@ -26,6 +26,7 @@
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
+#include "screens/google_session_auth_state.h"
 #include "screens/splash_screen.h"
 #include "services/language_gate.h"
 #include "services/onboarding_gate.h"
@@ -50,6 +51,7 @@ void resetProcessState()
     AuthService::resetForTests();
     AgentService::resetForTests();
     PersistentGoogleSession::resetForTests();
+    GoogleSessionAuthState::setTimingsForTests(GoogleSessionAuthTimings());
     BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
     TelemetryService::resetForTests();

@@ -2,6 +2,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
+#include "core/loc.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
@@ -302,30 +303,32 @@ private slots:
         guidance->setGeometry(40, 40, 400, 300);
         stage.show();
         QTest::mouseClick(guidance->detailsButton(), Qt::LeftButton);
-        QWidget *details = stage.layer->findChild<QWidget *>(QStringLiteral("login-guidance-details"));
+        QWidget *details = stage.layer->findChild<QWidget *>(QStringLiteral("loginDetailsDialog"));
         QVERIFY(details);
-        QStringList order;
-        for (ZQText *t : details->findChildren<ZQText *>())
-            if (LoginGuidance::detailKeys().contains(t->objectName()))
-                order << t->objectName();
-        QCOMPARE(order, LoginGuidance::detailKeys());
-        QCOMPARE(details->findChildren<ZQText *>().first()->text(), QStringLiteral("Why sign in twice?"));
+        const QList<ZQText *> texts = details->findChildren<ZQText *>();
+        QStringList shown;
+        for (ZQText *t : texts)
+            shown << t->text();
+        QStringList expected{QStringLiteral("Why sign in twice?")};
+        for (const QString &key : LoginGuidance::detailKeys())
+            expected << Loc::tr(key);
+        QCOMPARE(shown, expected);
         // The paragraphs lie on the dialog's surface, like its title.
         QTRY_VERIFY(details->isVisible() && details->width() > 0);
         const QImage shot = stage.grab().toImage();
-        ZQText *heading = details->findChildren<ZQText *>().first();
-        auto *paragraph = details->findChild<ZQText *>(QStringLiteral("loginStageOneBody"));
+        ZQText *heading = texts.first();
+        ZQText *paragraph = texts.at(2); // the first stage's body
         const QColor surface = shot.pixelColor(
             details->mapTo(&stage, QPoint(details->width() - 6, heading->mapTo(details, heading->rect().center()).y())));
         const QPoint gap = paragraph->mapTo(&stage, QPoint(paragraph->width() / 2, paragraph->height() + 6));
         QCOMPARE(shot.pixelColor(gap).name(), surface.name());
-        QTest::mouseClick(details->findChild<ZQButton *>(QStringLiteral("login-guidance-privacy")), Qt::LeftButton);
+        QTest::mouseClick(details->findChild<ZQButton *>(QStringLiteral("detailsPrivacy")), Qt::LeftButton);
         QCOMPARE(stage.layer->count(), 2);
         QCOMPARE(stage.layer->findChild<LegalDocumentSheet *>()->id(), LegalDocumentId::privacy);
         stage.layer->top()->dismiss();
         QTRY_COMPARE(stage.layer->count(), 1);
         QPointer<QWidget> open = details;
-        QTest::mouseClick(details->findChild<ZQButton *>(QStringLiteral("login-guidance-close")), Qt::LeftButton);
+        QTest::mouseClick(details->findChild<ZQButton *>(QStringLiteral("detailsClose")), Qt::LeftButton);
         QTRY_VERIFY(!open);
     }
 
