@@ -5,6 +5,7 @@
 #include "core/asset_bundle.h"
 #include "core/build_config.h"
 #include "core/conversation_font_scale.h"
+#include "core/keyed_lock.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
@@ -13,6 +14,7 @@
 #include "services/agent_session_manager.h"
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
+#include "services/bookmark_service.h"
 #include "services/browser_companion.h"
 #include "services/canonical_library_service.h"
 #include "services/desktop_web_view_runtime.h"
@@ -32,6 +34,8 @@ void resetProcessState()
 {
     AgentSessionManager::resetForTests();
     AgentSessionTab::resetForTests();
+    BookmarkService::resetForTests();
+    zq::KeyedLock::shared().clear();
     NativeServices::reset();
     AppConfig::resetForTests();
     AppTransition::setStarter(nullptr);

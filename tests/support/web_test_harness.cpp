@@ -1,6 +1,7 @@
 #include "web_test_harness.h"
 
 #include "qt_page_controller.h"
+#include "web_fixture_server.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -37,6 +38,20 @@ QString WebTestHarness::fixture(const QString &name)
 void WebTestHarness::setFixtureHtml(PageController *controller, const QString &name, const QUrl &baseUrl)
 {
     controller->setHtml(fixture(name), baseUrl);
+}
+
+void WebTestHarness::routeNotebookFixture(WebFixtureServer &server)
+{
+    auto file = [](const char *name) {
+        QFile f(QStringLiteral(ZQ_FIXTURES_DIR "/notebook/") + QString::fromLatin1(name));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("fixture missing: %s", name);
+        return f.readAll();
+    };
+    server.route("/notebook/fixture", WebFixtureServer::Response{200, file("notebook.html"), "text/html; charset=utf-8", {}});
+    server.route("/fixture/notebook.css", WebFixtureServer::Response{200, file("notebook.css"), "text/css; charset=utf-8", {}});
+    server.route("/fixture/notebook.js",
+                 WebFixtureServer::Response{200, file("notebook.js"), "text/javascript; charset=utf-8", {}});
 }
 
 bool WebTestHarness::waitForLoad(PageController *controller, int limitMs)

@@ -5,6 +5,7 @@
 
 class PageController;
 class QtPageController;
+class WebFixtureServer;
 
 // Test-only setup of the real web engine.
 namespace WebTestHarness {
@@ -18,6 +19,9 @@ void acceptFixtureCertificates(QtPageController *controller);
 QString fixture(const QString &name);
 // Loads a fixture under a test-host base URL (the page gets that origin).
 void setFixtureHtml(PageController *controller, const QString &name, const QUrl &baseUrl);
+// Serves the notebook fixture page (tests/fixtures/notebook) at
+// /notebook/fixture and its files under /fixture/.
+void routeNotebookFixture(WebFixtureServer &server);
 // Waits until the page finished a load; false after limitMs.
 bool waitForLoad(PageController *controller, int limitMs = 15000);
 } // namespace WebTestHarness

@@ -1,0 +1,173 @@
+#include "models/bookmark_model.h"
+
+#include "models/record_type_error.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A present, non-null value must be a text.
+std::optional<QString> optionalText(const Json &map, const char *key)
+{
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw RecordTypeError(key);
+    return QString::fromStdString(it->get_ref<const std::string &>());
+}
+
+QString text(const Json &map, const char *key) { return optionalText(map, key).value_or(QString()); }
+
+std::optional<zq::DateTime> optionalDate(const Json &map, const char *key)
+{
+    const std::optional<QString> value = optionalText(map, key);
+    return value ? zq::DateTime::parse(*value) : std::nullopt;
+}
+
+std::string utf8(const QString &s) { return s.toStdString(); }
+
+BookmarkDocumentKind documentKindFromJson(const std::optional<QString> &name, const QString &agentId,
+                                          const QString &fieldName, const QString &id)
+{
+    for (BookmarkDocumentKind kind :
+         {BookmarkDocumentKind::personalNote, BookmarkDocumentKind::aiAnswer, BookmarkDocumentKind::bookReference})
+        if (name && *name == bookmarkDocumentKindName(kind))
+            return kind;
+    const QString field = fieldName.toLower();
+    if (id.startsWith(QLatin1String("book_")) || field.contains(QLatin1String("rujukan kitab")))
+        return BookmarkDocumentKind::bookReference;
+    if (agentId == QLatin1String("catatan_mandiri") || field.contains(QLatin1String("catatan pribadi")))
+        return BookmarkDocumentKind::personalNote;
+    return BookmarkDocumentKind::aiAnswer;
+}
+
+BookmarkVerificationStatus verificationStatusFromJson(const std::optional<QString> &name, BookmarkDocumentKind kind)
+{
+    for (BookmarkVerificationStatus status :
+         {BookmarkVerificationStatus::notApplicable, BookmarkVerificationStatus::unverified,
+          BookmarkVerificationStatus::needsReview, BookmarkVerificationStatus::verified})
+        if (name && *name == bookmarkVerificationStatusName(status))
+            return status;
+    switch (kind) {
+    case BookmarkDocumentKind::personalNote:
+        return BookmarkVerificationStatus::notApplicable;
+    case BookmarkDocumentKind::bookReference:
+        return BookmarkVerificationStatus::needsReview;
+    case BookmarkDocumentKind::aiAnswer:
+        break;
+    }
+    return BookmarkVerificationStatus::unverified;
+}
+
+} // namespace
+
+QString bookmarkDocumentKindName(BookmarkDocumentKind kind)
+{
+    switch (kind) {
+    case BookmarkDocumentKind::personalNote:
+        return QStringLiteral("personalNote");
+    case BookmarkDocumentKind::aiAnswer:
+        return QStringLiteral("aiAnswer");
+    case BookmarkDocumentKind::bookReference:
+        return QStringLiteral("bookReference");
+    }
+    return QString();
+}
+
+QString bookmarkVerificationStatusName(BookmarkVerificationStatus status)
+{
+    switch (status) {
+    case BookmarkVerificationStatus::notApplicable:
+        return QStringLiteral("notApplicable");
+    case BookmarkVerificationStatus::unverified:
+        return QStringLiteral("unverified");
+    case BookmarkVerificationStatus::needsReview:
+        return QStringLiteral("needsReview");
+    case BookmarkVerificationStatus::verified:
+        return QStringLiteral("verified");
+    }
+    return QString();
+}
+
+BookmarkModel::BookmarkModel() : d(std::make_shared<const Fields>()) {}
+
+BookmarkModel::BookmarkModel(Fields fields) : d(std::make_shared<const Fields>(std::move(fields))) {}
+
+zq::DateTime BookmarkModel::lastChange() const
+{
+    if (d->deletedAt)
+        return *d->deletedAt;
+    return d->updatedAt.value_or(d->createdAt);
+}
+
+Json BookmarkModel::toJson() const
+{
+    const Fields &f = *d;
+    Json json = Json::object();
+    json["id"] = utf8(f.id);
+    json["title"] = utf8(f.title);
+    json["agentId"] = utf8(f.agentId);
+    json["agentTitle"] = utf8(f.agentTitle);
+    json["fieldName"] = utf8(f.fieldName);
+    json["fieldId"] = utf8(f.fieldId);
+    json["arabicExcerpt"] = utf8(f.arabicExcerpt);
+    json["fullAnswer"] = utf8(f.fullAnswer);
+    json["bookReference"] = utf8(f.bookReference);
+    json["pageNumber"] = utf8(f.pageNumber);
+    json["author"] = f.author ? Json(utf8(*f.author)) : Json(nullptr);
+    json["createdAt"] = utf8(f.createdAt.toIsoString());
+    json["updatedAt"] = utf8(f.updatedAt.value_or(f.createdAt).toIsoString());
+    json["deletedAt"] = f.deletedAt ? Json(utf8(f.deletedAt->toIsoString())) : Json(nullptr);
+    json["documentKind"] = utf8(bookmarkDocumentKindName(f.documentKind));
+    json["verificationStatus"] = utf8(bookmarkVerificationStatusName(f.verificationStatus));
+    if (!f.citations.isEmpty()) {
+        Json citations = Json::array();
+        for (const AnswerCitation &c : f.citations)
+            citations.push_back(c.toJson());
+        json["citations"] = std::move(citations);
+    }
+    return json;
+}
+
+BookmarkModel BookmarkModel::fromJson(const Json &map)
+{
+    if (!map.is_object())
+        throw RecordTypeError("note");
+    Fields f;
+    f.id = text(map, "id");
+    f.agentId = text(map, "agentId");
+    f.fieldName = text(map, "fieldName");
+    f.documentKind = documentKindFromJson(optionalText(map, "documentKind"), f.agentId, f.fieldName, f.id);
+    f.title = text(map, "title");
+    f.agentTitle = text(map, "agentTitle");
+    f.arabicExcerpt = text(map, "arabicExcerpt");
+    f.fullAnswer = text(map, "fullAnswer");
+    f.bookReference = text(map, "bookReference");
+    f.pageNumber = text(map, "pageNumber");
+    f.fieldId = optionalText(map, "fieldId").value_or(QStringLiteral("fiqh"));
+    f.author = optionalText(map, "author");
+    const std::optional<zq::DateTime> created = optionalDate(map, "createdAt");
+    f.createdAt = created ? *created : zq::DateTime::now();
+    f.updatedAt = optionalDate(map, "updatedAt");
+    f.deletedAt = optionalDate(map, "deletedAt");
+    f.verificationStatus = verificationStatusFromJson(optionalText(map, "verificationStatus"), f.documentKind);
+    if (const auto citations = map.find("citations"); citations != map.end())
+        f.citations = AnswerCitation::listFromJson(*citations);
+    return BookmarkModel(std::move(f));
+}
+
+BookmarkModel BookmarkModel::copyWith(zq::DateTime updatedAt, Changes changes) const
+{
+    Fields f = *d;
+    f.updatedAt = updatedAt;
+    if (changes.title)
+        f.title = std::move(*changes.title);
+    if (changes.fullAnswer)
+        f.fullAnswer = std::move(*changes.fullAnswer);
+    if (changes.deletedAt)
+        f.deletedAt = changes.deletedAt;
+    if (changes.clearDeletedAt)
+        f.deletedAt.reset();
+    return BookmarkModel(std::move(f));
+}

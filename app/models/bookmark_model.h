@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "models/answer_citation.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+// The order is the screens' order: personal notes first, book cards last.
+enum class BookmarkDocumentKind { personalNote, aiAnswer, bookReference };
+enum class BookmarkVerificationStatus { notApplicable, unverified, needsReview, verified };
+
+// "personalNote", "aiAnswer", "bookReference".
+QString bookmarkDocumentKindName(BookmarkDocumentKind kind);
+// "notApplicable", "unverified", "needsReview", "verified".
+QString bookmarkVerificationStatusName(BookmarkVerificationStatus status);
+
+// One saved note: a personal note, an AI answer or a book card. An immutable
+// value; copies share one record. Its JSON form is the same on the device
+// and in the cloud. A note with `deletedAt` is a tombstone: kept, synchronised
+// and hidden everywhere.
+class BookmarkModel {
+public:
+    struct Fields {
+        QString id;
+        QString title;
+        QString agentId;
+        QString agentTitle;
+        QString fieldName;
+        QString fieldId;
+        QString arabicExcerpt;
+        QString fullAnswer; // Markdown answer, note text or citation text
+        QString bookReference;
+        QString pageNumber;
+        std::optional<QString> author;
+        zq::DateTime createdAt;
+        std::optional<zq::DateTime> updatedAt; // absent: never changed since made
+        std::optional<zq::DateTime> deletedAt;
+        BookmarkDocumentKind documentKind = BookmarkDocumentKind::aiAnswer;
+        BookmarkVerificationStatus verificationStatus = BookmarkVerificationStatus::unverified;
+        QList<AnswerCitation> citations;
+
+        bool operator==(const Fields &other) const = default;
+    };
+
+    // What copyWith may change besides the change time. `clearDeletedAt`
+    // wins over `deletedAt`.
+    struct Changes {
+        std::optional<QString> title;
+        std::optional<QString> fullAnswer;
+        std::optional<zq::DateTime> deletedAt;
+        bool clearDeletedAt = false;
+    };
+
+    // Empty texts, made at the epoch.
+    BookmarkModel();
+    explicit BookmarkModel(Fields fields);
+
+    const Fields &fields() const { return *d; }
+    const QString &id() const { return d->id; }
+    const QString &title() const { return d->title; }
+    const QString &agentId() const { return d->agentId; }
+    const QString &agentTitle() const { return d->agentTitle; }
+    const QString &fieldName() const { return d->fieldName; }
+    const QString &fieldId() const { return d->fieldId; }
+    const QString &arabicExcerpt() const { return d->arabicExcerpt; }
+    const QString &fullAnswer() const { return d->fullAnswer; }
+    const QString &bookReference() const { return d->bookReference; }
+    const QString &pageNumber() const { return d->pageNumber; }
+    const std::optional<QString> &author() const { return d->author; }
+    const zq::DateTime &createdAt() const { return d->createdAt; }
+    const std::optional<zq::DateTime> &updatedAt() const { return d->updatedAt; }
+    const std::optional<zq::DateTime> &deletedAt() const { return d->deletedAt; }
+    BookmarkDocumentKind documentKind() const { return d->documentKind; }
+    BookmarkVerificationStatus verificationStatus() const { return d->verificationStatus; }
+    const QList<AnswerCitation> &citations() const { return d->citations; }
+
+    bool isDeleted() const { return d->deletedAt.has_value(); }
+    // The last change: deletedAt, else updatedAt, else createdAt.
+    zq::DateTime lastChange() const;
+    // updatedAt, else createdAt: the order of a synchronised list.
+    zq::DateTime sortTime() const { return d->updatedAt.value_or(d->createdAt); }
+
+    // Keys in a fixed order; "author" and "deletedAt" are null when absent,
+    // "updatedAt" falls back to createdAt, "citations" only when not empty.
+    nlohmann::ordered_json toJson() const;
+    // Lenient: every key has a default and the kind and status are inferred
+    // when missing. Throws RecordTypeError only for a present value of the
+    // wrong type (or when `map` is not an object).
+    static BookmarkModel fromJson(const nlohmann::ordered_json &map);
+
+    // A new note with the change time and the given changes; everything
+    // else (id, createdAt, kind, status, citations) carried over.
+    BookmarkModel copyWith(zq::DateTime updatedAt, Changes changes) const;
+    BookmarkModel copyWith(zq::DateTime updatedAt) const { return copyWith(updatedAt, Changes()); }
+
+    bool operator==(const BookmarkModel &other) const { return d == other.d || *d == *other.d; }
+
+    // Shared by every copy of this note, and by nothing else.
+    const void *identity() const { return d.get(); }
+
+private:
+    std::shared_ptr<const Fields> d;
+};
+
+// Lets a list store keep the stored text of notes it has already written.
+inline const void *recordIdentity(const BookmarkModel &note) { return note.identity(); }
+
+Q_DECLARE_METATYPE(BookmarkModel)

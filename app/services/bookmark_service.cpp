@@ -1,0 +1,495 @@
+#include "services/bookmark_service.h"
+
+#include "core/async.h"
+#include "core/completion.h"
+#include "platform/cloud_app.h"
+#include "platform/cloud_auth.h"
+#include "platform/cloud_documents.h"
+#include "platform/native_services.h"
+#include "services/cloud_document_path.h"
+#include "services/telemetry_service.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+struct BookmarkService::SyncRun {
+    std::shared_ptr<zq::Completion> done = std::make_shared<zq::Completion>();
+    bool result = false;
+};
+
+namespace {
+
+QPointer<BookmarkService> s_instance;
+
+// The instance went away (tests reset it) while a synchronisation waited.
+struct ServiceGone {};
+int s_cloudWaitMs = BookmarkService::kCloudWaitMs;
+
+// What a log line may say about an error: never a path, id, e-mail, token or
+// stored text.
+QString logSafe(std::exception_ptr error)
+{
+    static const QRegularExpression codePattern(QStringLiteral("^[a-z][a-z-]{0,39}$"));
+    try {
+        std::rethrow_exception(error);
+    } catch (const CloudDocumentsError &e) {
+        return codePattern.match(e.code()).hasMatch() ? QStringLiteral("cloud error ") + e.code()
+                                                      : QStringLiteral("cloud error");
+    } catch (const TimeoutError &) {
+        return QStringLiteral("timed out");
+    } catch (const SavedDataError &e) {
+        return e.message();
+    } catch (const CloudPathError &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unexpected error");
+    }
+}
+
+void logLine(const char *what, std::exception_ptr error)
+{
+    qDebug().noquote() << QStringLiteral("[BookmarkService] ") + QLatin1String(what) + logSafe(error);
+}
+
+// A cloud call that outlives our wait keeps its back end alive until it ends.
+template<typename T>
+QCoro::Task<T> holding(std::shared_ptr<CloudDocuments> db, QCoro::Task<T> call)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(call);
+    else
+        co_return co_await std::move(call);
+}
+
+bool isBlankText(const nlohmann::ordered_json &value)
+{
+    if (value.is_null())
+        return true;
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    return QString::fromStdString(text).trimmed().isEmpty();
+}
+
+// Device list indexed by id; a later duplicate replaces the earlier one in
+// its place.
+struct NoteIndex {
+    QList<BookmarkModel> notes;
+    QHash<QString, qsizetype> position;
+
+    void put(const BookmarkModel &note)
+    {
+        const auto it = position.constFind(note.id());
+        if (it != position.constEnd()) {
+            notes[*it] = note;
+        } else {
+            position.insert(note.id(), notes.size());
+            notes.append(note);
+        }
+    }
+    const BookmarkModel *find(const QString &id) const
+    {
+        const auto it = position.constFind(id);
+        return it == position.constEnd() ? nullptr : &notes[*it];
+    }
+};
+
+} // namespace
+
+BookmarkService::BookmarkService(QObject *parent)
+    : ChangeNotifier(parent),
+      m_store(&BookmarkModel::fromJson, [](const BookmarkModel &note) { return note.toJson(); })
+{
+}
+
+BookmarkService &BookmarkService::instance()
+{
+    if (!s_instance) {
+        s_instance = new BookmarkService(QCoreApplication::instance());
+        s_instance->initAuthListener();
+    }
+    return *s_instance;
+}
+
+void BookmarkService::resetForTests()
+{
+    delete s_instance.data();
+    s_instance = nullptr;
+    s_cloudWaitMs = kCloudWaitMs;
+}
+
+void BookmarkService::setCloudWaitMsForTests(int ms) { s_cloudWaitMs = ms; }
+
+std::shared_ptr<CloudAuth> BookmarkService::activeAuth() const
+{
+    const NativeServices &services = NativeServices::instance();
+    if (!services.cloudApp || !services.cloudApp->hasDefaultApp())
+        return nullptr;
+    return services.cloudAuth;
+}
+
+std::shared_ptr<CloudDocuments> BookmarkService::database() const
+{
+    const NativeServices &services = NativeServices::instance();
+    if (!services.cloudApp || !services.cloudApp->hasDefaultApp())
+        return nullptr;
+    return services.cloudDocuments;
+}
+
+std::optional<QString> BookmarkService::resolveCurrentUserId() const
+{
+    if (const auto auth = activeAuth()) {
+        const std::optional<CloudUser> user = auth->currentUser();
+        if (user && !user->uid.isEmpty())
+            return user->uid;
+    }
+    try {
+        const std::optional<UserModel> cached = AuthService().cachedCurrentUser();
+        if (cached && !cached->uid().isEmpty())
+            return cached->uid();
+    } catch (...) {
+        // fall through to the web session
+    }
+    const QString email = AuthService().webSessionEmail().value_or(QString()).trimmed().toLower();
+    if (!email.isEmpty())
+        return QStringLiteral("web_") + email;
+    return std::nullopt;
+}
+
+QString BookmarkService::keyFor(const std::optional<QString> &userId)
+{
+    if (!userId || userId->isEmpty())
+        return QString::fromLatin1(kLegacyKey);
+    return QStringLiteral("zarqelin_") + *userId + QStringLiteral("_saved_bookmarks");
+}
+
+bool BookmarkService::canSyncToFirestore(const QString &userId) const
+{
+    if (userId.isEmpty() || userId.startsWith(QLatin1String("web_")))
+        return false;
+    const auto auth = activeAuth();
+    if (!auth)
+        return false;
+    const std::optional<CloudUser> user = auth->currentUser();
+    return user && user->uid == userId;
+}
+
+void BookmarkService::initAuthListener()
+{
+    QPointer<BookmarkService> self(this);
+    try {
+        if (const auto auth = activeAuth()) {
+            m_cloudAuthSubscription = auth->authStateChanges().listen(
+                [self](const std::optional<CloudUser> &user) {
+                    if (!self)
+                        return;
+                    if (user && !user->uid.isEmpty()) {
+                        emit self->changed();
+                        zq::runDetached(self->syncWithCloud(user->uid));
+                    } else {
+                        self->m_pendingCloudIds.clear();
+                        emit self->changed();
+                    }
+                },
+                [](std::exception_ptr) {});
+        }
+    } catch (...) {
+        // the other triggers still run
+    }
+    try {
+        m_userSubscription = m_auth.userStream().listen(
+            [self](const std::optional<UserModel> &user) {
+                if (self)
+                    self->onUserReported(user ? std::optional<QString>(user->uid()) : std::nullopt);
+            },
+            [](std::exception_ptr) {});
+    } catch (...) {
+        // the foreground trigger still runs
+    }
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_appState = QGuiApplication::applicationState();
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            const bool resumed = state == Qt::ApplicationActive && m_appState != Qt::ApplicationActive;
+            m_appState = state;
+            if (resumed)
+                zq::runDetached(syncWithCloud());
+        });
+    }
+}
+
+void BookmarkService::onUserReported(const std::optional<QString> &userId)
+{
+    if (!userId) {
+        m_pendingCloudIds.clear();
+        emit changed();
+        return;
+    }
+    emit changed();
+    zq::runDetached(syncWithCloud(*userId));
+}
+
+QCoro::Task<QList<BookmarkModel>> BookmarkService::getBookmarks()
+{
+    const QString key = keyFor(resolveCurrentUserId());
+    QList<BookmarkModel> notes = co_await m_store.read(key);
+    notes.removeIf([](const BookmarkModel &note) { return note.isDeleted(); });
+    co_return notes;
+}
+
+QCoro::Task<bool> BookmarkService::isBookmarked(QString id)
+{
+    const QList<BookmarkModel> notes = co_await getBookmarks();
+    co_return std::any_of(notes.cbegin(), notes.cend(), [&](const BookmarkModel &note) { return note.id() == id; });
+}
+
+QCoro::Task<void> BookmarkService::addBookmark(BookmarkModel note, std::optional<QString> userId)
+{
+    const std::optional<QString> owner = userId ? userId : resolveCurrentUserId();
+    QPointer<BookmarkService> self(this);
+    const QString key = keyFor(owner);
+    const auto change = [note](QList<BookmarkModel> list) {
+        list.removeIf([&](const BookmarkModel &n) { return n.id() == note.id(); });
+        list.prepend(note);
+        return list;
+    };
+    co_await m_store.update(key, change);
+    if (!self)
+        co_return;
+    emit changed();
+    if (owner && canSyncToFirestore(*owner))
+        zq::runDetached(pushToCloud(note, *owner));
+}
+
+QCoro::Task<void> BookmarkService::deleteBookmark(QString id, std::optional<QString> userId)
+{
+    const std::optional<QString> owner = userId ? userId : resolveCurrentUserId();
+    const zq::DateTime now = zq::DateTime::now();
+    std::optional<BookmarkModel> tombstone;
+    QPointer<BookmarkService> self(this);
+    const QString key = keyFor(owner);
+    const auto change = [&tombstone, id, now](QList<BookmarkModel> list) {
+        for (BookmarkModel &note : list) {
+            if (note.id() == id) {
+                note = note.copyWith(now, {.deletedAt = now});
+                tombstone = note;
+                break;
+            }
+        }
+        return list;
+    };
+    co_await m_store.update(key, change);
+    if (!self)
+        co_return;
+    emit changed();
+    if (tombstone && owner && canSyncToFirestore(*owner))
+        zq::runDetached(pushToCloud(*tombstone, *owner));
+}
+
+QCoro::Task<void> BookmarkService::pushToCloud(BookmarkModel note, QString userId)
+{
+    const std::shared_ptr<CloudDocuments> db = database();
+    if (!canSyncToFirestore(userId) || !db)
+        co_return;
+    const QString id = note.id();
+    QPointer<BookmarkService> self(this);
+    std::exception_ptr failure;
+    try {
+        const QString path = cloudPath({QString::fromLatin1(kUsersCollection), userId,
+                                        QString::fromLatin1(kNotesCollection), id});
+        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, note.toJson(), true));
+        if (!co_await zq::withTimeout(std::move(write), s_cloudWaitMs))
+            failure = std::make_exception_ptr(TimeoutError());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        if (m_pendingCloudIds.remove(id))
+            emit changed();
+        co_return;
+    }
+    logLine("Cloud push skipped/failed: ", failure);
+    if (!m_pendingCloudIds.contains(id)) {
+        m_pendingCloudIds.insert(id);
+        emit changed();
+    }
+}
+
+QCoro::Task<void> BookmarkService::migrateLegacyNotes(QString key)
+{
+    const QString legacyKey = QString::fromLatin1(kLegacyKey);
+    const ScopedJsonListStore<BookmarkModel> store = m_store;
+    QPointer<BookmarkService> self(this);
+    const QList<BookmarkModel> legacy = co_await store.read(legacyKey);
+    if (legacy.isEmpty())
+        co_return;
+    const auto mergeIn = [legacy](QList<BookmarkModel> list) {
+        NoteIndex index;
+        for (const BookmarkModel &note : list)
+            index.put(note);
+        for (const BookmarkModel &note : legacy)
+            if (!index.find(note.id()))
+                index.put(note);
+        return index.notes;
+    };
+    co_await store.update(key, mergeIn);
+    // Only what was moved leaves the shared list: a note saved there
+    // meanwhile stays for the next run.
+    const auto removeMoved = [legacy](QList<BookmarkModel> list) {
+        QHash<QString, BookmarkModel> moved;
+        for (const BookmarkModel &note : legacy)
+            moved.insert(note.id(), note);
+        list.removeIf([&](const BookmarkModel &note) {
+            const auto it = moved.constFind(note.id());
+            return it != moved.constEnd() && *it == note;
+        });
+        return list;
+    };
+    co_await store.update(legacyKey, removeMoved);
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<bool> BookmarkService::syncWithCloud(std::optional<QString> userId)
+{
+    const std::optional<QString> uid = userId ? userId : resolveCurrentUserId();
+    if (!uid || uid->isEmpty())
+        co_return false;
+    if (canSyncToFirestore(*uid)) {
+        std::shared_ptr<SyncRun> run = m_runningSync;
+        if (m_isSyncing && run)
+            m_resyncRequested = true;
+        else
+            run = startSync(*uid);
+        co_await zq::Completion::wait(run->done);
+        co_return run->result;
+    }
+    try {
+        const QString key = keyFor(uid);
+        co_await migrateLegacyNotes(key);
+        co_return true;
+    } catch (...) {
+        logLine("Local legacy migration failed: ", std::current_exception());
+    }
+    co_return false;
+}
+
+std::shared_ptr<BookmarkService::SyncRun> BookmarkService::startSync(const QString &userId)
+{
+    auto run = std::make_shared<SyncRun>();
+    m_isSyncing = true;
+    m_runningSync = run;
+    zq::runDetached(performCloudSync(userId, run));
+    return run;
+}
+
+QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_ptr<SyncRun> run)
+{
+    QPointer<BookmarkService> self(this);
+    const ScopedJsonListStore<BookmarkModel> store = m_store;
+    const QString key = keyFor(userId);
+    const int limit = s_cloudWaitMs;
+    bool result = false;
+    try {
+        co_await migrateLegacyNotes(key);
+        const std::shared_ptr<CloudDocuments> db = self ? database() : nullptr;
+        if (db) {
+            const QString collection = cloudPath({QString::fromLatin1(kUsersCollection), userId,
+                                                  QString::fromLatin1(kNotesCollection)});
+            QCoro::Task<std::vector<DocumentSnapshot>> read =
+                holding<std::vector<DocumentSnapshot>>(db, db->getCollection(collection));
+            const std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
+
+            NoteIndex remote;
+            for (const DocumentSnapshot &document : documents) {
+                if (!document.exists || !document.data.is_object())
+                    continue;
+                DocumentData data = document.data;
+                const auto id = data.find("id");
+                if (id == data.end() || isBlankText(*id))
+                    data["id"] = document.id.toStdString();
+                try {
+                    remote.put(BookmarkModel::fromJson(data));
+                } catch (...) {
+                    // an unreadable document is skipped
+                }
+            }
+
+            if (!self)
+                throw ServiceGone();
+            const QSet<QString> pending = m_pendingCloudIds;
+            QList<BookmarkModel> uploads;
+            QSet<QString> settled; // pending ids the cloud already holds as the device does
+            const auto merge = [&](QList<BookmarkModel> device) {
+                NoteIndex merged;
+                for (const BookmarkModel &note : device)
+                    merged.put(note);
+                QSet<QString> uploading;
+                for (const BookmarkModel &note : merged.notes) {
+                    const BookmarkModel *cloud = remote.find(note.id());
+                    if (!cloud || note.lastChange() > cloud->lastChange()) {
+                        uploads.append(note);
+                        uploading.insert(note.id());
+                    }
+                }
+                for (const BookmarkModel &cloud : remote.notes) {
+                    const BookmarkModel *mine = merged.find(cloud.id());
+                    if (!mine || cloud.lastChange() > mine->lastChange())
+                        merged.put(cloud);
+                }
+                // A pending id is settled once the cloud holds the device
+                // copy (a write that timed out after it was stored, or a
+                // newer cloud copy that won above); any other device copy is
+                // sent again so the id can clear.
+                for (const QString &id : pending) {
+                    const BookmarkModel *mine = merged.find(id);
+                    const BookmarkModel *cloud = remote.find(id);
+                    if (!mine || (cloud && mine->toJson() == cloud->toJson()))
+                        settled.insert(id);
+                    else if (!uploading.contains(id))
+                        uploads.append(*mine);
+                }
+                std::stable_sort(merged.notes.begin(), merged.notes.end(),
+                                 [](const BookmarkModel &a, const BookmarkModel &b) { return a.sortTime() > b.sortTime(); });
+                return merged.notes;
+            };
+            co_await store.update(key, merge);
+            if (!self)
+                throw ServiceGone();
+            for (const QString &id : settled)
+                m_pendingCloudIds.remove(id);
+
+            std::vector<QCoro::Task<void>> pushes;
+            pushes.reserve(std::size_t(uploads.size()));
+            for (const BookmarkModel &note : uploads)
+                pushes.push_back(pushToCloud(note, userId));
+            for (QCoro::Task<void> &push : pushes)
+                co_await std::move(push);
+            if (!self)
+                throw ServiceGone();
+            emit changed();
+            result = m_pendingCloudIds.isEmpty();
+        }
+    } catch (...) {
+        if (self)
+            logLine("syncWithCloud failed: ", std::current_exception());
+        result = false;
+    }
+    if (self) {
+        m_isSyncing = false;
+        if (m_runningSync == run)
+            m_runningSync.reset();
+        if (m_resyncRequested) {
+            m_resyncRequested = false;
+            zq::runDetached(syncWithCloud());
+        }
+    }
+    run->result = result;
+    run->done->complete();
+}

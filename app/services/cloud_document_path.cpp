@@ -1,0 +1,26 @@
+#include "services/cloud_document_path.h"
+
+#include <QStringList>
+
+bool isCloudPathSegment(const QString &segment)
+{
+    constexpr qsizetype kMaxBytes = 1500;
+    if (segment.isEmpty() || segment.contains(QLatin1Char('/')) || !segment.isValidUtf16())
+        return false;
+    if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+        return false;
+    if (segment.size() >= 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
+        return false;
+    return segment.toUtf8().size() <= kMaxBytes;
+}
+
+QString cloudPath(std::initializer_list<QString> segments)
+{
+    QStringList parts;
+    for (const QString &segment : segments) {
+        if (!isCloudPathSegment(segment))
+            throw CloudPathError();
+        parts << segment;
+    }
+    return parts.join(QLatin1Char('/'));
+}

@@ -1,0 +1,80 @@
+#include "services/preferences_string_store.h"
+
+#include "core/async.h"
+#include "core/preferences.h"
+#include "platform/preferences_store.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QCoro::Task<PreferencesStore *> openStore()
+{
+    const auto store = co_await zq::withTimeout(Preferences::obtain(), PreferencesStringStore::kStoreOpenLimitMs);
+    co_return store ? *store : nullptr;
+}
+
+Json scalarJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    default:
+        return nullptr;
+    }
+}
+
+// Each string element that is JSON text becomes that value; any other
+// element is kept as it is.
+QString listAsJsonArray(const QVariantList &items)
+{
+    Json array = Json::array();
+    for (const QVariant &item : items) {
+        if (item.typeId() == QMetaType::QString) {
+            const std::string text = item.toString().toStdString();
+            Json decoded = Json::parse(text, nullptr, false);
+            array.push_back(decoded.is_discarded() ? Json(text) : std::move(decoded));
+        } else {
+            array.push_back(scalarJson(item));
+        }
+    }
+    return QString::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> PreferencesStringStore::read(QString key) const
+{
+    PreferencesStore *store = co_await openStore();
+    if (!store)
+        throw SavedDataError(kStoreUnavailable);
+    const QVariant value = store->value(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        co_return value.toString();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        co_return listAsJsonArray(value.toList());
+    default:
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> PreferencesStringStore::write(QString key, QString value) const
+{
+    PreferencesStore *store = co_await openStore();
+    if (!store)
+        co_return false;
+    const QVariant present = store->value(key);
+    if (present.isValid() && present.typeId() != QMetaType::QString && !co_await store->remove(key))
+        co_return false;
+    co_return co_await store->setString(key, value);
+}

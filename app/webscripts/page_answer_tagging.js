@@ -1,0 +1,638 @@
+// Answer direction and quotation tagging, the third step of the skin's answer
+// pass. Decides right-to-left or left-to-right for every question and answer
+// card, block and table cell; boxes Arabic quotations (ibarah) inside
+// left-to-right answers with their translations below; marks section labels
+// and answer-mode lines; and, in finished answers only, splits mixed blocks
+// and links broken video addresses. Only classes, "dir" attributes and
+// wrapper elements are added; the text stays as it is.
+var zqTagging = (function () {
+  'use strict';
+  var AR = '\\u0621-\\u063A\\u0641-\\u064A\\u0671-\\u06D3';
+  var AR_LETTER = new RegExp('[' + AR + ']', 'g');
+  var AR_WORD = new RegExp('[' + AR + ']{2,}', 'g');
+  var LA_LETTER = /[A-Za-z]/g;
+  var LA_WORD = /[A-Za-z]{2,}/g;
+  var MARKS = /[\u0610-\u061A\u0640\u064B-\u065F\u0670\u06D6-\u06ED]/g;
+  var BASIC_AR = /[\u0621-\u064A]/;
+  var BASIC_AR_G = /[\u0621-\u064A]/g;
+  var PREFIX = '(?:arti\\s*/\\s*intisari|artinya|arti|intisari|terjemahan|terjemah|makna|maksud|meaning|translation)\\s*[:：]';
+  var STARTS_TRANSLATION = new RegExp('^\\s*' + PREFIX, 'i');
+  var INNER_TRANSLATION = new RegExp('(?:^|[\\s.;,])(' + PREFIX + ')', 'i');
+  var PROSE_HINT = /(?:^|[^A-Za-z])(artinya|arti\/intisari|intisari|terjemahan|kesimpulan|penjelasan|dalil|rujukan|ibarah|jawaban|mazhab|hukumnya|berikut|conclusion|meaning|translation|summary)(?![A-Za-z])/i;
+  var ARABIC_REQUEST = /bahasa\s+arab|in\s+arabic|بالعربية|باللغة\s+العربية/i;
+  var MODE_LINE = /^\s*[▸▶►▷]?\s*mode:\s*(.+?)\s*$/i;
+  var SECTION = /^[A-Z]\.\s+[A-Z0-9 ,&'’\/()\-–]+$/;
+  var METADATA_LINE = /^\s*(?:محاضرة|المحاضرة|درس|الدرس|معرف الفيديو|معرّف الفيديو|الرابط|رابط الفيديو|المصدر|المرجع|الكتاب|الجزء|الصفحة|القناة|الشيخ|المتحدث|فيديو)\s*[:：]/;
+  var PAREN_ONLY = new RegExp('^\\s*\\([^()]*[' + AR + '][^()]*\\)\\s*$');
+  var TRAILING_PAREN = new RegExp('\\([^()]*[' + AR + '][^()]*\\)\\s*$');
+  var QUOTE_LEAD = /^\s*(?:[-–•]\s*|\d+\s*[.\-)]\s*|[\u0621-\u064A]\s*[.\-)]\s*)?/;
+
+  function count(text, re) {
+    var m = String(text).match(re);
+    return m ? m.length : 0;
+  }
+  function wordsOf(text) {
+    var t = String(text).replace(MARKS, '');
+    return { a: count(t, AR_WORD), l: count(t, LA_WORD) };
+  }
+  function lettersOf(text) {
+    var ar = count(text, AR_LETTER);
+    var la = count(text, LA_LETTER);
+    return { ar: ar, la: la, ratio: ar + la ? ar / (ar + la) : 0 };
+  }
+  function basicArabic(text) { return count(text, BASIC_AR_G); }
+
+  function videoPattern() {
+    return typeof window.__zqVideoPattern === 'string' ? new RegExp(window.__zqVideoPattern, 'gi') : null;
+  }
+
+  // Step 1.1 of the card decision: text that says nothing about direction.
+  function stripNoise(text, isAnswer) {
+    var t = String(text);
+    var video = videoPattern();
+    if (video) t = t.replace(video, ' ');
+    t = t.replace(/https?:\/\/\S+/gi, ' ');
+    t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
+    t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
+    if (isAnswer) {
+      var quoted = function (min) {
+        return function (match, inner) { return basicArabic(inner) >= min ? ' ' : match; };
+      };
+      t = t.replace(/«([^»]*)»/g, quoted(3));
+      t = t.replace(/﴿([^﴾﴿]*)﴾/g, quoted(3));
+      t = t.replace(/﴾([^﴾﴿]*)﴿/g, quoted(3));
+      t = t.replace(/["“”]([^"“”]*)["“”]/g, quoted(8));
+      t = t.replace(/\(([^()]*)\)/g, function (match, inner) { return BASIC_AR.test(inner) ? ' ' : match; });
+    }
+    return t;
+  }
+
+  // ------------------------------------------------------------ ibarah test
+
+  function quotationInside(text) {
+    var t = String(text).replace(QUOTE_LEAD, '');
+    var m = t.match(/^«([^»]*)»/) || t.match(/^﴿([^﴾﴿]*)﴾/) || t.match(/^﴾([^﴾﴿]*)﴿/) || t.match(/^["“”]([^"“”]*)["“”]/);
+    return m ? m[1] : null;
+  }
+
+  function headingLike(text) {
+    var t = String(text).trim();
+    if (t.length < 24) return true;
+    if (t.length < 60 && new RegExp('^[' + AR + '0-9٠-٩]+[.\\-)]\\s').test(t) && !/[«»﴿﴾]/.test(t)) return true;
+    return false;
+  }
+
+  function hasQuotationMarks(text) {
+    if (/[«»﴿﴾]/.test(text)) return true;
+    var re = /["“”]([^"“”]*)["“”]/g;
+    var m;
+    while ((m = re.exec(text)) !== null) if (basicArabic(m[1]) >= 10) return true;
+    return false;
+  }
+
+  function segmentIsIbarah(text) {
+    var t = String(text || '').trim();
+    if (!t || STARTS_TRANSLATION.test(t)) return false;
+    var inside = quotationInside(t);
+    if (inside !== null) {
+      var q = lettersOf(inside);
+      if (q.ar >= 10 && q.ar > 2 * q.la) return true;
+    }
+    var L = lettersOf(stripNoise(t, false));
+    if (hasQuotationMarks(t) && L.ar >= 12 && L.ratio >= 0.55) return true;
+    return !headingLike(t) && L.ar >= 24 && L.ratio >= 0.70;
+  }
+
+  // In a right-to-left card only a standalone quotation is boxed.
+  function standaloneQuotation(text) {
+    var lines = String(text).split('\n').filter(function (line) { return !METADATA_LINE.test(line); });
+    var t = lines.join('\n').replace(TRAILING_PAREN, '');
+    var total = lettersOf(t).ar;
+    if (total < 16) return false;
+    var inside = 0;
+    var re = /«([^»]*)»|﴿([^﴾﴿]*)﴾|﴾([^﴾﴿]*)﴿|["“”]([^"“”]*)["“”]/g;
+    var m;
+    while ((m = re.exec(t)) !== null) inside += lettersOf(m[1] || m[2] || m[3] || m[4] || '').ar;
+    return inside >= 16 && inside / total >= 0.72;
+  }
+
+  // ------------------------------------------------------------ card text
+
+  var SKIP_TEXT = '.thinking-chain, thinking-chain-view, .zq-answer-actions, button, mat-icon';
+  function cardText(card) {
+    var parts = [];
+    var walker = document.createTreeWalker(card, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        if (node.nodeType === 1) {
+          if (node.matches(SKIP_TEXT)) return NodeFilter.FILTER_REJECT;
+          if (node.tagName === 'BR') parts.push('\n');
+          return NodeFilter.FILTER_SKIP;
+        }
+        return NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    var node;
+    while ((node = walker.nextNode()) !== null) parts.push(node.nodeValue);
+    return parts.join('');
+  }
+
+  function blockText(el) {
+    var parts = [];
+    var walker = document.createTreeWalker(el, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        if (node.nodeType === 1) {
+          if (node.tagName === 'BR') parts.push('\n');
+          return NodeFilter.FILTER_SKIP;
+        }
+        return NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    var node;
+    while ((node = walker.nextNode()) !== null) parts.push(node.nodeValue);
+    return parts.join('');
+  }
+
+  function setAttr(el, name, value) { if (el && el.getAttribute(name) !== value) el.setAttribute(name, value); }
+  function setClass(el, name, on) { if (el && el.classList.contains(name) !== on) el.classList.toggle(name, on); }
+  function setStyle(el, prop, value) { if (el && el.style.getPropertyValue(prop) !== value) el.style.setProperty(prop, value); }
+
+  // ----------------------------------------------------- card direction
+
+  function decideQuestion(text) {
+    var w = wordsOf(stripNoise(text, false));
+    if (w.a + w.l === 0) return null;
+    var r = w.a / (w.a + w.l);
+    return w.a >= 2 && r >= 0.55 ? 'rtl' : 'ltr';
+  }
+
+  function decideAnswer(text, question) {
+    var w = wordsOf(stripNoise(text, true));
+    if (w.a + w.l === 0) return null;
+    var r = w.a / (w.a + w.l);
+    if (w.a >= 18 && r >= 0.78) return 'rtl';
+    if (w.l >= 2 && PROSE_HINT.test(text)) return 'ltr';
+    if (w.l >= 12 && w.l / (w.a + w.l) >= 0.30) return 'ltr';
+    if (question && question.dir === 'ltr' && !ARABIC_REQUEST.test(question.text) && w.l >= 2 && w.a < 14) return 'ltr';
+    return w.a >= 6 && r >= 0.72 ? 'rtl' : 'ltr';
+  }
+
+  function setCardDir(card, dir) {
+    setAttr(card, 'dir', dir);
+    setClass(card, 'zq-dir-rtl', dir === 'rtl');
+    setClass(card, 'zq-dir-ltr', dir === 'ltr');
+  }
+
+  function pairedQuestion(card, T, questionsInOrder) {
+    var turn = card.closest('.chat-message-pair, chat-turn, app-chat-turn');
+    var q = turn ? turn.querySelector(T.questionCard) : null;
+    if (!q) {
+      var questions = questionsInOrder();
+      for (var i = questions.length - 1; i >= 0; i -= 1) {
+        if (questions[i].compareDocumentPosition(card) & Node.DOCUMENT_POSITION_FOLLOWING) { q = questions[i]; break; }
+      }
+    }
+    if (!q) return null;
+    return { dir: q.__zqDir ? q.__zqDir.dir : null, text: q.__zqDir ? q.__zqDir.text : '' };
+  }
+
+  // ------------------------------------------------------------ splitting
+
+  var PLAIN_SPAN_BLOCKERS = /citation|icon|button|link|ibarah|label/i;
+  function flattenPlainSpans(block) {
+    Array.prototype.slice.call(block.querySelectorAll('span')).forEach(function (span) {
+      if (span.getAttribute('role') || span.getAttribute('aria-label')) return;
+      if (PLAIN_SPAN_BLOCKERS.test(span.getAttribute('class') || '')) return;
+      if (span.querySelector('button, ul, ol, table')) return;
+      var parent = span.parentNode;
+      while (span.firstChild) parent.insertBefore(span.firstChild, span);
+      parent.removeChild(span);
+    });
+    block.normalize();
+  }
+
+  // Where a Latin lead-in ending in a colon hands over to a quotation: the
+  // index just after the colon, or -1.
+  function leadInCut(line) {
+    var m = line.match(/[:：]\s*(?:\d+\s*[.\-)]?\s*)?[«﴿]/);
+    if (!m) return -1;
+    var lead = line.slice(0, m.index + 1);
+    if (!/^\s*[A-Za-z]/.test(lead) || count(lead, LA_LETTER) < 4 || /[«﴿]/.test(lead)) return -1;
+    var after = line.slice(m.index + m[0].length - 1);
+    return count(after, AR_LETTER) >= 8 ? m.index + 1 : -1;
+  }
+
+  function translationCut(line) {
+    var inner = line.match(INNER_TRANSLATION);
+    if (!inner) return -1;
+    var at = inner.index + inner[0].indexOf(inner[1]);
+    return at > 0 && line.slice(0, at).trim() ? at : -1;
+  }
+
+  // Cuts a block's children into segments (lists of nodes).
+  function segmentsOf(block) {
+    var segments = [];
+    var current = [];
+    function flush() {
+      if (current.length) segments.push(current);
+      current = [];
+    }
+    function pushText(text) {
+      var rest = text;
+      if (!current.length) {
+        var lead = leadInCut(rest);
+        if (lead > 0) {
+          current.push(document.createTextNode(rest.slice(0, lead)));
+          flush();
+          rest = rest.slice(lead);
+        }
+      }
+      var at = translationCut(rest);
+      if (at > 0) {
+        current.push(document.createTextNode(rest.slice(0, at)));
+        flush();
+        rest = rest.slice(at);
+      } else if (STARTS_TRANSLATION.test(rest) && textOfNodes(current).trim()) {
+        flush();
+      }
+      if (rest) current.push(document.createTextNode(rest));
+    }
+    Array.prototype.slice.call(block.childNodes).forEach(function (node) {
+      if (node.nodeType === 3) {
+        node.nodeValue.split('\n').forEach(function (line, i) {
+          if (i > 0) flush();
+          pushText(line);
+        });
+        return;
+      }
+      if (node.nodeType !== 1) return;
+      if (node.tagName === 'BR') {
+        flush();
+        return;
+      }
+      if (STARTS_TRANSLATION.test(node.textContent || '')) flush();
+      current.push(node);
+    });
+    flush();
+    // Blank pieces stay with their neighbour, so no node is lost.
+    var out = [];
+    segments.forEach(function (segment) {
+      if (textOfNodes(segment).trim() || !out.length) out.push(segment);
+      else out[out.length - 1] = out[out.length - 1].concat(segment);
+    });
+    if (out.length > 1 && !textOfNodes(out[0]).trim()) {
+      var blank = out.shift();
+      out[0] = blank.concat(out[0]);
+    }
+    return out;
+  }
+
+  function textOfNodes(nodes) {
+    return nodes.map(function (n) { return n.nodeType === 3 ? n.nodeValue : n.textContent; }).join('');
+  }
+
+  function splitBlock(block) {
+    if (block.dataset.zqSplit) return true;
+    if (block.querySelector('.zq-ibarah, .zq-ibarah-trans, ul, ol, table')) return false;
+    var probeSegments = segmentsOfText(blockText(block));
+    if (!mixedKinds(probeSegments)) return false;
+    flattenPlainSpans(block);
+    var segments = segmentsOf(block);
+    var kinds = [];
+    for (var i = 0; i < segments.length; i += 1) {
+      var text = textOfNodes(segments[i]).trim();
+      var ibarah = segmentIsIbarah(text);
+      if (!ibarah && i > 0 && kinds[i - 1] === 'ibarah' && !STARTS_TRANSLATION.test(text) &&
+          (METADATA_LINE.test(text) || PAREN_ONLY.test(text)))
+        ibarah = true;
+      kinds.push(ibarah ? 'ibarah' : 'prose');
+    }
+    if (kinds.indexOf('ibarah') < 0 || kinds.indexOf('prose') < 0) return false;
+    var groups = [];
+    for (var j = 0; j < segments.length; j += 1) {
+      var last = groups[groups.length - 1];
+      if (last && last.kind === kinds[j]) last.segments.push(segments[j]);
+      else groups.push({ kind: kinds[j], segments: [segments[j]] });
+    }
+    while (block.firstChild) block.removeChild(block.firstChild);
+    groups.forEach(function (group) {
+      var box = document.createElement('div');
+      if (group.kind === 'ibarah') {
+        box.className = 'zq-ibarah';
+        box.setAttribute('dir', 'rtl');
+      } else {
+        box.className = 'zq-ibarah-trans zq-ltr-block';
+        box.setAttribute('dir', 'ltr');
+      }
+      group.segments.forEach(function (segment, k) {
+        if (k > 0) box.appendChild(document.createElement('br'));
+        segment.forEach(function (node, n) {
+          if (node.nodeType === 3 && n === 0) node.nodeValue = node.nodeValue.replace(/^\s+/, '');
+          box.appendChild(node);
+        });
+      });
+      block.appendChild(box);
+    });
+    block.dataset.zqSplit = '1';
+    setClass(block, 'zq-ibarah-host', true);
+    setClass(block, 'zq-ltr-block', true);
+    setClass(block, 'zq-rtl-block', false);
+    setClass(block, 'zq-ibarah', false);
+    setAttr(block, 'dir', 'ltr');
+    var item = block.closest('li');
+    if (item && groups[0].kind === 'ibarah') setClass(item, 'zq-ibarah-item', true);
+    return true;
+  }
+
+  // A text-only preview of the segments, so blocks that would not split are
+  // never rebuilt.
+  function segmentsOfText(text) {
+    var out = [];
+    String(text).split('\n').forEach(function (line) {
+      var rest = line;
+      var lead = leadInCut(rest);
+      if (lead > 0) {
+        out.push(rest.slice(0, lead));
+        rest = rest.slice(lead);
+      }
+      var at = translationCut(rest);
+      if (at > 0) {
+        out.push(rest.slice(0, at));
+        rest = rest.slice(at);
+      }
+      if (rest.trim()) out.push(rest);
+    });
+    return out;
+  }
+
+  function mixedKinds(segments) {
+    var ibarah = false;
+    var prose = false;
+    for (var i = 0; i < segments.length; i += 1) {
+      var t = segments[i].trim();
+      var isIbarah = segmentIsIbarah(t) ||
+        (i > 0 && segmentIsIbarah(segments[i - 1].trim()) && !STARTS_TRANSLATION.test(t) && (METADATA_LINE.test(t) || PAREN_ONLY.test(t)));
+      if (isIbarah) ibarah = true; else prose = true;
+    }
+    return ibarah && prose;
+  }
+
+  // ------------------------------------------------------------ video links
+
+  function videoHostNamed(text) {
+    return /youtu/i.test(text);
+  }
+
+  function makeLink(url) {
+    var a = document.createElement('a');
+    a.className = 'zq-yt-link';
+    a.setAttribute('dir', 'ltr');
+    a.setAttribute('href', url);
+    a.setAttribute('target', '_blank');
+    a.setAttribute('rel', 'noopener noreferrer');
+    a.textContent = url;
+    return a;
+  }
+
+  function linkVideos(block) {
+    var repair = window.__zqRepairVideoCandidate;
+    var source = window.__zqVideoPattern;
+    if (typeof repair !== 'function' || typeof source !== 'string') return;
+    // A link cut short by the provider, continued in the text after it.
+    Array.prototype.slice.call(block.querySelectorAll('a')).forEach(function (a) {
+      if (a.closest('.thinking-chain')) return;
+      var href = a.getAttribute('href') || '';
+      if (!videoHostNamed(href) && !videoHostNamed(a.textContent || '')) return;
+      var next = a.nextSibling;
+      var base = (a.textContent || '').trim() || href;
+      if (next && next.nodeType === 3) {
+        var m = next.nodeValue.match(/^\s*\/?\s*[A-Za-z0-9_~%!$&'*+,;=:@.?#\/-]+/);
+        if (m && (/\/\s*$/.test(base) || /^\s*\//.test(next.nodeValue))) {
+          var joined = repair(base + m[0]);
+          if (joined) {
+            next.nodeValue = joined.trailing + next.nodeValue.slice(m[0].length);
+            base = joined.url;
+          }
+        }
+      }
+      var fixed = repair(base) || repair(href);
+      if (!fixed) return;
+      setAttr(a, 'href', fixed.url);
+      if (a.textContent !== fixed.url && videoHostNamed(a.textContent || '')) a.textContent = fixed.url;
+      setClass(a, 'zq-yt-link', true);
+      setAttr(a, 'dir', 'ltr');
+      setAttr(a, 'target', '_blank');
+      setAttr(a, 'rel', 'noopener noreferrer');
+    });
+    block.normalize();
+    var walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        return node.parentElement && node.parentElement.closest('a, button, code, pre, .thinking-chain')
+          ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    var texts = [];
+    var node;
+    while ((node = walker.nextNode()) !== null) if (videoHostNamed(node.nodeValue)) texts.push(node);
+    texts.forEach(function (textNode) {
+      var value = textNode.nodeValue;
+      var re = new RegExp(source, 'gi');
+      var pieces = [];
+      var last = 0;
+      var m;
+      while ((m = re.exec(value)) !== null) {
+        var fixed = repair(m[0]);
+        if (!fixed) continue;
+        if (m.index > last) pieces.push(document.createTextNode(value.slice(last, m.index)));
+        pieces.push(makeLink(fixed.url));
+        if (fixed.trailing) pieces.push(document.createTextNode(fixed.trailing));
+        last = m.index + m[0].length;
+      }
+      if (!pieces.length) return;
+      if (last < value.length) pieces.push(document.createTextNode(value.slice(last)));
+      var parent = textNode.parentNode;
+      pieces.forEach(function (p) { parent.insertBefore(p, textNode); });
+      parent.removeChild(textNode);
+    });
+  }
+
+  // ------------------------------------------------------------ blocks
+
+  function isCell(el) { return el.tagName === 'TD' || el.tagName === 'TH' || !!el.closest('td, th'); }
+  function cellOf(el) { return el.tagName === 'TD' || el.tagName === 'TH' ? el : el.closest('td, th'); }
+  function listHolder(el) { return el.tagName === 'UL' || el.tagName === 'OL' || !!el.querySelector('ul, ol'); }
+  var TABLE_FRAME = '.table-container, .table-wrapper, .table-block, .zq-table-frame';
+
+  function tableDirection(table, rtlCard) {
+    if (table.__zqTableDir && table.__zqTableDir.rtlCard === rtlCard) return;
+    var dir = 'rtl';
+    if (!rtlCard) {
+      var L = lettersOf(table.textContent || '');
+      dir = L.ar >= 6 && L.ratio >= 0.5 ? 'rtl' : 'ltr';
+    }
+    table.__zqTableDir = { rtlCard: rtlCard, dir: dir };
+    setAttr(table, 'dir', dir);
+    var frame = table.parentElement && table.parentElement.closest(TABLE_FRAME);
+    if (frame) setAttr(frame, 'dir', dir);
+  }
+
+  function markSection(block) {
+    if (block.tagName !== 'P') return;
+    var first = block.firstElementChild;
+    var lead = first && first.previousSibling;
+    var leading = '';
+    for (var n = block.firstChild; n && n !== first; n = n.nextSibling) leading += n.textContent || '';
+    var bold = first && (first.tagName === 'B' || first.tagName === 'STRONG') && !leading.trim() &&
+      SECTION.test((first.textContent || '').trim());
+    var colon = bold ? first.nextElementSibling : null;
+    var section = !!(colon && (colon.textContent || '').trim() === ':');
+    setClass(block, 'zq-section', section);
+    if (section) {
+      var gap = colon.nextElementSibling;
+      if (gap && !(gap.textContent || '').trim()) setClass(gap, 'zq-gap', true);
+    }
+    return lead;
+  }
+
+  function markMode(block, text) {
+    var m = String(text).trim().match(MODE_LINE);
+    setClass(block, 'zq-mode', !!m);
+    if (m) setAttr(block, 'data-zq-mode', m[1]);
+    else if (block.hasAttribute('data-zq-mode')) block.removeAttribute('data-zq-mode');
+  }
+
+  function wrapLead(item) {
+    if (item.dataset.zqLeadWrapped) return;
+    var sub = null;
+    for (var c = item.firstChild; c; c = c.nextSibling) if (c.nodeType === 1 && (c.tagName === 'UL' || c.tagName === 'OL')) { sub = c; break; }
+    if (!sub || !item.firstChild || item.firstChild === sub) return;
+    var lead = [];
+    for (var n = item.firstChild; n && n !== sub; n = n.nextSibling) lead.push(n);
+    var text = textOfNodes(lead).trim();
+    if (!text || !segmentIsIbarah(text)) return;
+    var box = document.createElement('div');
+    box.className = 'zq-ibarah';
+    box.setAttribute('dir', 'rtl');
+    lead.forEach(function (node) { box.appendChild(node); });
+    item.insertBefore(box, sub);
+    item.dataset.zqLeadWrapped = '1';
+    setClass(item, 'zq-ibarah-item', true);
+  }
+
+  function processBlock(block, rtlCard, finished) {
+    // The engine's own text length keys the work; the block's text is read
+    // only when that changed.
+    var key = (block.textContent || '').length + '|' + (finished ? 1 : 0) + '|' + (rtlCard ? 'rtl' : 'ltr');
+    if (block.__zqKey === key) return;
+    block.__zqKey = key;
+    var text = blockText(block);
+    markMode(block, text);
+    var cell = isCell(block) ? cellOf(block) : null;
+    var item = block.tagName === 'LI' ? block : null;
+    if (rtlCard) {
+      setAttr(block, 'dir', 'rtl');
+      setClass(block, 'zq-rtl-block', false);
+      setClass(block, 'zq-ltr-block', false);
+      if (cell) {
+        setStyle(cell, 'text-align', 'right');
+        tableDirection(cell.closest('table'), true);
+      }
+      var standalone = !block.dataset.zqSplit && (block.tagName === 'BLOCKQUOTE' || standaloneQuotation(text));
+      setClass(block, 'zq-ibarah', standalone);
+      if (item || block.closest('li')) setClass(item || block.closest('li'), 'zq-ibarah-item', standalone);
+      setClass(block, 'zq-section', false);
+      return;
+    }
+    markSection(block);
+    if (block.dataset.zqSplit) {
+      setAttr(block, 'dir', 'ltr');
+      return;
+    }
+    var L = lettersOf(text);
+    if (finished && !item && !cell && L.ar >= 10 && L.la >= 6 && splitBlock(block)) return;
+    var holder = listHolder(block);
+    var ibarah = !holder && !cell &&
+      ((block.tagName === 'BLOCKQUOTE' && L.ar >= 10 && L.ratio >= 0.55) || segmentIsIbarah(text));
+    var arabicCell = !!cell && L.ar >= 3 && L.ratio >= 0.5;
+    var arabic = !holder && ((!cell && (ibarah || (L.ar >= 8 && L.ratio >= 0.58))) || arabicCell);
+    setAttr(block, 'dir', arabic ? 'rtl' : 'ltr');
+    if (cell) {
+      setStyle(cell, 'text-align', arabic ? 'right' : 'left');
+      var table = cell.closest('table');
+      if (table) tableDirection(table, false);
+    }
+    setClass(block, 'zq-rtl-block', arabic && !ibarah);
+    setClass(block, 'zq-ltr-block', !arabic);
+    setClass(block, 'zq-ibarah', ibarah);
+    var li = item || block.closest('li');
+    if (li) setClass(li, 'zq-ibarah-item', ibarah || li.classList.contains('zq-ibarah-item') && !!li.querySelector(':scope > .zq-ibarah'));
+  }
+
+  var BLOCKS = '.paragraph, p, blockquote, li, td, th';
+
+  function blocksOf(card) {
+    return Array.prototype.slice.call(card.querySelectorAll(BLOCKS)).filter(function (el) {
+      if (el.closest('.thinking-chain, thinking-chain-view, .zq-answer-actions, .zq-ibarah, .zq-ibarah-trans')) return false;
+      if (el.tagName === 'LI') return !el.querySelector('p, .paragraph, ul, ol');
+      if (el.tagName === 'TD' || el.tagName === 'TH') return !el.querySelector('p, .paragraph, li');
+      return true;
+    });
+  }
+
+  // ------------------------------------------------------------ the pass
+
+  // The answer containers and question cards to look at; questionsInOrder()
+  // gives every question card of the page, asked for only when needed.
+  function tag(T, containers, questionCards, questionsInOrder) {
+    questionCards.forEach(function (q) {
+      var text = cardText(q);
+      if (q.__zqDir && q.__zqDir.len === text.length) return;
+      var dir = decideQuestion(text);
+      q.__zqDir = { len: text.length, dir: dir, text: text };
+      if (dir) setCardDir(q, dir);
+    });
+    containers.forEach(function (container) {
+      var card = container.querySelector(T.answerCard);
+      if (!card) return;
+      var finished = !!container.querySelector(T.finishedMark);
+      var text = cardText(card);
+      if (!card.__zqDir || card.__zqDir.len !== text.length) {
+        var dir = decideAnswer(text, pairedQuestion(card, T, questionsInOrder));
+        card.__zqDir = { len: text.length, dir: dir };
+        if (dir) setCardDir(card, dir);
+      }
+      var rtl = card.getAttribute('dir') === 'rtl';
+      card.querySelectorAll('td, th').forEach(function (cell) {
+        var len = (cell.textContent || '').length;
+        if (cell.__zqCellLen === len) return;
+        cell.__zqCellLen = len;
+        var w = wordsOf(cell.textContent || '');
+        setAttr(cell, 'dir', w.a > 0 && w.a > 1.5 * w.l ? 'rtl' : 'ltr');
+      });
+      blocksOf(card).forEach(function (block) { processBlock(block, rtl, finished); });
+      if (finished && !rtl) {
+        card.querySelectorAll('li').forEach(function (li) {
+          if (!li.closest('.thinking-chain') && li.querySelector(':scope > ul, :scope > ol')) wrapLead(li);
+        });
+      }
+      if (finished) {
+        card.querySelectorAll(BLOCKS).forEach(function (block) {
+          if (block.closest('.thinking-chain')) return;
+          var t = block.textContent || '';
+          if (block.__zqLinkLen === t.length) return;
+          block.__zqLinkLen = t.length;
+          if (videoHostNamed(t)) {
+            linkVideos(block);
+            block.__zqLinkLen = (block.textContent || '').length;
+          }
+        });
+      }
+    });
+  }
+
+  return {
+    tag: tag,
+    decideQuestion: decideQuestion,
+    decideAnswer: decideAnswer,
+    segmentIsIbarah: segmentIsIbarah
+  };
+})();
