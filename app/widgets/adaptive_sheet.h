@@ -24,6 +24,12 @@ struct AdaptiveSheetGeometry {
     static QSize cappedSize(const QSize &window);
     // The dialog, centred in the window, for content that wants contentHeight.
     static QRect dialogRect(const QSize &window, int contentHeight);
+
+    // A bottom sheet: at most kBottomMaxWidth wide, centred on the window's
+    // bottom edge, at most the window's height.
+    static constexpr int kBottomMaxWidth = 760;
+    static QSize bottomCappedSize(const QSize &window);
+    static QRect bottomRect(const QSize &window, int contentHeight);
 };
 
 // Completes once with the sheet's value, or empty when dismissed.
@@ -58,6 +64,9 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
     bool scrollControlled() const { return m_scrollControlled; }
+    // Placed on the window's bottom edge with rounded top corners.
+    bool atBottom() const { return m_atBottom; }
+    void setAtBottom(bool atBottom);
     QSize screenSize() const { return m_screenSize; }
     // Closes the sheet with a value (the future completes with it).
     void close(const QVariant &value = QVariant());
@@ -82,6 +91,7 @@ private:
 
     QColor m_background;
     bool m_scrollControlled;
+    bool m_atBottom = false;
     std::shared_ptr<SheetResult> m_result;
     QWidget *m_content = nullptr;
     QWidget *m_frame = nullptr; // the content, or the scroll area around it
@@ -119,6 +129,7 @@ private:
 struct AdaptiveSheetOptions {
     std::optional<QColor> backgroundColor; // default: the theme's raised surface
     bool isScrollControlled = false;       // true: the content scrolls itself
+    bool atBottom = false;                 // a bottom sheet instead of a centred dialog
 };
 
 // Builds the content; the sheet is its parent and the way to close it.

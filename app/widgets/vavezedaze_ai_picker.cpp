@@ -13,6 +13,7 @@
 #include "widgets/apple_interactive_wrapper.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -39,12 +40,39 @@ const PositionCopy kPositions[] = {
 };
 constexpr int kPositionCount = int(std::size(kPositions));
 
-// The drag handle at the top of the sheet.
+// The drag handle at the top of the sheet: dragging it down far enough
+// dismisses the sheet.
 class Handle : public QWidget {
 public:
-    explicit Handle(QWidget *parent) : QWidget(parent) { setFixedHeight(24); }
+    static constexpr int kDismissDrag = 48;
+
+    Handle(AdaptiveSheet *sheet, QWidget *parent) : QWidget(parent), m_sheet(sheet)
+    {
+        setFixedHeight(24);
+        setCursor(Qt::OpenHandCursor);
+    }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_pressY = event->globalPosition().y();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_pressY && event->globalPosition().y() - *m_pressY >= kDismissDrag && m_sheet) {
+            m_pressY.reset();
+            m_sheet->dismiss();
+        }
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_pressY.reset();
+        event->accept();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -53,6 +81,10 @@ protected:
         p.setBrush(ZQColors::border(AppTheme::isDarkAt(this)));
         p.drawRoundedRect(QRectF((width() - 36) / 2.0, 12, 36, 4), 2, 2);
     }
+
+private:
+    QPointer<AdaptiveSheet> m_sheet;
+    std::optional<double> m_pressY;
 };
 
 // A row's rounded, outlined surface.
@@ -149,7 +181,7 @@ VavezedazeAiPicker::VavezedazeAiPicker(QList<SubAgentModel> subAgents, ComingSoo
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_handle = new Handle(this);
+    m_handle = new Handle(m_sheet, this);
     outer->addWidget(m_handle);
     m_scroll = zqVerticalScrollArea(this, 24);
     outer->addWidget(m_scroll, 1);
@@ -179,6 +211,7 @@ VavezedazeAiPicker::VavezedazeAiPicker(QList<SubAgentModel> subAgents, ComingSoo
     }
     column->addStretch(1);
     m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // the sheet's own surface shows through
 }
 
 QWidget *VavezedazeAiPicker::buildRow(const SubAgentModel &sub, int position, bool soon)
@@ -256,6 +289,7 @@ QCoro::Task<void> VavezedazeAiPicker::show(QWidget *context, QList<SubAgentModel
     const QList<SubAgentModel> subs = subAgents;
     AdaptiveSheetOptions options;
     options.isScrollControlled = true;
+    options.atBottom = true;
     // Named before the await: GCC 12 destroys temporaries of an awaited call twice.
     AdaptiveSheetBuilder build = [subs, isComingSoon](AdaptiveSheet *sheet) {
         return new VavezedazeAiPicker(subs, isComingSoon, sheet);

@@ -45,6 +45,7 @@ public:
     QList<AppleInteractiveWrapper *> rows() const { return m_rows; }
     // Whether the row at index is shown as coming soon.
     bool rowIsComingSoon(int index) const { return m_soon.value(index); }
+    QWidget *handle() const { return m_handle; }
     ZQText *titleView() const { return m_title; }
     ZQText *subtitleView() const { return m_subtitle; }
     QScrollArea *scrollArea() const { return m_scroll; }

@@ -20,6 +20,7 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "widgets/vavezedaze_ai_picker.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +226,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("volumes as written") << "id" << qint64(120) << "1.250+ Jilid" << qint64(0) << qint64(-1)
                                             << QStringList{"120 kitab", "1.250+ jilid"};
+        QTest::newRow("Arabic digits throughout") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
+                                                  << QStringList{"٦٧ كتاب", "٧٥+ مجلد", "٣٬٦٠٠ صفحة"};
         QTest::newRow("leading blanks") << "id" << qint64(0) << "  30 jilid" << qint64(0) << qint64(-1)
                                         << QStringList{"30 jilid"};
         QTest::newRow("no volume word") << "id" << qint64(0) << "30 volumes" << qint64(0) << qint64(-1) << QStringList{};
@@ -389,9 +392,18 @@ private slots:
         QCOMPARE(sheetsDuringPick, 0);
     }
 
+    void closingThePickerOtherwisePicksNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("outside") << "outside";
+        QTest::newRow("drag down") << "drag";
+    }
     void closingThePickerOtherwisePicksNothing()
     {
+        QFETCH(QString, how);
         Stage stage;
+        stage.app->resize(1000, 900);
         const QList<SubAgentModel> subs = *builtIn(QStringLiteral("fiqh_vavezedaze")).subAgents;
         int picks = 0;
         bool done = false;
@@ -399,7 +411,27 @@ private slots:
         auto task = VavezedazeAiPicker::show(stage.page, subs, {}, pick);
         task.then([&] { done = true; });
         QTRY_VERIFY(stage.picker());
-        QTest::keyClick(stage.app->modalLayer(), Qt::Key_Escape);
+        // A bottom sheet, at most 760 wide, centred on the bottom edge.
+        AdaptiveSheet *sheet = stage.sheet();
+        QCOMPARE(sheet->geometry().bottom(), stage.app->modalLayer()->height() - 1);
+        QCOMPARE(sheet->width(), 760);
+        QCOMPARE(sheet->x(), 120);
+        if (how == QLatin1String("escape")) {
+            QTest::keyClick(stage.app->modalLayer(), Qt::Key_Escape);
+        } else if (how == QLatin1String("outside")) {
+            QTest::mouseClick(stage.app->modalLayer(), Qt::LeftButton, {}, QPoint(20, 20));
+        } else {
+            QWidget *handle = stage.picker()->handle();
+            const QPoint at = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, at);
+            QMouseEvent small(QEvent::MouseMove, QPointF(at + QPoint(0, 10)), handle->mapToGlobal(QPointF(at + QPoint(0, 10))),
+                              Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(handle, &small);
+            QVERIFY(stage.sheet()); // a short pull keeps it open
+            QMouseEvent far(QEvent::MouseMove, QPointF(at + QPoint(0, 60)), handle->mapToGlobal(QPointF(at + QPoint(0, 60))),
+                            Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(handle, &far);
+        }
         QTRY_VERIFY(done);
         QCOMPARE(picks, 0);
     }
