@@ -3,6 +3,7 @@
 #include "core/design/zq_text_field.h"
 #include "core/design/zq_button.h"
 #include "core/navigator.h"
+#include "core/route_table.h"
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_http_server.h"
@@ -405,6 +406,33 @@ private slots:
         ListPage all(QStringLiteral("en"));
         QCOMPARE(all.screen->appBar()->title(), QStringLiteral("AI"));
         QVERIFY(!all.screen->appBar()->backButton()->isVisible());
+    }
+
+    void bothRoutesBuildTheList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("all fields") << "/specialists" << QVariant() << "";
+        QTest::newRow("one field") << "/specialists" << QVariant(QStringLiteral("hadith")) << "hadith";
+        QTest::newRow("assistants") << "/agent" << QVariant() << "";
+    }
+    void bothRoutesBuildTheList()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, argument);
+        QFETCH(QString, field);
+        TestEnvironment env;
+        FakeHttpServer server;
+        server.serveAsApiHost();
+        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        // Built and dropped while its loads are still running.
+        std::unique_ptr<QWidget> page(RouteTable::build(RouteTable::resolve(name, argument)));
+        auto *screen = qobject_cast<SpecialistListScreen *>(page.get());
+        QVERIFY(screen);
+        QCOMPARE(screen->field() ? screen->field()->id : QString(), field);
+        page.reset();
+        QTest::qWait(50);
     }
 
     void backPopsTheRouteOutsideTheShell()
