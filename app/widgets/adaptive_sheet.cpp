@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -118,9 +119,24 @@ int AdaptiveSheet::preferredHeight(int width) const
 {
     if (!m_content)
         return 0;
+
     if (m_content->hasHeightForWidth())
         return m_content->heightForWidth(width);
     return m_content->sizeHint().height();
+}
+
+int AdaptiveSheet::fitHeight(int width)
+{
+    const int full = preferredHeight(width);
+    auto *scroll = qobject_cast<QScrollArea *>(m_frame);
+    if (!scroll)
+        return full;
+    // Content that fits never gets a scroll bar: one shown while the sheet
+    // settled would stay and cut the last line. Content that does not fit is
+    // measured beside the bar.
+    const bool fits = full <= m_screenSize.height();
+    scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    return fits ? full : preferredHeight(width - scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void AdaptiveSheet::close(const QVariant &value) { finish(value); }
@@ -241,12 +257,12 @@ void ModalLayer::relayout()
         if (sheet->atBottom()) {
             const QSize cap = AdaptiveSheetGeometry::bottomCappedSize(size());
             sheet->setScreenSize(cap);
-            sheet->setGeometry(AdaptiveSheetGeometry::bottomRect(size(), sheet->preferredHeight(cap.width())));
+            sheet->setGeometry(AdaptiveSheetGeometry::bottomRect(size(), sheet->fitHeight(cap.width())));
             continue;
         }
         const QSize cap = AdaptiveSheetGeometry::cappedSize(size());
         sheet->setScreenSize(cap);
-        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->preferredHeight(cap.width())));
+        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->fitHeight(cap.width())));
     }
 }
 
@@ -259,14 +275,14 @@ void ModalLayer::paintEvent(QPaintEvent *)
 void ModalLayer::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        if (AdaptiveSheet *sheet = top())
+        if (AdaptiveSheet *sheet = top(); sheet && sheet->barrierDismissible())
             sheet->dismiss();
 }
 
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (AdaptiveSheet *sheet = top())
+        if (AdaptiveSheet *sheet = top(); sheet && sheet->barrierDismissible())
             sheet->dismiss();
         return;
     }
@@ -293,6 +309,7 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     sheet->setAtBottom(options.atBottom);
     sheet->setScreenSize(options.atBottom ? AdaptiveSheetGeometry::bottomCappedSize(layer->size())
                                           : AdaptiveSheetGeometry::cappedSize(layer->size()));
+    sheet->setBarrierDismissible(options.barrierDismissible);
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);
     layer->open(sheet);
