@@ -184,7 +184,8 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
     const bool ready = introductionReady();
     auto *introFace = new QWidget;
     auto *introRow = new QHBoxLayout(introFace);
-    introRow->setContentsMargins(16, 12, 16, 12);
+    // No side padding: on a line of its own it lines up with the buttons above.
+    introRow->setContentsMargins(0, 12, 0, 12);
     introRow->setSpacing(8);
     const QString introText = reviewCopy(QStringLiteral("Mengenal Fikih Vavezedaze"),
                                          QStringLiteral("التعرّف على فقه التحولات"),
