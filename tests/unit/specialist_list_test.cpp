@@ -13,6 +13,7 @@
 #include "services/feature_flags_service.h"
 #include "services/telemetry_service.h"
 #include "test_environment.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/apple_interactive_wrapper.h"
 #include "widgets/motion/motion_clock.h"
@@ -116,8 +117,8 @@ struct ListPage {
     QString comingSoonTitle() const
     {
         AdaptiveSheet *top = sheet();
-        auto *title = top ? top->findChild<ZQText *>(QStringLiteral("comingSoonTitle")) : nullptr;
-        return title ? title->text() : QString();
+        auto *title = top ? top->findChild<TahqiqKhazanahDialog *>() : nullptr;
+        return title ? title->titleView()->text() : QString();
     }
     TabLimitDialog *tabLimitDialog() const { return sheet() ? sheet()->findChild<TabLimitDialog *>() : nullptr; }
     QVariant stored(const QString &key) const { return env.preferences->values.value(key); }

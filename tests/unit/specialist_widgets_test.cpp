@@ -11,6 +11,7 @@
 #include "services/feature_flags_service.h"
 #include "services/telemetry_service.h"
 #include "test_environment.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/apple_interactive_wrapper.h"
 #include "widgets/haptics.h"
@@ -67,8 +68,8 @@ struct Stage {
     VavezedazeAiPicker *picker() const { return sheet() ? sheet()->findChild<VavezedazeAiPicker *>() : nullptr; }
     QString comingSoonTitle() const
     {
-        auto *title = sheet() ? sheet()->findChild<ZQText *>(QStringLiteral("comingSoonTitle")) : nullptr;
-        return title ? title->text() : QString();
+        auto *title = sheet() ? sheet()->findChild<TahqiqKhazanahDialog *>() : nullptr;
+        return title ? title->titleView()->text() : QString();
     }
     void setFlags(bool introduction, const QStringList &soon = {})
     {
