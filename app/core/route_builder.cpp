@@ -7,6 +7,7 @@
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
+#include "screens/specialist_list_screen.h"
 #include "widgets/placeholder_screen.h"
 
 namespace {
@@ -31,9 +32,12 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Onboarding:
         return new OnboardingScreen(target.next, target.replay);
     case RouteScreen::MainShell:
+        // Until the shell exists, "/agent" opens the assistants page itself.
+        if (target.name == QLatin1String("/agent"))
+            return new SpecialistListScreen();
         return new PlaceholderScreen(QStringLiteral("/dashboard"));
     case RouteScreen::Specialists:
-        return new PlaceholderScreen(QStringLiteral("/specialists"), target.field ? target.field->id : QString());
+        return new SpecialistListScreen(target.field);
     case RouteScreen::Bookmarks:
         return new PlaceholderScreen(QStringLiteral("/bookmarks"));
     case RouteScreen::Profile:

@@ -31,6 +31,10 @@
 // Latin text in the scholarly answer view.
 // "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
 // loading, load-failure, timeout, http-500, same-account, permission, limit.
+// "--route specialists" shows the assistants page with a few assistants not
+// yet available; --arg picks a state: "query=TEXT", "field=ID", "scholar",
+// "loading", "picker", "tab-limit", "coming-soon", "trouble", "trouble-sheet",
+// "slow-waiting", "slow-actions".
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -53,6 +57,17 @@
 #include "fake_asset_bundle.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/ai_trouble_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/specialist_list_screen.h"
+#include "services/agent_session_manager.h"
+#include "services/feature_flags_service.h"
+#include "fake_http_server.h"
+#include "services/telemetry_service.h"
+#include "widgets/ai_slow_load_hint.h"
+#include "widgets/ai_trouble_sheet.h"
+#include "widgets/specialists/vavezedaze_flagship_card.h"
+#include "core/design/zq_text_field.h"
 #include "fake_page_controller.h"
 #include "models/agent_model.h"
 #include "screens/book_catalog_screen.h"
@@ -204,6 +219,118 @@ void showScholarlyAnswer(ZarqelinApp *app)
     column->addStretch(1);
     scroll->setWidget(content);
     panel->show();
+}
+
+// The assistants page in one of its states, over availability and flags as
+// the maker's service and the remote switches might give them.
+QCoro::Task<void> showSpecialists(ZarqelinApp *app, QString arg, TestEnvironment *env, FakeHttpServer *server)
+{
+    // Everything active but two assistants; two sub-assistants coming soon.
+    QStringList active;
+    for (const QString &id : AgentService::defaultActiveAgentIds())
+        if (id != QLatin1String("tajwid_qiraat") && id != QLatin1String("bibliografi_faharis"))
+            active << QLatin1Char('"') + id + QLatin1Char('"');
+    server->serveAsApiHost();
+    server->setReply("GET", "/api/v1/config/agents",
+                     ScriptedReply::json(200, QStringLiteral("{\"active_agent_ids\": [%1]}").arg(active.join(QLatin1Char(','))).toUtf8()));
+    co_await env->cloud->initializeDefault();
+    env->documents->put(QStringLiteral("app_config/features"),
+                        DocumentData::parse(R"({"soon_sub_agent_ids": ["fiqh_vavezedaze_habib", "fiqh_vavezedaze_khatib"], "introduction_enabled": false})"));
+    co_await FeatureFlagsService::sync(true);
+    if (arg == QLatin1String("loading")) {
+        server->setReply("GET", "/api/v1/config/agents", [] {
+            ScriptedReply r;
+            r.hang = true;
+            return r;
+        }());
+        AgentService::Timings t;
+        t.availabilityWaitMs = 60000;
+        t.availabilityRequestMs = 60000;
+        AgentService::setTimingsForTests(t);
+    }
+
+    QWidget *host = app->modalLayer()->parentWidget();
+    const bool dark = AppTheme::isDarkAt(app);
+    const auto panel = [&]() {
+        auto *p = new QWidget(host);
+        p->setAutoFillBackground(true);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, ZQColors::page(dark));
+        p->setPalette(pal);
+        p->setGeometry(host->rect());
+        p->stackUnder(app->modalLayer());
+        return p;
+    };
+    if (arg == QLatin1String("trouble")) {
+        auto *p = panel();
+        auto *layout = new QVBoxLayout(p);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new AiTroubleScreen);
+        p->show();
+        co_return;
+    }
+    if (arg.startsWith(QLatin1String("slow-"))) {
+        auto *p = panel();
+        auto *layout = new QVBoxLayout(p);
+        layout->addStretch(1);
+        layout->addWidget(new AppLoader([] {
+            AppLoader::Options o;
+            o.branded = false;
+            o.title = Loc::tr(QStringLiteral("loadingProcess"));
+            o.message = Loc::tr(QStringLiteral("loadingReferences"));
+            return o;
+        }()));
+        AiSlowLoadHint::Options o;
+        o.onRestart = [] {};
+        o.onMore = [] {};
+        o.waitingAfterMs = 0;
+        o.actionsAfterMs = arg == QLatin1String("slow-actions") ? 0 : 600000;
+        layout->addWidget(new AiSlowLoadHint(o));
+        layout->addStretch(1);
+        p->show();
+        co_return;
+    }
+    if (arg == QLatin1String("trouble-sheet")) {
+        auto *p = panel();
+        p->show();
+        const std::function<void()> restart = [] {};
+        zq::runDetached(showAiTroubleSheet(p, restart));
+        co_return;
+    }
+
+    QVariant routeArg;
+    if (arg.startsWith(QLatin1String("field=")))
+        routeArg = arg.mid(6);
+    app->navigator()->pushReplacementNamed(QStringLiteral("/specialists"), routeArg);
+    auto *screen = qobject_cast<SpecialistListScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        co_return;
+    for (int waited = 0; screen->loading() && arg != QLatin1String("loading") && waited < 5000; waited += 20)
+        co_await zq::delay(20);
+    const QList<AgentModel> agents = AgentService::getActiveAgentsSync();
+    const auto byId = [&agents](const QString &id) {
+        for (const AgentModel &a : agents)
+            if (a.agentId == id)
+                return a;
+        return agents.first();
+    };
+    if (arg.startsWith(QLatin1String("query="))) {
+        screen->searchField()->setText(arg.mid(6));
+        co_await zq::delay(SpecialistListScreen::kSearchDebounceMs + 50);
+    } else if (arg == QLatin1String("scholar")) {
+        screen->selectCorpus(CorpusKind::scholar);
+    } else if (arg == QLatin1String("picker")) {
+        co_await zq::delay(100);
+        if (screen->flagshipCard())
+            screen->flagshipCard()->choose();
+    } else if (arg == QLatin1String("coming-soon")) {
+        screen->openAgent(byId(QStringLiteral("tajwid_qiraat")));
+    } else if (arg == QLatin1String("tab-limit")) {
+        for (const char *id : {"fiqh_syafii", "hadits", "tafsir", "aqidah", "tarikh"})
+            AgentSessionManager::instance().openAgent(byId(QString::fromLatin1(id)));
+        AgentSessionManager::instance().selectTab(0);
+        screen->openAgent(byId(QStringLiteral("ushul_fiqh")));
+    }
 }
 
 int save(QWidget &frame, const QString &out, bool checkLayout)
@@ -664,6 +791,7 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
+    FakeHttpServer server;
     FakeAssetBundle assets;
     const QString lang = args.value(QStringLiteral("lang"));
     const QString theme = args.value(QStringLiteral("theme"));
@@ -707,6 +835,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showScholarlyAnswer(app);
     } else if (route == QLatin1String("agent-tab")) {
         co_await showAgentTab(app, variant);
+    } else if (route == QLatin1String("specialists")) {
+        co_await showSpecialists(app, variant, &env, &server);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
