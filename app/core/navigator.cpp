@@ -49,10 +49,14 @@ Navigator *Navigator::of(const QWidget *widget)
 
 Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
 {
+    return addPageEntry(name, arguments, RouteTable::build(RouteTable::resolve(name, arguments)));
+}
+
+Navigator::Entry &Navigator::addPageEntry(const QString &name, const QVariant &arguments, QWidget *page)
+{
     auto entry = std::make_unique<Entry>();
     entry->name = name;
     entry->arguments = arguments;
-    QWidget *page = RouteTable::build(RouteTable::resolve(name, arguments));
     page->setParent(this);
     page->setProperty("routeName", name);
     page->setGeometry(rect());
@@ -138,6 +142,28 @@ void Navigator::pushReplacementNamed(const QString &name, const QVariant &argume
         finishEntry(*old, QVariant());
         if (old->page)
             old->page->deleteLater();
+    }
+    emit routeChanged(name);
+}
+
+void Navigator::pushPage(QWidget *page, const QString &name)
+{
+    QWidget *previous = currentPage();
+    addPageEntry(name, QVariant(), page);
+    showPage(page, previous, true);
+    emit routeChanged(name);
+}
+
+void Navigator::pushNamedAndRemoveAll(const QString &name, const QVariant &arguments)
+{
+    std::vector<std::unique_ptr<Entry>> old = std::move(m_entries);
+    m_entries.clear();
+    Entry &entry = addEntry(name, arguments);
+    showPage(entry.page, old.empty() ? nullptr : old.back()->page.data(), true);
+    for (auto &e : old) {
+        finishEntry(*e, QVariant());
+        if (e->page)
+            e->page->deleteLater();
     }
     emit routeChanged(name);
 }

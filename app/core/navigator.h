@@ -37,6 +37,10 @@ public:
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
     // Replaces the top page (or shows the first one).
     void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
+    // Pushes a page built by the caller (a plain page without a route).
+    void pushPage(QWidget *page, const QString &name = QString());
+    // Shows a named route as the only page; every page below is dropped.
+    void pushNamedAndRemoveAll(const QString &name, const QVariant &arguments = {});
     bool canPop() const { return m_entries.size() > 1; }
     void pop(const QVariant &result = {});
 
@@ -58,6 +62,7 @@ protected:
 private:
     struct Entry;
     Entry &addEntry(const QString &name, const QVariant &arguments);
+    Entry &addPageEntry(const QString &name, const QVariant &arguments, QWidget *page);
     void showPage(QWidget *page, QWidget *previous, bool forward);
     void finishEntry(Entry &entry, const QVariant &result);
 

@@ -1,6 +1,7 @@
 #include "core/route_table.h"
 
 #include "screens/onboarding_screen.h"
+#include "screens/profile_screen.h"
 #include "widgets/placeholder_screen.h"
 
 // One place that turns a resolved route into its screen.
@@ -22,7 +23,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Bookmarks:
         return new PlaceholderScreen(QStringLiteral("/bookmarks"));
     case RouteScreen::Profile:
-        return new PlaceholderScreen(QStringLiteral("/profile"));
+        return new ProfileScreen;
     case RouteScreen::GoogleSessionAuth:
         return new PlaceholderScreen(QStringLiteral("/google_session_auth"),
                                      target.purpose == GoogleConnectionPurpose::aiRoom ? QStringLiteral("aiRoom")

@@ -10,6 +10,10 @@
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
+// "--route dashboard" shows the home page standalone (the shell owns the
+// route "/dashboard"); it and "/profile" are shown for a signed-in user with
+// a few saved notes. "--arg dialog=NAME" opens one of their dialogs
+// (tablimit, calendar; logout, delete, about, logo).
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
 #include "core/app_config.h"
@@ -31,7 +35,13 @@
 #include "design_gallery.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/dashboard_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/profile_screen.h"
+#include "services/auth_service.h"
+#include "services/agent_session_manager.h"
+#include "services/bookmark_service.h"
+#include "widgets/dual_calendar.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -155,6 +165,73 @@ void showScholarlyAnswer(ZarqelinApp *app)
     panel->show();
 }
 
+// A signed-in web-session user with a name of her own and three saved notes.
+QCoro::Task<void> signInWithNotes(TestEnvironment &env)
+{
+    const QString email = QStringLiteral("aisyah.rahmawati@mail.test");
+    env.preferences->values.insert(QStringLiteral("zarqelin_cached_user_web_") + email,
+                                   QStringLiteral("{\"name\":\"Aisyah Rahmawati\",\"email\":\"%1\",\"photoUrl\":\"\"}").arg(email));
+    co_await AuthService::establishVerifiedWebUser(email);
+    const struct {
+        const char *title;
+        const char *answer;
+        const char *book;
+        int daysAgo;
+    } notes[] = {
+        {"Air yang sah untuk bersuci", "Tujuh macam air yang boleh dipakai bersuci menurut Matan Abi Syuja'.",
+         "Matan Abi Syuja'", 9},
+        {"Syarat sah salat Jumat", "Catatan dari Fathul Qarib tentang jumlah jamaah dan tempat.", "Fathul Qarib", 4},
+        {"Niat puasa Ramadan di malam hari", "Kewajiban tabyit an-niyyah menurut mazhab Syafi'i dalam Al-Majmu'.",
+         "Al-Majmu' Syarh al-Muhadzdzab", 1},
+    };
+    const QString uid = QStringLiteral("web_") + email;
+    for (const auto &n : notes) {
+        BookmarkModel::Fields f;
+        f.id = QStringLiteral("note-%1").arg(n.daysAgo);
+        f.title = QString::fromUtf8(n.title);
+        f.fullAnswer = QString::fromUtf8(n.answer);
+        f.bookReference = QString::fromUtf8(n.book);
+        f.agentId = QStringLiteral("fiqh_syafii");
+        f.createdAt = zq::DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-n.daysAgo));
+        co_await BookmarkService::instance().addBookmark(BookmarkModel(f), uid);
+    }
+}
+
+// The home page standalone, or with one of its dialogs open.
+void showDashboard(ZarqelinApp *app, const QString &arg)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *screen = new DashboardScreen({}, host);
+    screen->setAutoFillBackground(true);
+    screen->setGeometry(host->rect());
+    screen->stackUnder(app->modalLayer());
+    screen->show();
+    if (arg == QLatin1String("dialog=calendar")) {
+        if (auto *calendar = screen->findChild<DualCalendar *>())
+            calendar->showMethodInfo();
+    } else if (arg == QLatin1String("dialog=tablimit")) {
+        for (const AgentModel &a : AgentModel::defaultAgents().mid(0, 5))
+            AgentSessionManager::instance().openAgent(a);
+        AgentSessionManager::instance().closeRoom();
+        screen->confirmReplaceOldestTab(AgentModel::defaultAgents().value(6));
+    }
+}
+
+void showProfileDialog(ZarqelinApp *app, const QString &arg)
+{
+    auto *screen = qobject_cast<ProfileScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        return;
+    if (arg == QLatin1String("dialog=logout"))
+        screen->logout();
+    else if (arg == QLatin1String("dialog=delete"))
+        screen->deleteAccount();
+    else if (arg == QLatin1String("dialog=about"))
+        screen->showAboutModal();
+    else if (arg == QLatin1String("dialog=logo"))
+        screen->showLogoPhilosophy();
+}
+
 int save(QWidget &frame, const QString &out, bool checkLayout)
 {
     if (!frame.grab().save(out)) {
@@ -265,10 +342,18 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
         co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
+    if (route == QLatin1String("dashboard") || route == QLatin1String("/profile"))
+        co_await signInWithNotes(env);
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
     frame.show();
-    if (route == QLatin1String("gallery")) {
+    if (route == QLatin1String("dashboard")) {
+        showDashboard(app, variant);
+    } else if (route == QLatin1String("/profile") && variant.startsWith(QLatin1String("dialog="))) {
+        app->navigator()->pushReplacementNamed(route);
+        co_await zq::delay(100);
+        showProfileDialog(app, variant);
+    } else if (route == QLatin1String("gallery")) {
         showGallery(app, variant);
     } else if (route == QLatin1String("gate")) {
         showWebViewGate(app);
