@@ -511,7 +511,6 @@ void DashboardScreen::rebuild()
     if (m_root) {
         layout()->removeWidget(m_root);
         m_root->hide();
-        m_root->setParent(nullptr);
         m_root->deleteLater();
     }
     m_search = nullptr;
@@ -642,7 +641,6 @@ void DashboardScreen::rebuildHero()
     if (m_heroTile) {
         m_heroSlotLayout->removeWidget(m_heroTile);
         m_heroTile->hide();
-        m_heroTile->setParent(nullptr);
         m_heroTile->deleteLater();
     }
     m_heroTile = buildHeroTile();
@@ -743,7 +741,6 @@ void DashboardScreen::rebuildBody()
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
-            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -756,8 +753,10 @@ void DashboardScreen::rebuildBody()
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new ZQText(Loc::tr(QStringLiteral("chooseField")),
-                              [dark] { return ZQTypography::cardTitle(ZQColors::ink(dark)); }, header), 1);
+    auto *heading = new ZQText(Loc::tr(QStringLiteral("chooseField")),
+                               [dark] { return ZQTypography::cardTitle(ZQColors::ink(dark)); }, header);
+    heading->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    row->addWidget(heading, 1);
     auto *seeAll = new ZQButton(ZQButton::Variant::Text, Loc::tr(QStringLiteral("seeAll")), QString(), header);
     seeAll->setObjectName(QStringLiteral("seeAll"));
     connect(seeAll, &QPushButton::clicked, this, [this] { goToStudies(); });

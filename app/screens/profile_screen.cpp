@@ -719,7 +719,6 @@ void ProfileScreen::rebuild()
         scrollY = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
         layout()->removeWidget(m_root);
         m_root->hide();
-        m_root->setParent(nullptr);
         m_root->deleteLater();
     }
     const bool dark = m_dark;

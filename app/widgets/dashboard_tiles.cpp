@@ -30,9 +30,7 @@ void replaceContent(QWidget *tile, QWidget *&content, QWidget *fresh)
     auto *layout = static_cast<QVBoxLayout *>(tile->layout());
     if (content) {
         layout->removeWidget(content);
-        content->hide();
-        content->setParent(nullptr);
-        content->deleteLater();
+        delete content; // tiles never rebuild from inside their content
     }
     content = fresh;
     if (fresh) {

@@ -149,11 +149,9 @@ void DualCalendar::rebuild()
 {
     m_dark = AppTheme::isDarkAt(this);
     if (m_content) {
-        // Out of the tree at once, so nothing finds the old day any more.
+        // Never rebuilt from inside its own content: gone at once.
         m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        delete m_content;
     }
     m_content = new QWidget(this);
     m_layout->addWidget(m_content);
@@ -165,9 +163,10 @@ void DualCalendar::rebuild()
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new ZQIconView(QStringLiteral("calendar_month_outlined"), 18, muted(dark), m_content));
-    header->addWidget(new ZQText(reviewCopy(QStringLiteral("Kalender"), QStringLiteral("التقويم"), QStringLiteral("Calendar")),
-                                 [dark] { return ZQTypography::caption(muted(dark)); }, m_content),
-                      1);
+    auto *label = new ZQText(reviewCopy(QStringLiteral("Kalender"), QStringLiteral("التقويم"), QStringLiteral("Calendar")),
+                             [dark] { return ZQTypography::caption(muted(dark)); }, m_content);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    header->addWidget(label, 1);
     auto *info = new QToolButton(m_content);
     info->setObjectName(QStringLiteral("calendarInfo"));
     info->setAutoRaise(true);

@@ -43,8 +43,11 @@ struct Settings {
         QVERIFY(b);
         b->click();
     }
+    // The row of the page as shown now (a rebuilt page's old rows go later).
     bool rowEnabled(const char *name) const
     {
+        for (int i = 0; i < 100 && screen->findChildren<QAbstractButton *>(QString::fromLatin1(name)).size() != 1; ++i)
+            QTest::qWait(10);
         auto *row = screen->findChild<QAbstractButton *>(QString::fromLatin1(name));
         return row && row->isEnabled();
     }
@@ -134,9 +137,8 @@ void ProfileScreenTest::whileSigningOutBothActionsAreLocked()
     QCoro::Task<void> run = s.screen->logout();
     s.answer("confirm");
     QTRY_VERIFY(s.screen->isLoggingOut());
-    auto *label = s.screen->findChild<ZQText *>(QStringLiteral("logoutLabel"));
-    QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("Sedang keluar…"));
+    QTRY_COMPARE(s.screen->findChildren<ZQText *>(QStringLiteral("logoutLabel")).size(), 1);
+    QCOMPARE(s.screen->findChild<ZQText *>(QStringLiteral("logoutLabel"))->text(), QStringLiteral("Sedang keluar…"));
     QVERIFY(!s.rowEnabled("logoutRow"));
     QVERIFY(!s.rowEnabled("deleteRow"));
     // A second action does not start while one runs.
