@@ -154,18 +154,19 @@ void Navigator::pushPage(QWidget *page, const QString &name)
     emit routeChanged(name);
 }
 
-void Navigator::pushNamedAndRemoveAll(const QString &name, const QVariant &arguments)
+void Navigator::replaceAllNamed(const QString &name, const QVariant &arguments)
 {
     std::vector<std::unique_ptr<Entry>> old = std::move(m_entries);
     m_entries.clear();
     Entry &entry = addEntry(name, arguments);
-    showPage(entry.page, old.empty() ? nullptr : old.back()->page.data(), true);
-    for (auto &e : old) {
-        finishEntry(*e, QVariant());
-        if (e->page)
-            e->page->deleteLater();
-    }
+    QWidget *previous = old.empty() ? nullptr : old.back()->page.data();
+    showPage(entry.page, previous, true);
     emit routeChanged(name);
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        finishEntry(**it, QVariant());
+        if ((*it)->page)
+            (*it)->page->deleteLater();
+    }
 }
 
 void Navigator::pop(const QVariant &result)

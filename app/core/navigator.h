@@ -39,8 +39,9 @@ public:
     void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
     // Pushes a page built by the caller (a plain page without a route).
     void pushPage(QWidget *page, const QString &name = QString());
-    // Shows a named route as the only page; every page below is dropped.
-    void pushNamedAndRemoveAll(const QString &name, const QVariant &arguments = {});
+    // Replaces the whole stack with one page; every route it held completes
+    // with no value.
+    void replaceAllNamed(const QString &name, const QVariant &arguments = {});
     bool canPop() const { return m_entries.size() > 1; }
     void pop(const QVariant &result = {});
 

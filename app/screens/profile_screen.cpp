@@ -371,7 +371,7 @@ QCoro::Task<void> ProfileScreen::logout()
     if (!self)
         co_return;
     if (Navigator *nav = Navigator::of(this))
-        nav->pushNamedAndRemoveAll(QStringLiteral("/login"));
+        nav->replaceAllNamed(QStringLiteral("/login"));
 }
 
 QCoro::Task<void> ProfileScreen::deleteAccount()
@@ -407,7 +407,7 @@ QCoro::Task<void> ProfileScreen::deleteAccount()
     }
     AppSnackBar::success(this, Loc::tr(QStringLiteral("deleteAccountSuccess")));
     if (Navigator *nav = Navigator::of(this))
-        nav->pushNamedAndRemoveAll(QStringLiteral("/login"));
+        nav->replaceAllNamed(QStringLiteral("/login"));
 }
 
 void ProfileScreen::replayIntroduction()
