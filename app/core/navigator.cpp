@@ -49,10 +49,10 @@ Navigator *Navigator::of(const QWidget *widget)
 
 Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
 {
-    return addPageEntry(name, arguments, RouteTable::build(RouteTable::resolve(name, arguments)));
+    return addPage(RouteTable::build(RouteTable::resolve(name, arguments)), name, arguments);
 }
 
-Navigator::Entry &Navigator::addPageEntry(const QString &name, const QVariant &arguments, QWidget *page)
+Navigator::Entry &Navigator::addPage(QWidget *page, const QString &name, const QVariant &arguments)
 {
     auto entry = std::make_unique<Entry>();
     entry->name = name;
@@ -128,6 +128,17 @@ QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant arguments)
     co_return keep->value;
 }
 
+QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, QString name)
+{
+    QWidget *previous = currentPage();
+    Entry &entry = addPage(page, name, QVariant());
+    std::shared_ptr<RouteResult> keep = entry.result;
+    showPage(entry.page, previous, true);
+    emit routeChanged(name);
+    co_await qCoro(keep.get(), &RouteResult::popped);
+    co_return keep->value;
+}
+
 void Navigator::pushReplacementNamed(const QString &name, const QVariant &arguments)
 {
     std::unique_ptr<Entry> old;
@@ -143,14 +154,6 @@ void Navigator::pushReplacementNamed(const QString &name, const QVariant &argume
         if (old->page)
             old->page->deleteLater();
     }
-    emit routeChanged(name);
-}
-
-void Navigator::pushPage(QWidget *page, const QString &name)
-{
-    QWidget *previous = currentPage();
-    addPageEntry(name, QVariant(), page);
-    showPage(page, previous, true);
     emit routeChanged(name);
 }
 
