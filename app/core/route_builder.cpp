@@ -8,6 +8,7 @@
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/specialist_list_screen.h"
+#include "screens/profile_screen.h"
 #include "widgets/placeholder_screen.h"
 
 namespace {
@@ -41,7 +42,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Bookmarks:
         return new PlaceholderScreen(QStringLiteral("/bookmarks"));
     case RouteScreen::Profile:
-        return new PlaceholderScreen(QStringLiteral("/profile"));
+        return new ProfileScreen;
     case RouteScreen::GoogleSessionAuth:
         return new GoogleSessionAuthScreen(target.purpose);
     case RouteScreen::Catalog:

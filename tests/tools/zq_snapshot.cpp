@@ -23,6 +23,10 @@
 // document in its sheet (--scroll N scrolls its sections N pixels down).
 // "--route guidance" shows the sign-in guidance; "--arg details" opens its
 // details dialog.
+// "--route dashboard" shows the home page standalone (the shell owns the
+// route "/dashboard"); it and "/profile" are shown for a signed-in user with
+// a few saved notes. "--arg dialog=NAME" opens one of their dialogs
+// (tablimit, calendar; logout, delete, about, logo).
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
 // sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
 // cover (default), page, recovery, connected, rejected, warning, mismatch,
@@ -43,7 +47,6 @@
 #include "core/app_copy.h"
 #include "core/app_frame.h"
 #include "core/async.h"
-#include "core/loc.h"
 #include "core/navigator.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
@@ -68,6 +71,13 @@
 #include "widgets/ai_trouble_sheet.h"
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "core/design/zq_text_field.h"
+#include "screens/dashboard_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/profile_screen.h"
+#include "services/auth_service.h"
+#include "services/agent_session_manager.h"
+#include "services/bookmark_service.h"
+#include "widgets/dual_calendar.h"
 #include "fake_page_controller.h"
 #include "models/agent_model.h"
 #include "screens/book_catalog_screen.h"
@@ -79,7 +89,6 @@
 #include "screens/splash_screen.h"
 #include "screens/zarqelin_book_detail_page.h"
 #include "screens/zarqelin_book_library_page.h"
-#include "services/auth_service.h"
 #include "services/canonical_library_service.h"
 #include "services/language_gate.h"
 #include "services/persistent_google_session.h"
@@ -331,6 +340,73 @@ QCoro::Task<void> showSpecialists(ZarqelinApp *app, QString arg, TestEnvironment
         AgentSessionManager::instance().selectTab(0);
         screen->openAgent(byId(QStringLiteral("ushul_fiqh")));
     }
+}
+
+// A signed-in web-session user with a name of her own and three saved notes.
+QCoro::Task<void> signInWithNotes(TestEnvironment &env)
+{
+    const QString email = QStringLiteral("aisyah.rahmawati@mail.test");
+    env.preferences->values.insert(QStringLiteral("zarqelin_cached_user_web_") + email,
+                                   QStringLiteral("{\"name\":\"Aisyah Rahmawati\",\"email\":\"%1\",\"photoUrl\":\"\"}").arg(email));
+    co_await AuthService::establishVerifiedWebUser(email);
+    const struct {
+        const char *title;
+        const char *answer;
+        const char *book;
+        int daysAgo;
+    } notes[] = {
+        {"Air yang sah untuk bersuci", "Tujuh macam air yang boleh dipakai bersuci menurut Matan Abi Syuja'.",
+         "Matan Abi Syuja'", 9},
+        {"Syarat sah salat Jumat", "Catatan dari Fathul Qarib tentang jumlah jamaah dan tempat.", "Fathul Qarib", 4},
+        {"Niat puasa Ramadan di malam hari", "Kewajiban tabyit an-niyyah menurut mazhab Syafi'i dalam Al-Majmu'.",
+         "Al-Majmu' Syarh al-Muhadzdzab", 1},
+    };
+    const QString uid = QStringLiteral("web_") + email;
+    for (const auto &n : notes) {
+        BookmarkModel::Fields f;
+        f.id = QStringLiteral("note-%1").arg(n.daysAgo);
+        f.title = QString::fromUtf8(n.title);
+        f.fullAnswer = QString::fromUtf8(n.answer);
+        f.bookReference = QString::fromUtf8(n.book);
+        f.agentId = QStringLiteral("fiqh_syafii");
+        f.createdAt = zq::DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-n.daysAgo));
+        co_await BookmarkService::instance().addBookmark(BookmarkModel(f), uid);
+    }
+}
+
+// The home page standalone, or with one of its dialogs open.
+void showDashboard(ZarqelinApp *app, const QString &arg)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *screen = new DashboardScreen({}, host);
+    screen->setAutoFillBackground(true);
+    screen->setGeometry(host->rect());
+    screen->stackUnder(app->modalLayer());
+    screen->show();
+    if (arg == QLatin1String("dialog=calendar")) {
+        if (auto *calendar = screen->findChild<DualCalendar *>())
+            calendar->showMethodInfo();
+    } else if (arg == QLatin1String("dialog=tablimit")) {
+        for (const AgentModel &a : AgentModel::defaultAgents().mid(0, 5))
+            AgentSessionManager::instance().openAgent(a);
+        AgentSessionManager::instance().closeRoom();
+        screen->confirmReplaceOldestTab(AgentModel::defaultAgents().value(6));
+    }
+}
+
+void showProfileDialog(ZarqelinApp *app, const QString &arg)
+{
+    auto *screen = qobject_cast<ProfileScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        return;
+    if (arg == QLatin1String("dialog=logout"))
+        screen->logout();
+    else if (arg == QLatin1String("dialog=delete"))
+        screen->deleteAccount();
+    else if (arg == QLatin1String("dialog=about"))
+        screen->showAboutModal();
+    else if (arg == QLatin1String("dialog=logo"))
+        screen->showLogoPhilosophy();
 }
 
 int save(QWidget &frame, const QString &out, bool checkLayout)
@@ -824,10 +900,18 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
         co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
+    if (route == QLatin1String("dashboard") || route == QLatin1String("/profile"))
+        co_await signInWithNotes(env);
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
     frame.show();
-    if (route == QLatin1String("gallery")) {
+    if (route == QLatin1String("dashboard")) {
+        showDashboard(app, variant);
+    } else if (route == QLatin1String("/profile") && variant.startsWith(QLatin1String("dialog="))) {
+        app->navigator()->pushReplacementNamed(route);
+        co_await zq::delay(100);
+        showProfileDialog(app, variant);
+    } else if (route == QLatin1String("gallery")) {
         showGallery(app, variant);
     } else if (route == QLatin1String("gate")) {
         showWebViewGate(app);
