@@ -1,5 +1,6 @@
 #include "core/route_table.h"
 
+#include "screens/bookmark_screen.h"
 #include "screens/onboarding_screen.h"
 #include "widgets/placeholder_screen.h"
 
@@ -20,7 +21,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Specialists:
         return new PlaceholderScreen(QStringLiteral("/specialists"), target.field ? target.field->id : QString());
     case RouteScreen::Bookmarks:
-        return new PlaceholderScreen(QStringLiteral("/bookmarks"));
+        return new BookmarkScreen;
     case RouteScreen::Profile:
         return new PlaceholderScreen(QStringLiteral("/profile"));
     case RouteScreen::GoogleSessionAuth:
