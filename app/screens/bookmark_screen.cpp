@@ -114,7 +114,9 @@ BookmarkScreen::BookmarkScreen(QWidget *parent)
     // One row of chips that scrolls sideways; the wheel scrolls it too.
     m_chipScroll = new QScrollArea(column);
     m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolls sideways by wheel and focus; its bar takes no room.
+    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipScroll->horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: 0px; }"));
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setWidgetResizable(true);
     m_chipScroll->setAutoFillBackground(false);

@@ -73,3 +73,5 @@ QScrollArea *zqVerticalScrollArea(QWidget *parent, int cornerRadius)
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
+
+QScrollBar *zqThinScrollBar(QWidget *parent, int cornerRadius) { return new ThinScrollBar(cornerRadius, parent); }

@@ -113,8 +113,9 @@ QString snippet(const BookmarkModel &note, const QString &query)
     if (note.fullAnswer().trimmed().isEmpty())
         return QString();
     const QString body = snippetBody(note);
+    // One line of plain text: Markdown marks left in a preview go too.
     if (note.documentKind() == BookmarkDocumentKind::aiAnswer && query.trimmed().isEmpty())
-        return parseAiAnswerContent(body).preview;
+        return withoutMarks(parseAiAnswerContent(body).preview);
     return snippetFor(body, query);
 }
 

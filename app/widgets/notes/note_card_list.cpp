@@ -3,6 +3,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/native_type.h"
 #include "core/design/zq_colors.h"
+#include "core/design/zq_scroll_area.h"
 #include "core/loc.h"
 #include "core/note_text.h"
 #include "widgets/notes/bookmark_cards.h"
@@ -50,7 +51,8 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text, const Z
         return;
     const QFont font = fontOf(style);
     const QFontMetrics metrics(font);
-    const Qt::LayoutDirection direction = NoteText::directionByWords(text);
+    // Only the beginning shows: its words decide the direction.
+    const Qt::LayoutDirection direction = NoteText::directionByWords(text.left(80));
     const QString shown = metrics.horizontalAdvance(text) <= rect.width()
         ? text
         : metrics.elidedText(text, Qt::ElideRight, rect.width());
@@ -91,6 +93,7 @@ NoteCardList::NoteCardList(NoteListModel *model, QWidget *parent) : QAbstractScr
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(zqThinScrollBar(this, 0));
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
@@ -264,7 +267,7 @@ void NoteCardList::paintCard(QPainter &painter, const QRect &rect, int index, bo
              ambient);
 
     const QString title = mi.data(NoteListModel::TitleRole).toString();
-    const bool titleRtl = NoteText::isRtlByWords(title);
+    const bool titleRtl = NoteText::isRtlByWords(title.left(80));
     const ZQTextStyle titleFace = titleStyle(dark, titleRtl).withColor(ZQColors::ink(dark));
     const int titleHeight = std::max(lineHeight(titleStyle(dark, false)), lineHeight(titleStyle(dark, true)));
     const int titleTop = inner.top() + metaHeight + kMetaGap;
@@ -272,7 +275,7 @@ void NoteCardList::paintCard(QPainter &painter, const QRect &rect, int index, bo
              ambient);
 
     const QString snippet = mi.data(NoteListModel::SnippetRole).toString();
-    const bool snippetRtl = NoteText::isRtlByWords(snippet);
+    const bool snippetRtl = NoteText::isRtlByWords(snippet.left(80));
     const ZQTextStyle snippetFace = snippetStyle(dark, snippetRtl).withColor(ZQColors::secondaryText(dark));
     const int snippetHeight = std::max(lineHeight(snippetStyle(dark, false)), lineHeight(snippetStyle(dark, true)));
     drawLine(painter, QRect(inner.left(), titleTop + titleHeight + kSnippetGap, inner.width(), snippetHeight), snippet,
