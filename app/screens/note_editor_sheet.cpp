@@ -149,7 +149,6 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     // The owner is fixed now: a later change of user must not move the draft.
     m_draftOwnerId = BookmarkService::instance().resolveCurrentUserId();
 
-    const bool dark = AppTheme::isDarkAt(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -159,12 +158,12 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     header->setSpacing(8);
     m_back = new NoteIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
     m_back->setObjectName(QStringLiteral("back"));
-    m_heading = new ZQText(QString(), [dark] { return NativeFonts::outfit(ZQColors::ink(dark), 18, 600); }, this);
+    m_heading = new ZQText(QString(), [this] { return NativeFonts::outfit(ZQColors::ink(AppTheme::isDarkAt(this)), 18, 600); }, this);
     m_heading->setMaxLines(1);
     m_save = new ZQButton(ZQButton::Variant::Filled, QString(), QString(), this);
     m_save->setObjectName(QStringLiteral("save"));
     header->addWidget(m_back);
-    header->addWidget(m_heading, 1);
+    header->addWidget(m_heading, 1, Qt::AlignVCenter);
     header->addWidget(m_save);
     column->addLayout(header);
     connect(m_back, &QAbstractButton::clicked, this, [this] { close(); });
@@ -177,13 +176,14 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     m_writeChip->setObjectName(QStringLiteral("writeMode"));
     m_previewChip = new ZQChip(QString(), false, [this] { setPreview(true); }, this);
     m_previewChip->setObjectName(QStringLiteral("previewMode"));
-    m_status = new ZQText(QString(), [dark] { return NativeType::meta(dark); }, this);
+    m_status = new ZQText(QString(), [this] { return NativeType::meta(AppTheme::isDarkAt(this)); }, this);
     m_status->setObjectName(QStringLiteral("draftStatus"));
     m_status->setMaxLines(1);
     modes->addWidget(m_writeChip);
     modes->addWidget(m_previewChip);
     modes->addSpacing(8);
-    modes->addWidget(m_status, 1, Qt::AlignVCenter);
+    modes->addWidget(m_status, 0, Qt::AlignVCenter);
+    modes->addStretch(1);
     column->addLayout(modes);
 
     // Toolbar: scrolls sideways when the window is narrow.
@@ -673,6 +673,39 @@ void NoteEditorSheet::finishWith(const QVariant &result)
     QWidget *top = navigator->currentPage();
     if (top && (top == this || top->isAncestorOf(this)))
         navigator->pop(result);
+}
+
+void NoteEditorSheet::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void NoteEditorSheet::showEvent(QShowEvent *event)
+{
+    restyle();
+    QWidget::showEvent(event);
+}
+
+// The page is made before it is placed: the brightness is known only then.
+void NoteEditorSheet::restyle()
+{
+    if (!m_body)
+        return; // still being made
+    const bool dark = AppTheme::isDarkAt(this);
+    if (m_dark && *m_dark == dark)
+        return;
+    m_dark = dark;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ZQColors::page(dark));
+    setPalette(pal);
+    QPalette rulePal = m_toolbarRule->palette();
+    rulePal.setColor(QPalette::Window, ZQColors::borderSubtle(dark));
+    m_toolbarRule->setPalette(rulePal);
+    applyFieldStyles();
+    if (m_preview)
+        setPreview(true);
 }
 
 void NoteEditorSheet::keyPressEvent(QKeyEvent *event)

@@ -80,6 +80,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildToolbar(QWidget *parent, class QHBoxLayout *row);
@@ -91,6 +93,7 @@ private:
     void applyTexts();
     void applyFieldStyles();
     void finishWith(const QVariant &result);
+    void restyle();
 
     std::optional<BookmarkModel> m_item;
     std::optional<QString> m_draftOwnerId;
@@ -107,6 +110,7 @@ private:
     bool m_saved = false;
     bool m_allowPop = false;
     bool m_draftLoadDone = false;
+    std::optional<bool> m_dark;
     quint64 m_editGeneration = 0;
     QTimer m_autoSaveTimer;
 

@@ -76,6 +76,7 @@ NoteReaderScreen::NoteReaderScreen(BookmarkModel note, QWidget *parent) : QWidge
     m_back = new NoteIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
     m_back->setObjectName(QStringLiteral("back"));
     m_pageTitle = new ZQText(QString(), [this] { return NativeFonts::outfit(ZQColors::ink(AppTheme::isDarkAt(this)), 18, 600); }, this);
+    m_dark = AppTheme::isDarkAt(this);
     m_pageTitle->setMaxLines(1);
     m_copy = new NoteIconButton(QStringLiteral("content_copy_rounded"), QString(), this);
     m_copy->setObjectName(QStringLiteral("copy"));
@@ -83,7 +84,7 @@ NoteReaderScreen::NoteReaderScreen(BookmarkModel note, QWidget *parent) : QWidge
     m_menu->setObjectName(QStringLiteral("menu"));
     bar->addWidget(m_back);
     bar->addSpacing(4);
-    bar->addWidget(m_pageTitle, 1);
+    bar->addWidget(m_pageTitle, 1, Qt::AlignVCenter);
     bar->addWidget(m_copy);
     bar->addWidget(m_menu);
     column->addLayout(bar);
@@ -221,6 +222,34 @@ void NoteReaderScreen::build()
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_scroll->setWidgetResizable(true);
+}
+
+void NoteReaderScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void NoteReaderScreen::showEvent(QShowEvent *event)
+{
+    restyle();
+    QWidget::showEvent(event);
+}
+
+// The page is made before it is placed: the brightness is known only then.
+void NoteReaderScreen::restyle()
+{
+    if (!m_body)
+        return; // still being made
+    const bool dark = AppTheme::isDarkAt(this);
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ZQColors::page(dark));
+    setPalette(pal);
+    build();
 }
 
 void NoteReaderScreen::copy()

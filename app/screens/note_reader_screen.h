@@ -42,12 +42,18 @@ public:
     QList<ZQText *> citationViews() const { return m_citations; }
     NoteIconButton *menuButton() const { return m_menu; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void restyle();
     void build();
     void applyTexts();
     QCoro::Task<void> openMenu();
 
     BookmarkModel m_item;
+    bool m_dark = false;
     NoteIconButton *m_back = nullptr;
     NoteIconButton *m_copy = nullptr;
     NoteIconButton *m_menu = nullptr;
