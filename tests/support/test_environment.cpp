@@ -26,6 +26,7 @@
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_host.h"
+#include "screens/google_session_auth_state.h"
 #include "screens/onboarding_screen.h"
 #include "test_hosts.h"
 
@@ -48,6 +49,7 @@ void resetProcessState()
     AuthService::resetForTests();
     AgentService::resetForTests();
     PersistentGoogleSession::resetForTests();
+    GoogleSessionAuthState::setTimingsForTests(GoogleSessionAuthTimings());
     BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
     TelemetryService::resetForTests();
