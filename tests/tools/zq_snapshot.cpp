@@ -482,7 +482,9 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route == QLatin1String("/bookmarks")) {
-        co_await seedNotes(env, variant.startsWith(QLatin1String("search=")) ? QString() : variant);
+        // Named first: GCC 12 mishandles a temporary passed to a coroutine.
+        const QString state = variant.startsWith(QLatin1String("search=")) ? QString() : variant;
+        co_await seedNotes(env, state);
         app->navigator()->pushReplacementNamed(route);
         if (variant.startsWith(QLatin1String("search="))) {
             co_await zq::delay(50);
