@@ -9,6 +9,7 @@
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
+#include "screens/book_catalog_screen.h"
 #include "platform/native_services.h"
 #include "services/agent_service.h"
 #include "services/agent_session_manager.h"
@@ -25,6 +26,7 @@
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
+#include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "screens/google_session_auth_state.h"
 #include "screens/onboarding_screen.h"
@@ -58,9 +60,11 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
+    SingleAgentTabWebView::resetForTests();
     OnboardingScreen::setStoreLimitMsForTests(0);
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
+    BookCatalogScreen::setDebounceMsForTests(BookCatalogScreen::kDebounceMs);
     ZarqelinCatalogRepository::resetForTests();
     TestHosts::install(); // after BuildConfig::reload()
 }

@@ -8,8 +8,16 @@
 // the start-up failure application is shown instead of the root view.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
+// "--route library --arg MODULE" shows the research library of a module
+// ("small:MODULE" its first three books; add ",cards" for the card view,
+// ",multi" for the multi-volume filter, ",query=TEXT" for a search),
+// "--route library-book --arg MODULE,book=N" the card of its book N.
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
+// "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
+// sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
+// cover (default), page, recovery, connected, rejected, warning, mismatch,
+// same-account, cancel, help, details.
 // "--route /bookmarks --arg STATE" shows the saved notes with the sample
 // notes: "kinds" (default: one of every kind), "one", "many" (200),
 // "empty", "damaged" (an unreadable list), "pending" (notes waiting for the
@@ -17,12 +25,10 @@
 // "--route note-reader --arg fiqh|personal|arabic|book|tafsir|hadith|english"
 // shows one sample note in the reader; "--route note-editor --arg
 // new|edit|preview|draft" shows the editor (draft: a new note's draft restored).
-// "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
-// sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
-// cover (default), page, recovery, connected, rejected, warning, mismatch,
-// same-account, cancel, help, details.
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
+// "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
+// loading, load-failure, timeout, http-500, same-account, permission, limit.
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -37,32 +43,48 @@
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
+#include "core/asset_bundle.h"
 #include "design_gallery.h"
+#include "fake_asset_bundle.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "fake_page_controller.h"
+#include "models/agent_model.h"
+#include "screens/book_catalog_screen.h"
+#include "screens/google_session_auth_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/research_library_loader.h"
+#include "screens/zarqelin_book_detail_page.h"
+#include "screens/zarqelin_book_library_page.h"
+#include "services/auth_service.h"
+#include "services/canonical_library_service.h"
+#include "services/persistent_google_session.h"
+#include "services/telemetry_service.h"
+#include "services/zarqelin_catalog_repository.h"
+#include "test_hosts.h"
+#include "widgets/login_guidance.h"
 #include "screens/note_editor_sheet.h"
 #include "screens/note_reader_screen.h"
-#include "screens/onboarding_screen.h"
 #include "screens/bookmark_screen.h"
 #include "sample_notes.h"
 #include "widgets/native_theme.h"
 #include "core/design/zq_text_field.h"
 #include <QLineEdit>
-#include "fake_page_controller.h"
-#include "screens/google_session_auth_screen.h"
-#include "services/auth_service.h"
-#include "services/persistent_google_session.h"
-#include "test_hosts.h"
-#include "widgets/login_guidance.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/arch_echo_canvas.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/scholarly_answer.h"
+#include "widgets/room/single_agent_tab_web_view.h"
+#include "services/agent_session_manager.h"
+#include "services/auth_service.h"
+#include "core/text_keys.h"
 #include "widgets/zq_splash_intro.h"
 #include "core/design/zq_scroll_area.h"
 
@@ -266,72 +288,180 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
         screen->previewAt(page, atMs);
 }
 
-// The sample notes a saved-notes picture starts from.
-QCoro::Task<void> seedNotes(TestEnvironment &env, QString state)
+// One assistant tab in a state, as the room shows it.
+QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
 {
-    if (state == QLatin1String("empty"))
-        co_return;
-    if (state == QLatin1String("damaged")) {
-        SampleNotes::storeDamaged(*env.preferences);
-        co_return;
+    SingleAgentTabWebView::Services services;
+    services.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
+        return []() -> QCoro::Task<QString> {
+            co_await zq::delay(600000);
+            co_return QString();
+        }();
+    };
+    SingleAgentTabWebView::setServicesForTests(services);
+    SingleAgentTabWebView::Timings timings;
+    timings.readinessPollMs = 600000;
+    timings.coverFadeMs = 0;
+    SingleAgentTabWebView::setTimingsForTests(timings);
+    if (state == QLatin1String("same-account"))
+        co_await AuthService::establishVerifiedWebUser(QStringLiteral("aisyah.rahmawati@gmail.com"));
+
+    AgentModel agent = AgentModel::defaultAgents().first();
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId.contains(QLatin1String("fiqh")) || a.agentId.contains(QLatin1String("syafi")))
+            agent = a;
+    AgentSessionManager::instance().openAgent(agent);
+    auto tab = AgentSessionManager::instance().activeTab();
+    if (state != QLatin1String("fetching")) {
+        tab->notebookUrl = QStringLiteral("https://notebook.provider.test/notebook/n1");
+        tab->isFetchingUrl = false;
     }
-    if (state == QLatin1String("pending")) {
-        co_await env.cloud->initializeDefault();
-        const QString uid = QStringLiteral("uid-snapshot");
-        env.auth->signIn(uid, QStringLiteral("aisyah@example.com"));
-        env.documents->mode = FakeCloudDocuments::Mode::Offline;
-        SampleNotes::store(*env.preferences, SampleNotes::all(), uid);
-        co_return;
+    if (state == QLatin1String("load-failure")) {
+        tab->errorMessage = Loc::tr(TextKeys::roomConnectFailed) + QStringLiteral(" (invalid-argument)");
+    } else if (state == QLatin1String("timeout")) {
+        tab->timeout = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomNotReadyBody);
+    } else if (state == QLatin1String("http-500")) {
+        tab->errorMessage = Loc::tr(TextKeys::roomHttpFailure, {QStringLiteral("500")});
+    } else if (state == QLatin1String("same-account")) {
+        tab->googleAuthPage = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomSameAccountBodyPlain);
+    } else if (state == QLatin1String("permission")) {
+        tab->permissionError = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomGooglePermissionDetail);
+    } else if (state == QLatin1String("limit")) {
+        tab->sessionReady = true;
+        tab->isLoading = false;
+        tab->chatLimited = true;
+        tab->limitResetTime = QStringLiteral("07.00");
     }
-    if (state == QLatin1String("one"))
-        SampleNotes::store(*env.preferences, {SampleNotes::fiqhAnswer()});
-    else if (state == QLatin1String("many"))
-        SampleNotes::store(*env.preferences, SampleNotes::generated(200));
-    else
-        SampleNotes::store(*env.preferences, SampleNotes::all());
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *view = new SingleAgentTabWebView(tab, true, host);
+    view->setGeometry(host->rect());
+    view->stackUnder(app->modalLayer());
+    view->show();
 }
 
-BookmarkModel sampleNote(const QString &name)
+// The research library of a module ("--arg fiqh_syafii", or "small:<module>"
+// for its first three books), or with "book=N" the card of its book N.
+QCoro::Task<void> showResearchLibraryPreview(ZarqelinApp *app, QString route, QString arg)
 {
-    if (name == QLatin1String("personal"))
-        return SampleNotes::personalNote();
-    if (name == QLatin1String("arabic"))
-        return SampleNotes::arabicNote();
-    if (name == QLatin1String("book"))
-        return SampleNotes::bookCard();
-    if (name == QLatin1String("tafsir"))
-        return SampleNotes::tafsirAnswer();
-    if (name == QLatin1String("hadith"))
-        return SampleNotes::hadithAnswer();
-    if (name == QLatin1String("english"))
-        return SampleNotes::englishNote();
-    return SampleNotes::fiqhAnswer();
-}
-
-// Notes pages pushed over the saved-notes screen, as the screen opens them.
-QCoro::Task<void> showNotesPage(TestEnvironment &env, ZarqelinApp *app, QString route, QString arg)
-{
-    SampleNotes::store(*env.preferences, SampleNotes::all());
-    if (route == QLatin1String("note-editor") && arg == QLatin1String("draft"))
-        env.preferences->values.insert(NoteEditorSheet::draftKey(std::nullopt, std::nullopt),
-                                       QStringLiteral("{\"title\":\"Batas aurat laki-laki\",\"body\":\"Menurut "
-                                                      "*Fathul Qarib*, aurat laki-laki adalah antara pusar dan "
-                                                      "lutut.\",\"savedAt\":\"2026-12-16T08:00:00\"}"));
-    app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
-    co_await zq::delay(50);
-    QWidget *page = nullptr;
-    NoteEditorSheet *editor = nullptr;
-    if (route == QLatin1String("note-reader")) {
-        page = new NativeTheme(new NoteReaderScreen(sampleNote(arg)));
+    QString module = arg.section(QLatin1Char(','), 0, 0);
+    const bool small = module.startsWith(QLatin1String("small:"));
+    if (small)
+        module = module.mid(6);
+    if (module.isEmpty())
+        module = QStringLiteral("fiqh_syafii");
+    const int bookNumber = arg.section(QStringLiteral("book="), 1, 1).toInt();
+    auto &repository = ZarqelinCatalogRepository::instance();
+    const std::optional<AiLibraryMetadata> metadata = co_await repository.getMetadataForModule(module);
+    QList<ZarqelinBook> books = co_await repository.loadBooksForModule(module);
+    if (small)
+        books = books.mid(0, 3);
+    app->navigator()->pushReplacementNamed(QStringLiteral("/"));
+    if (route == QLatin1String("library-book")) {
+        ZarqelinBook book = books.value(0);
+        for (const ZarqelinBook &b : books)
+            if (b.id == bookNumber)
+                book = b;
+        zq::runDetached(app->navigator()->pushPage(new ZarqelinBookDetailPage(book)));
     } else {
-        const bool edit = arg == QLatin1String("edit") || arg == QLatin1String("preview");
-        editor = new NoteEditorSheet(edit ? std::optional(SampleNotes::personalNote()) : std::nullopt);
-        page = new NativeTheme(editor);
+        auto *page = new ZarqelinBookLibraryPage(books, metadata ? metadata->displayName : QString(), metadata);
+        zq::runDetached(app->navigator()->pushPage(page));
+        const QStringList options = arg.split(QLatin1Char(','));
+        if (options.contains(QLatin1String("cards")))
+            page->setCompact(false);
+        if (options.contains(QLatin1String("multi")))
+            page->setVolumeFilter(LibraryVolumeFilter::multiVolume);
+        for (const QString &option : options)
+            if (option.startsWith(QLatin1String("query=")))
+                page->searchField()->setText(option.mid(6));
     }
-    app->navigator()->pushPage(page, route);
-    co_await zq::delay(100);
-    if (editor && arg == QLatin1String("preview"))
-        editor->setPreview(true);
+}
+
+// The catalogue of an assistant ("--route /catalog --arg fiqh_hanafi"; no
+// assistant for "-" or nothing; ",small" keeps the first three books of its
+// file; ",query=TEXT", ",band=N", ",section=N" search and filter; ",sheet"
+// opens the filter sheet), or "--route /book_detail --arg ASSISTANT,book=N" the card of its book N.
+QCoro::Task<void> showCatalogPreview(ZarqelinApp *app, FakeAssetBundle *assets, QString route, QString arg)
+{
+    const QStringList options = arg.split(QLatin1Char(','));
+    std::optional<AgentModel> agent;
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == options.value(0))
+            agent = a;
+    const QString asset = agent ? CanonicalLibraryService::catalogAssetFor(agent->catalogKey.value_or(QString()),
+                                                                           agent->agentId, agent->fieldId)
+                                      .value_or(QString())
+                                : QString::fromLatin1(CanonicalLibraryService::kSyafiiAsset);
+    if (options.contains(QLatin1String("small")) && !asset.isEmpty()) {
+        const auto whole = nlohmann::ordered_json::parse(AssetBundle::loadBundled(asset).toStdString());
+        // The card list: the root array, or an object's "kitab" (else "books").
+        const auto &list = whole.is_array() ? whole : (whole.contains("kitab") ? whole.at("kitab") : whole.at("books"));
+        nlohmann::ordered_json first = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+            first.push_back(list.at(i));
+        assets->put(asset, QByteArray::fromStdString(first.dump()));
+    }
+    if (route == QLatin1String("/catalog")) {
+        app->navigator()->pushReplacementNamed(route, agent ? QVariant::fromValue(*agent) : QVariant());
+        auto *screen = qobject_cast<BookCatalogScreen *>(app->navigator()->currentPage());
+        for (int waited = 0; screen && screen->isLoading() && waited < 3000; waited += 20)
+            co_await zq::delay(20);
+        if (!screen)
+            co_return;
+        for (const QString &option : options) {
+            if (option.startsWith(QLatin1String("query="))) {
+                screen->searchField()->setText(option.mid(6));
+                screen->debounce()->stop();
+                emit screen->debounce()->timeout({});
+            } else if (option.startsWith(QLatin1String("band="))) {
+                screen->toggleDeathPeriod(BookCatalogScreen::deathPeriodOptions().value(option.mid(5).toInt()));
+            } else if (option.startsWith(QLatin1String("section="))) {
+                screen->toggleSection(screen->sections().value(option.mid(8).toInt()));
+            }
+        }
+        if (options.contains(QLatin1String("sheet")))
+            zq::runDetached(screen->showFilterSheet());
+        co_return;
+    }
+    const QList<CanonicalBookPresentation> books = co_await CanonicalLibraryService::instance().loadCatalogFromAsset(asset);
+    const QString number = arg.section(QStringLiteral("book="), 1, 1).section(QLatin1Char(','), 0, 0);
+    CanonicalBookPresentation book = books.value(0);
+    for (const CanonicalBookPresentation &b : books)
+        if (b.id() == number)
+            book = b;
+    QVariantMap map{{QStringLiteral("book"), QVariant::fromValue(book)}};
+    if (agent)
+        map.insert(QStringLiteral("agent"), QVariant::fromValue(*agent));
+    app->navigator()->pushReplacementNamed(QStringLiteral("/catalog"), agent ? QVariant::fromValue(*agent) : QVariant());
+    zq::runDetached(app->navigator()->pushNamed(route, map));
+}
+
+// "--route coming-soon --arg ASSISTANT[,title=TEXT]": the coming-soon dialog
+// over the splash; "--route research-library --arg ASSISTANT" (or "-" for
+// none, "missing" for a module without a catalogue) opens the library through
+// its loader, as the specialist list does.
+void showCatalogEntryPoint(ZarqelinApp *app, const QString &route, const QString &arg)
+{
+    std::optional<AgentModel> agent;
+    const QString id = arg.section(QLatin1Char(','), 0, 0);
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == id)
+            agent = a;
+    if (id == QLatin1String("missing")) {
+        agent = AgentModel::defaultAgents().value(0);
+        agent->agentId = QStringLiteral("lughah_nahwu");
+    }
+    app->navigator()->pushReplacementNamed(QStringLiteral("/"));
+    if (route == QLatin1String("coming-soon")) {
+        const QString title = arg.section(QStringLiteral("title="), 1);
+        zq::runDetached(TahqiqKhazanahDialog::show(app->navigator()->currentPage(),
+                                                   agent.value_or(AgentModel::defaultAgents().value(0)),
+                                                   title.isEmpty() ? std::nullopt : std::optional<QString>(title)));
+    } else {
+        zq::runDetached(showResearchLibrary(app->navigator()->currentPage(), agent));
+    }
 }
 
 // Google's sign-in page as the fake web view shows it: a white page with a
@@ -445,9 +575,78 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
     }
 }
 
+// The sample notes a saved-notes picture starts from.
+QCoro::Task<void> seedNotes(TestEnvironment &env, QString state)
+{
+    if (state == QLatin1String("empty"))
+        co_return;
+    if (state == QLatin1String("damaged")) {
+        SampleNotes::storeDamaged(*env.preferences);
+        co_return;
+    }
+    if (state == QLatin1String("pending")) {
+        co_await env.cloud->initializeDefault();
+        const QString uid = QStringLiteral("uid-snapshot");
+        env.auth->signIn(uid, QStringLiteral("aisyah@example.com"));
+        env.documents->mode = FakeCloudDocuments::Mode::Offline;
+        SampleNotes::store(*env.preferences, SampleNotes::all(), uid);
+        co_return;
+    }
+    if (state == QLatin1String("one"))
+        SampleNotes::store(*env.preferences, {SampleNotes::fiqhAnswer()});
+    else if (state == QLatin1String("many"))
+        SampleNotes::store(*env.preferences, SampleNotes::generated(200));
+    else
+        SampleNotes::store(*env.preferences, SampleNotes::all());
+}
+
+BookmarkModel sampleNote(const QString &name)
+{
+    if (name == QLatin1String("personal"))
+        return SampleNotes::personalNote();
+    if (name == QLatin1String("arabic"))
+        return SampleNotes::arabicNote();
+    if (name == QLatin1String("book"))
+        return SampleNotes::bookCard();
+    if (name == QLatin1String("tafsir"))
+        return SampleNotes::tafsirAnswer();
+    if (name == QLatin1String("hadith"))
+        return SampleNotes::hadithAnswer();
+    if (name == QLatin1String("english"))
+        return SampleNotes::englishNote();
+    return SampleNotes::fiqhAnswer();
+}
+
+// Notes pages pushed over the saved-notes screen, as the screen opens them.
+QCoro::Task<void> showNotesPage(TestEnvironment &env, ZarqelinApp *app, QString route, QString arg)
+{
+    SampleNotes::store(*env.preferences, SampleNotes::all());
+    if (route == QLatin1String("note-editor") && arg == QLatin1String("draft"))
+        env.preferences->values.insert(NoteEditorSheet::draftKey(std::nullopt, std::nullopt),
+                                       QStringLiteral("{\"title\":\"Batas aurat laki-laki\",\"body\":\"Menurut "
+                                                      "*Fathul Qarib*, aurat laki-laki adalah antara pusar dan "
+                                                      "lutut.\",\"savedAt\":\"2026-12-16T08:00:00\"}"));
+    app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
+    co_await zq::delay(50);
+    QWidget *page = nullptr;
+    NoteEditorSheet *editor = nullptr;
+    if (route == QLatin1String("note-reader")) {
+        page = new NativeTheme(new NoteReaderScreen(sampleNote(arg)));
+    } else {
+        const bool edit = arg == QLatin1String("edit") || arg == QLatin1String("preview");
+        editor = new NoteEditorSheet(edit ? std::optional(SampleNotes::personalNote()) : std::nullopt);
+        page = new NativeTheme(editor);
+    }
+    app->navigator()->pushPage(page, route);
+    co_await zq::delay(100);
+    if (editor && arg == QLatin1String("preview"))
+        editor->setPreview(true);
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
+    FakeAssetBundle assets;
     const QString lang = args.value(QStringLiteral("lang"));
     const QString theme = args.value(QStringLiteral("theme"));
     env.preferences->values.insert(QStringLiteral("app_locale"), lang);
@@ -479,8 +678,19 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showWebViewGate(app);
     } else if (route == QLatin1String("scholarly-answer")) {
         showScholarlyAnswer(app);
+    } else if (route == QLatin1String("agent-tab")) {
+        co_await showAgentTab(app, variant);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
+    } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
+        co_await showOnboarding(app, variant,
+                                args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("coming-soon") || route == QLatin1String("research-library")) {
+        showCatalogEntryPoint(app, route, variant);
+    } else if (route == QLatin1String("/catalog") || route == QLatin1String("/book_detail")) {
+        co_await showCatalogPreview(app, &assets, route, variant);
+    } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
+        co_await showResearchLibraryPreview(app, route, variant);
     } else if (route == QLatin1String("/bookmarks")) {
         // Named first: GCC 12 mishandles a temporary passed to a coroutine.
         const QString state = variant.startsWith(QLatin1String("search=")) ? QString() : variant;

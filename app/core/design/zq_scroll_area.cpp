@@ -74,4 +74,7 @@ QScrollArea *zqVerticalScrollArea(QWidget *parent, int cornerRadius)
     return scroll;
 }
 
-QScrollBar *zqThinScrollBar(QWidget *parent, int cornerRadius) { return new ThinScrollBar(cornerRadius, parent); }
+void zqUseThinScrollBar(QAbstractScrollArea *area, int cornerRadius)
+{
+    area->setVerticalScrollBar(new ThinScrollBar(cornerRadius, area));
+}

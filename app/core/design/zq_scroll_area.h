@@ -1,7 +1,7 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QScrollArea;
-class QScrollBar;
 class QWidget;
 
 // A frameless, see-through scroll area that scrolls vertically only: the
@@ -10,5 +10,5 @@ class QWidget;
 // (of cornerRadius) of the panel it sits in.
 QScrollArea *zqVerticalScrollArea(QWidget *parent, int cornerRadius = 24);
 
-// The thin vertical bar of those areas, for a scrolling view of its own.
-QScrollBar *zqThinScrollBar(QWidget *parent, int cornerRadius = 24);
+// Gives any scroll area (a list view, say) the same thin vertical bar.
+void zqUseThinScrollBar(QAbstractScrollArea *area, int cornerRadius = 24);

@@ -93,7 +93,7 @@ NoteCardList::NoteCardList(NoteListModel *model, QWidget *parent) : QAbstractScr
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBar(zqThinScrollBar(this, 0));
+    zqUseThinScrollBar(this, 0);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
