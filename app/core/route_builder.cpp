@@ -1,5 +1,6 @@
 #include "core/route_table.h"
 
+#include "screens/bookmark_screen.h"
 #include "screens/book_catalog_screen.h"
 #include "screens/book_detail_screen.h"
 #include "screens/google_session_auth_screen.h"
@@ -40,7 +41,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Specialists:
         return new SpecialistListScreen(target.field);
     case RouteScreen::Bookmarks:
-        return new PlaceholderScreen(QStringLiteral("/bookmarks"));
+        return new BookmarkScreen;
     case RouteScreen::Profile:
         return new ProfileScreen;
     case RouteScreen::GoogleSessionAuth:

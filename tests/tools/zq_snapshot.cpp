@@ -31,6 +31,13 @@
 // sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
 // cover (default), page, recovery, connected, rejected, warning, mismatch,
 // same-account, cancel, help, details.
+// "--route /bookmarks --arg STATE" shows the saved notes with the sample
+// notes: "kinds" (default: one of every kind), "one", "many" (200),
+// "empty", "damaged" (an unreadable list), "pending" (notes waiting for the
+// cloud), "search=TEXT" (search open with TEXT).
+// "--route note-reader --arg fiqh|personal|arabic|book|tafsir|hadith|english"
+// shows one sample note in the reader; "--route note-editor --arg
+// new|edit|preview|draft" shows the editor (draft: a new note's draft restored).
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
 // "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
@@ -99,6 +106,13 @@
 #include "widgets/legal_document_sheet.h"
 #include "widgets/login_guidance.h"
 #include "widgets/zq_reveal.h"
+#include "screens/note_editor_sheet.h"
+#include "screens/note_reader_screen.h"
+#include "screens/bookmark_screen.h"
+#include "sample_notes.h"
+#include "widgets/native_theme.h"
+#include "core/design/zq_text_field.h"
+#include <QLineEdit>
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -864,6 +878,74 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
     }
 }
 
+// The sample notes a saved-notes picture starts from.
+QCoro::Task<void> seedNotes(TestEnvironment &env, QString state)
+{
+    if (state == QLatin1String("empty"))
+        co_return;
+    if (state == QLatin1String("damaged")) {
+        SampleNotes::storeDamaged(*env.preferences);
+        co_return;
+    }
+    if (state == QLatin1String("pending")) {
+        co_await env.cloud->initializeDefault();
+        const QString uid = QStringLiteral("uid-snapshot");
+        env.auth->signIn(uid, QStringLiteral("aisyah@example.com"));
+        env.documents->mode = FakeCloudDocuments::Mode::Offline;
+        SampleNotes::store(*env.preferences, SampleNotes::all(), uid);
+        co_return;
+    }
+    if (state == QLatin1String("one"))
+        SampleNotes::store(*env.preferences, {SampleNotes::fiqhAnswer()});
+    else if (state == QLatin1String("many"))
+        SampleNotes::store(*env.preferences, SampleNotes::generated(200));
+    else
+        SampleNotes::store(*env.preferences, SampleNotes::all());
+}
+
+BookmarkModel sampleNote(const QString &name)
+{
+    if (name == QLatin1String("personal"))
+        return SampleNotes::personalNote();
+    if (name == QLatin1String("arabic"))
+        return SampleNotes::arabicNote();
+    if (name == QLatin1String("book"))
+        return SampleNotes::bookCard();
+    if (name == QLatin1String("tafsir"))
+        return SampleNotes::tafsirAnswer();
+    if (name == QLatin1String("hadith"))
+        return SampleNotes::hadithAnswer();
+    if (name == QLatin1String("english"))
+        return SampleNotes::englishNote();
+    return SampleNotes::fiqhAnswer();
+}
+
+// Notes pages pushed over the saved-notes screen, as the screen opens them.
+QCoro::Task<void> showNotesPage(TestEnvironment &env, ZarqelinApp *app, QString route, QString arg)
+{
+    SampleNotes::store(*env.preferences, SampleNotes::all());
+    if (route == QLatin1String("note-editor") && arg == QLatin1String("draft"))
+        env.preferences->values.insert(NoteEditorSheet::draftKey(std::nullopt, std::nullopt),
+                                       QStringLiteral("{\"title\":\"Batas aurat laki-laki\",\"body\":\"Menurut "
+                                                      "*Fathul Qarib*, aurat laki-laki adalah antara pusar dan "
+                                                      "lutut.\",\"savedAt\":\"2026-12-16T08:00:00\"}"));
+    app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
+    co_await zq::delay(50);
+    QWidget *page = nullptr;
+    NoteEditorSheet *editor = nullptr;
+    if (route == QLatin1String("note-reader")) {
+        page = new NativeTheme(new NoteReaderScreen(sampleNote(arg)));
+    } else {
+        const bool edit = arg == QLatin1String("edit") || arg == QLatin1String("preview");
+        editor = new NoteEditorSheet(edit ? std::optional(SampleNotes::personalNote()) : std::nullopt);
+        page = new NativeTheme(editor);
+    }
+    app->navigator()->pushPage(page, route);
+    co_await zq::delay(100);
+    if (editor && arg == QLatin1String("preview"))
+        editor->setPreview(true);
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -932,6 +1014,23 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await showCatalogPreview(app, &assets, route, variant);
     } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
         co_await showResearchLibraryPreview(app, route, variant);
+    } else if (route == QLatin1String("/bookmarks")) {
+        // Named first: GCC 12 mishandles a temporary passed to a coroutine.
+        const QString state = variant.startsWith(QLatin1String("search=")) ? QString() : variant;
+        co_await seedNotes(env, state);
+        app->navigator()->pushReplacementNamed(route);
+        if (variant.startsWith(QLatin1String("search="))) {
+            co_await zq::delay(50);
+            if (auto *screen = qobject_cast<BookmarkScreen *>(app->navigator()->currentPage())) {
+                screen->setSearchOpen(true);
+                screen->searchField()->setText(variant.mid(7));
+            }
+        }
+    } else if (route == QLatin1String("note-reader") || route == QLatin1String("note-editor")) {
+        co_await showNotesPage(env, app, route, variant);
+    } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
+        co_await showOnboarding(app, variant,
+                                args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
     } else if (route == QLatin1String("/google_session_auth")) {
         co_await showGoogleSessionAuth(app, &env, variant);
     } else if (route == QLatin1String("/")) {
