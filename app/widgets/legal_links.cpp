@@ -1,15 +1,35 @@
 #include "widgets/legal_links.h"
 
-#include <QDebug>
+#include "services/telemetry_service.h"
+#include "models/legal_document.h"
+#include "widgets/legal_document_sheet.h"
 
-// Until the legal documents land, the guideline has no sections (the
-// dashboard's guideline tile hides itself) and opening a document only logs.
 QList<LegalLinks::Section> LegalLinks::guidelineSections()
 {
-    return {};
+    const LegalDocumentContent content = LocalizedLegal::resolve(LegalDocumentId::guideline);
+    QList<Section> sections;
+    sections.reserve(content.sections.size());
+    for (const LegalSection &s : content.sections)
+        sections.append({s.id, s.title, LocalizedLegal::displayBody(s.body)});
+    return sections;
 }
 
-void LegalLinks::open(QWidget *, Document document)
+void LegalLinks::open(QWidget *context, Document document)
 {
-    qWarning() << "[LegalLinks] Legal document not available yet:" << int(document);
+    LegalDocumentId id = LegalDocumentId::terms;
+    switch (document) {
+    case Document::terms:
+        id = LegalDocumentId::terms;
+        break;
+    case Document::privacy:
+        id = LegalDocumentId::privacy;
+        break;
+    case Document::guideline:
+        id = LegalDocumentId::guideline;
+        break;
+    case Document::contact:
+        id = LegalDocumentId::contact;
+        break;
+    }
+    zq::runDetached(LegalDocumentSheet::open(context, id));
 }

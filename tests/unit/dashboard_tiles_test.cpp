@@ -47,6 +47,8 @@ private slots:
     void guidelineOfTheDayTurnsDaily();
     void guidelineSectionParts();
     void guidelineTileHidesWithoutIconSections();
+    void shippedGuidelineFeedsTheTile_data();
+    void shippedGuidelineFeedsTheTile();
     void latestNoteFollowsNotesService();
     void latestNoteTitleFallsBackToAnswer();
 };
@@ -142,6 +144,37 @@ void DashboardTilesTest::guidelineTileHidesWithoutIconSections()
     });
     QVERIFY(!tile.choice());
     QVERIFY(tile.isHidden());
+}
+
+void DashboardTilesTest::shippedGuidelineFeedsTheTile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("id") << QStringLiteral("id");
+    QTest::newRow("en") << QStringLiteral("en");
+    QTest::newRow("ar") << QStringLiteral("ar");
+}
+
+// The tile reads the built-in guideline: every language yields the same
+// section ids, and the day's section has a title and a teaser.
+void DashboardTilesTest::shippedGuidelineFeedsTheTile()
+{
+    QFETCH(QString, language);
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+    QStringList baseIds;
+    for (const LegalLinks::Section &s : LegalLinks::guidelineSections())
+        baseIds << s.id;
+    AppConfig::localeNotifier().setValue(language);
+    const QList<LegalLinks::Section> sections = LegalLinks::guidelineSections();
+    QStringList ids;
+    for (const LegalLinks::Section &s : sections)
+        ids << s.id;
+    QCOMPARE(ids, baseIds);
+    const auto c = AdabOfDayTile::choose(sections, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    QVERIFY(c);
+    QVERIFY(c->count > 1);
+    QVERIFY(!c->displayTitle.trimmed().isEmpty());
+    QVERIFY(!c->teaser.trimmed().isEmpty());
 }
 
 void DashboardTilesTest::latestNoteFollowsNotesService()
