@@ -142,6 +142,21 @@ void Navigator::pushReplacementNamed(const QString &name, const QVariant &argume
     emit routeChanged(name);
 }
 
+void Navigator::replaceAllNamed(const QString &name, const QVariant &arguments)
+{
+    std::vector<std::unique_ptr<Entry>> old = std::move(m_entries);
+    m_entries.clear();
+    Entry &entry = addEntry(name, arguments);
+    QWidget *previous = old.empty() ? nullptr : old.back()->page.data();
+    showPage(entry.page, previous, true);
+    emit routeChanged(name);
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        finishEntry(**it, QVariant());
+        if ((*it)->page)
+            (*it)->page->deleteLater();
+    }
+}
+
 void Navigator::pop(const QVariant &result)
 {
     if (!canPop())

@@ -37,6 +37,9 @@ public:
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
     // Replaces the top page (or shows the first one).
     void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
+    // Replaces the whole stack with one page; every route it held completes
+    // with no value.
+    void replaceAllNamed(const QString &name, const QVariant &arguments = {});
     bool canPop() const { return m_entries.size() > 1; }
     void pop(const QVariant &result = {});
 

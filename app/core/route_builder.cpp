@@ -1,5 +1,6 @@
 #include "core/route_table.h"
 
+#include "screens/google_session_auth_screen.h"
 #include "screens/onboarding_screen.h"
 #include "widgets/placeholder_screen.h"
 
@@ -24,9 +25,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Profile:
         return new PlaceholderScreen(QStringLiteral("/profile"));
     case RouteScreen::GoogleSessionAuth:
-        return new PlaceholderScreen(QStringLiteral("/google_session_auth"),
-                                     target.purpose == GoogleConnectionPurpose::aiRoom ? QStringLiteral("aiRoom")
-                                                                                       : QStringLiteral("appEntry"));
+        return new GoogleSessionAuthScreen(target.purpose);
     case RouteScreen::Catalog:
         return new PlaceholderScreen(QStringLiteral("/catalog"));
     case RouteScreen::BookDetail:

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -106,9 +107,24 @@ int AdaptiveSheet::preferredHeight(int width) const
 {
     if (!m_content)
         return 0;
+
     if (m_content->hasHeightForWidth())
         return m_content->heightForWidth(width);
     return m_content->sizeHint().height();
+}
+
+int AdaptiveSheet::fitHeight(int width)
+{
+    const int full = preferredHeight(width);
+    auto *scroll = qobject_cast<QScrollArea *>(m_frame);
+    if (!scroll)
+        return full;
+    // Content that fits never gets a scroll bar: one shown while the sheet
+    // settled would stay and cut the last line. Content that does not fit is
+    // measured beside the bar.
+    const bool fits = full <= m_screenSize.height();
+    scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    return fits ? full : preferredHeight(width - scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void AdaptiveSheet::close(const QVariant &value) { finish(value); }
@@ -215,7 +231,7 @@ void ModalLayer::relayout()
             continue;
         const QSize cap = AdaptiveSheetGeometry::cappedSize(size());
         sheet->setScreenSize(cap);
-        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->preferredHeight(cap.width())));
+        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->fitHeight(cap.width())));
     }
 }
 
@@ -228,14 +244,14 @@ void ModalLayer::paintEvent(QPaintEvent *)
 void ModalLayer::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        if (AdaptiveSheet *sheet = top())
+        if (AdaptiveSheet *sheet = top(); sheet && sheet->barrierDismissible())
             sheet->dismiss();
 }
 
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (AdaptiveSheet *sheet = top())
+        if (AdaptiveSheet *sheet = top(); sheet && sheet->barrierDismissible())
             sheet->dismiss();
         return;
     }
@@ -259,6 +275,7 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     auto result = std::make_shared<SheetResult>();
     const QColor background = options.backgroundColor.value_or(AppTheme::at(context).dialog.fill);
     auto *sheet = new AdaptiveSheet(background, options.isScrollControlled, result, layer);
+    sheet->setBarrierDismissible(options.barrierDismissible);
     sheet->setScreenSize(AdaptiveSheetGeometry::cappedSize(layer->size()));
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);

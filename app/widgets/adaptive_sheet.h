@@ -58,6 +58,9 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
     bool scrollControlled() const { return m_scrollControlled; }
+    // Whether a click outside or Escape dismisses the sheet.
+    bool barrierDismissible() const { return m_barrierDismissible; }
+    void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }
     QSize screenSize() const { return m_screenSize; }
     // Closes the sheet with a value (the future completes with it).
     void close(const QVariant &value = QVariant());
@@ -65,6 +68,9 @@ public:
     void dismiss();
     // Content height wanted at width.
     int preferredHeight(int width) const;
+    // The panel height at width within the screen size: the content's height,
+    // with a scroll bar only when it does not fit.
+    int fitHeight(int width);
     void setScreenSize(const QSize &size) { m_screenSize = size; }
 
 signals:
@@ -82,6 +88,7 @@ private:
 
     QColor m_background;
     bool m_scrollControlled;
+    bool m_barrierDismissible = true;
     std::shared_ptr<SheetResult> m_result;
     QWidget *m_content = nullptr;
     QWidget *m_frame = nullptr; // the content, or the scroll area around it
@@ -119,6 +126,7 @@ private:
 struct AdaptiveSheetOptions {
     std::optional<QColor> backgroundColor; // default: the theme's raised surface
     bool isScrollControlled = false;       // true: the content scrolls itself
+    bool barrierDismissible = true;        // false: only the content closes it
 };
 
 // Builds the content; the sheet is its parent and the way to close it.

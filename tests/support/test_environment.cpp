@@ -27,6 +27,7 @@
 #include "widgets/release_error_surface.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
+#include "screens/google_session_auth_state.h"
 #include "screens/onboarding_screen.h"
 #include "test_hosts.h"
 
@@ -49,6 +50,7 @@ void resetProcessState()
     AuthService::resetForTests();
     AgentService::resetForTests();
     PersistentGoogleSession::resetForTests();
+    GoogleSessionAuthState::setTimingsForTests(GoogleSessionAuthTimings());
     BrowserCompanionChatService::resetForTests();
     FeatureFlagsService::resetForTests();
     TelemetryService::resetForTests();

@@ -28,9 +28,16 @@ void WebTestHarness::acceptFixtureCertificates(QtPageController *controller)
                      });
 }
 
-QString WebTestHarness::fixture(const QString &name)
+std::unique_ptr<PageController> WebTestHarness::FixtureWebViewPlatform::createPage(QWidget *parent)
 {
-    QFile f(QStringLiteral(ZQ_FIXTURES_DIR "/web/") + name);
+    std::unique_ptr<PageController> page = QtWebViewPlatform::createPage(parent);
+    acceptFixtureCertificates(static_cast<QtPageController *>(page.get()));
+    return page;
+}
+
+QString WebTestHarness::fixture(const QString &name, const QString &folder)
+{
+    QFile f(QStringLiteral(ZQ_FIXTURES_DIR "/") + folder + QLatin1Char('/') + name);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("fixture missing: %s", qPrintable(name));
     return QString::fromUtf8(f.readAll());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/web_view_platform.h"
+#include "qt_web_view_platform.h"
 
 #include <QString>
 #include <QUrl>
@@ -30,14 +31,22 @@ private:
 
 // Test-only setup of the real web engine.
 namespace WebTestHarness {
+// The real web-view runtime whose every page accepts the fixture server's
+// certificate, for screens that make their own pages.
+class FixtureWebViewPlatform : public QtWebViewPlatform {
+public:
+    using QtWebViewPlatform::QtWebViewPlatform;
+    std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
+};
+
 // Sends every ".test" host to 127.0.0.1:port. Must run before the web engine
 // starts (before the first profile or page is made).
 void routeTestHostsTo(quint16 port);
 // The page accepts the fixture server's self-signed certificate for ".test"
 // hosts. Only tests do this; the product rejects certificate errors.
 void acceptFixtureCertificates(QtPageController *controller);
-// A fixture page from tests/fixtures/web.
-QString fixture(const QString &name);
+// A fixture page from tests/fixtures/web, or another folder of tests/fixtures.
+QString fixture(const QString &name, const QString &folder = QStringLiteral("web"));
 // Loads a fixture under a test-host base URL (the page gets that origin).
 void setFixtureHtml(PageController *controller, const QString &name, const QUrl &baseUrl);
 // Serves the notebook fixture page (tests/fixtures/notebook) at

@@ -10,6 +10,10 @@
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
+// "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
+// sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
+// cover (default), page, recovery, connected, rejected, warning, mismatch,
+// same-account, cancel, help, details.
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
 // "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
@@ -33,7 +37,13 @@
 #include "design_gallery.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "fake_page_controller.h"
+#include "screens/google_session_auth_screen.h"
 #include "screens/onboarding_screen.h"
+#include "services/auth_service.h"
+#include "services/persistent_google_session.h"
+#include "test_hosts.h"
+#include "widgets/login_guidance.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -51,6 +61,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHBoxLayout>
+#include <QCursor>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -300,6 +312,117 @@ QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
     view->show();
 }
 
+// Google's sign-in page as the fake web view shows it: a white page with a
+// sign-in card, so the screen is seen with the page it is built around.
+class MockGooglePage : public QWidget {
+public:
+    MockGooglePage(bool refused, QWidget *parent) : QWidget(parent), m_refused(refused) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), Qt::white);
+        const int w = std::min(width() - 48, 400);
+        const QRect card((width() - w) / 2, 48, w, 340);
+        p.setPen(QPen(QColor(0xDADCE0), 1));
+        p.drawRoundedRect(card, 8, 8);
+        QFont f = font();
+        f.setPixelSize(24);
+        p.setFont(f);
+        p.setPen(QColor(0x202124));
+        p.drawText(card.adjusted(0, 40, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                   m_refused ? QStringLiteral("Couldn't sign you in") : QStringLiteral("Sign in"));
+        f.setPixelSize(15);
+        p.setFont(f);
+        if (m_refused) {
+            p.drawText(card.adjusted(32, 96, -32, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                       QStringLiteral("This browser or app may not be secure. Try using a different browser."));
+            return;
+        }
+        p.drawText(card.adjusted(0, 84, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Use your Google Account"));
+        p.setPen(QPen(QColor(0x747775), 1));
+        p.drawRoundedRect(QRect(card.x() + 32, card.y() + 140, card.width() - 64, 54), 4, 4);
+        p.setPen(QColor(0x444746));
+        p.drawText(QRect(card.x() + 48, card.y() + 140, card.width() - 96, 54), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Email or phone"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x0B57D0));
+        const QRect next(card.right() - 32 - 88, card.bottom() - 72, 88, 40);
+        p.drawRoundedRect(next, 20, 20);
+        p.setPen(Qt::white);
+        p.drawText(next, Qt::AlignCenter, QStringLiteral("Next"));
+    }
+
+private:
+    bool m_refused;
+};
+
+// The sign-in screen in one of its states, driven through its own state
+// object on the fake web view.
+QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, QString arg)
+{
+    const QStringList parts = arg.split(QLatin1Char(':'));
+    const bool room = parts.value(0) == QLatin1String("aiRoom");
+    const QString variant = parts.value(1, QStringLiteral("cover"));
+    TestHosts::install();
+    const QString appEmail = QStringLiteral("aisyah.rahma@gmail.com");
+    if (room)
+        co_await AuthService::establishVerifiedWebUser(appEmail);
+    GoogleSessionAuthTimings timings;
+    timings.connectedHoldMs = 600000;
+    GoogleSessionAuthState::setTimingsForTests(timings);
+    // The offscreen cursor rests where the back button is; a picture shows no hover.
+    QCursor::setPos(-100, -100);
+    app->navigator()->pushReplacementNamed(
+        QStringLiteral("/google_session_auth"),
+        QVariant::fromValue(room ? GoogleConnectionPurpose::aiRoom : GoogleConnectionPurpose::appEntry));
+    auto *screen = qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        co_return;
+    GoogleSessionAuthState *state = screen->state();
+    auto *page = qobject_cast<FakePageController *>(state->controller());
+    const QUrl signIn = GoogleSessionAuthState::targetLoginUrl();
+    const QUrl notebook(QStringLiteral("https://notebook.provider.test/notebook/3f2a"));
+    auto showPage = [&](const QUrl &url) {
+        if (!page)
+            return;
+        auto *fill = new QVBoxLayout(page->view());
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(new MockGooglePage(variant == QLatin1String("rejected"), page->view()));
+        page->currentUrl = url;
+        emit page->loadProgress(100);
+        emit page->loadFinished(url, true);
+    };
+    if (variant == QLatin1String("page") || variant == QLatin1String("warning") || variant == QLatin1String("help")) {
+        showPage(signIn);
+        co_await zq::delay(50);
+        if (variant == QLatin1String("warning"))
+            state->handleManualContinue();
+        else if (variant == QLatin1String("help"))
+            screen->showSignInHelp();
+    } else if (variant == QLatin1String("recovery")) {
+        state->showVerificationRecovery();
+    } else if (variant == QLatin1String("connected") && page) {
+        env->web->cookieView.addCookie(QStringLiteral("SID"), QStringLiteral("accounts.provider.test"));
+        page->evaluator = [appEmail](const QString &) { return QVariant(appEmail); };
+        page->currentUrl = notebook;
+        state->onSessionAuthenticated(false);
+    } else if (variant == QLatin1String("rejected") && page) {
+        page->evaluator = [](const QString &) { return QVariant(QStringLiteral("Couldn't sign you in")); };
+        showPage(QUrl(QStringLiteral("https://accounts.provider.test/v3/signin/rejected")));
+    } else if (variant == QLatin1String("mismatch")) {
+        state->showAccountMismatchDialog(QStringLiteral("abdullah.faqih@gmail.com"), appEmail);
+    } else if (variant == QLatin1String("same-account")) {
+        state->confirmSameAccount();
+    } else if (variant == QLatin1String("cancel")) {
+        state->confirmCancelConnection();
+    } else if (variant == QLatin1String("details")) {
+        LoginGuidance::showDetails(screen);
+    }
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
@@ -341,6 +464,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("/google_session_auth")) {
+        co_await showGoogleSessionAuth(app, &env, variant);
     } else if (route != QLatin1String("/")) {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -17,6 +18,25 @@ public:
 
 private:
     int m_height;
+};
+
+// Content that, like wrapping text, grows taller when it gets narrower.
+class Wrapping : public QWidget {
+public:
+    Wrapping(int wideHeight, int narrowBelow, QWidget *parent = nullptr)
+        : QWidget(parent), m_wideHeight(wideHeight), m_narrowBelow(narrowBelow)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width < m_narrowBelow ? m_wideHeight + 40 : m_wideHeight; }
+    QSize sizeHint() const override { return QSize(100, heightForWidth(100)); }
+
+private:
+    int m_wideHeight;
+    int m_narrowBelow;
 };
 
 struct Window {
@@ -95,6 +115,55 @@ private slots:
         QCOMPARE(AdaptiveSheet::screenSizeOf(w.page), QSize(500, 1000));
         sheet->dismiss();
         QTRY_VERIFY(pending->done);
+    }
+
+    void contentThatFitsGetsNoScrollBar_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits: whole, without a bar") << 280 << false;
+        QTest::newRow("taller than the window: scrolls") << 900 << true;
+    }
+    void contentThatFitsGetsNoScrollBar()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        TestEnvironment env;
+        Window w(QSize(600, 900)); // the sheet is 552 wide
+        QPointer<QWidget> content;
+        auto pending = start(showAdaptiveSheet(w.page, [&](AdaptiveSheet *) {
+            // One more "line" as soon as a scroll bar takes room beside it.
+            content = new Wrapping(height, 552);
+            return content.data();
+        }));
+        AdaptiveSheet *sheet = w.layer->top();
+        QTest::qWait(50);
+        auto *scroll = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        if (!scrolls) {
+            QCOMPARE(content->width(), 552);
+            QCOMPARE(sheet->height(), height);
+            QVERIFY(content->height() >= content->heightForWidth(content->width()));
+        }
+        sheet->dismiss();
+        QTRY_VERIFY(pending->done);
+    }
+
+    void barrierOfAModalDialogDoesNotDismiss()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        auto pending = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(120); },
+                                               {.barrierDismissible = false}));
+        QTest::mouseClick(w.layer, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(w.layer, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(!pending->done);
+        QCOMPARE(w.layer->count(), 1);
+        w.layer->top()->close(7);
+        QTRY_VERIFY(pending->done);
+        QCOMPARE(pending->value, std::optional<QVariant>(7));
     }
 
     void scrollControlledContentIsNotWrapped()

@@ -1,0 +1,389 @@
+#include "core/app_frame.h"
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
+#include "coro_test.h"
+#include "fast_auth_timings.h"
+#include "platform/native_services.h"
+#include "qt_page_controller.h"
+#include "screens/google_session_auth_screen.h"
+#include "services/auth_service.h"
+#include "services/desktop_web_view_runtime.h"
+#include "services/persistent_google_session.h"
+#include "test_environment.h"
+#include "test_hosts.h"
+#include "web_fixture_server.h"
+#include "web_test_harness.h"
+#include "widgets/adaptive_sheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The sign-in screen's page scripts and its whole sign-in in the real web
+// engine, against fixture pages under the test hosts.
+class GoogleSessionAuthWebTest : public QObject {
+    Q_OBJECT
+
+    WebFixtureServer server;
+    bool serverUp = false;
+    QTemporaryDir storage;
+    std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
+    std::unique_ptr<TestEnvironment> env;
+
+    static QString page(const QString &name) { return WebTestHarness::fixture(name, QStringLiteral("google")); }
+
+    static WebFixtureServer::Response html(const QString &name, QList<QByteArray> headers = {})
+    {
+        WebFixtureServer::Response r;
+        r.body = page(name).toUtf8();
+        r.headers = std::move(headers);
+        return r;
+    }
+
+    static WebFixtureServer::Response redirect(const QByteArray &location, QList<QByteArray> headers = {})
+    {
+        WebFixtureServer::Response r;
+        r.status = 302;
+        r.headers = std::move(headers);
+        r.headers << "Location: " + location;
+        return r;
+    }
+
+    std::unique_ptr<PageController> newPage() { return platform->createPage(); }
+
+    static QVariant run(PageController *p, const QString &script)
+    {
+        return awaitTask(p->evaluate(script, 5000));
+    }
+
+    static QVariant email(PageController *p) { return run(p, GoogleSessionAuthState::emailScript()); }
+
+    // A page under base with body and an optional script, loaded through setHtml.
+    static void show(PageController *p, const QString &body, const QUrl &base)
+    {
+        p->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") + body
+                       + QStringLiteral("</body></html>"),
+                   base);
+        QVERIFY(WebTestHarness::waitForLoad(p));
+    }
+
+    struct Root {
+        AppFrame frame;
+        ZarqelinApp *app = new ZarqelinApp();
+        Root(const QString &below)
+        {
+            frame.setApplication(app);
+            frame.resize(920, 1000);
+            frame.show();
+            app->navigator()->pushReplacementNamed(below);
+        }
+        GoogleSessionAuthScreen *screen() const
+        {
+            return qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        serverUp = server.start(&why);
+        if (serverUp)
+            WebTestHarness::routeTestHostsTo(server.port());
+        else
+            qWarning() << "fixture server not started:" << why;
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
+        awaitTask(platform->prepare(), 20000);
+        // The cookie store comes alive with the first page. Clearing it
+        // before that leaves the store's cookies unreadable for the run (a
+        // fault of the runtime, not of this screen), so a page goes first.
+        auto first = newPage();
+        first->setHtml(QStringLiteral("<p>first</p>"), QUrl(QStringLiteral("https://notebook.provider.test/")));
+        QVERIFY(WebTestHarness::waitForLoad(first.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(platform->cookies().isRead(), 10000);
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        NativeServices::instance().webView = platform;
+        TestHosts::install();
+        AuthService::setTimingsForTests(fastAuthTimings());
+        Navigator::setTransitionMsForTests(1);
+        // Every test starts without a Google session in the store.
+        awaitTask(DesktopWebViewRuntime::clearSession(), 30000);
+        QVERIFY(platform->cookies().all().isEmpty());
+    }
+    void cleanup() { env.reset(); }
+    void cleanupTestCase() { platform.reset(); }
+
+    // ---- the e-mail script
+
+    void emailScriptFindsTheSignedInAccount_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("expected"); // empty: no address
+        const QString notebook = QStringLiteral("notebook.provider.test");
+        const QString accounts = QStringLiteral("accounts.provider.test");
+        QTest::newRow("account button label")
+            << "<a aria-label=\"Google Account: Aisyah Rahma (Aisyah.Rahma@gmail.com)\" href=\"#\">A</a>" << notebook
+            << "aisyah.rahma@gmail.com";
+        QTest::newRow("avatar alt text") << "<img alt=\"fatimah.zahra@gmail.com\">" << notebook
+                                         << "fatimah.zahra@gmail.com";
+        QTest::newRow("Indonesian account label")
+            << "<span aria-label=\"Akun Google: Umar (umar.hadi@gmail.com)\"></span>" << notebook << "umar.hadi@gmail.com";
+        QTest::newRow("identifier attribute") << "<div data-identifier=\"hasan.basri@gmail.com\"></div>" << notebook
+                                              << "hasan.basri@gmail.com";
+        QTest::newRow("page globals, named member")
+            << "<script>window.WIZ_global_data = { oPEP7c: ' Zainab.Ali@gmail.com ', other: 'x' };</script>" << notebook
+            << "zainab.ali@gmail.com";
+        QTest::newRow("page globals, any member")
+            << "<script>window.WIZ_global_data = { a: 1, b: 'user: yusuf.ahmad@gmail.com;' };</script>" << notebook
+            << "yusuf.ahmad@gmail.com";
+        QTest::newRow("header text") << "<header>Signed in as khadijah@gmail.com</header>" << notebook
+                                     << "khadijah@gmail.com";
+        QTest::newRow("data-email attribute") << "<div data-profile-email=\"salman.farisi@gmail.com\"></div>" << notebook
+                                              << "salman.farisi@gmail.com";
+        QTest::newRow("body text under the cover") << "<p>Signed in as bilal.rabah@gmail.com</p>" << notebook << "";
+        QTest::newRow("body text of an uncovered page") << "<p>Signed in as bilal.rabah@gmail.com</p>" << accounts
+                                                        << "bilal.rabah@gmail.com";
+        QTest::newRow("no-reply address") << "<a aria-label=\"noreply@provider.test\"></a>" << notebook << "";
+        QTest::newRow("example address") << "<div data-email=\"someone@example.com\"></div>" << notebook << "";
+        QTest::newRow("support address") << "<header>support@provider.test</header>" << notebook << "";
+        QTest::newRow("image file name") << "<img alt=\"avatar@2x.png\">" << notebook << "";
+        QTest::newRow("decoys before the account")
+            << "<img alt=\"logo@3x.webp\"><a aria-label=\"no-reply@provider.test\"></a>"
+               "<div data-email=\"ali.murtadha@gmail.com\"></div>"
+            << notebook << "ali.murtadha@gmail.com";
+    }
+    void emailScriptFindsTheSignedInAccount()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, host);
+        QFETCH(QString, expected);
+        auto p = newPage();
+        show(p.get(), body, QUrl(QStringLiteral("https://") + host + QStringLiteral("/")));
+        // The screen covers notebook and account pages before it reads them.
+        run(p.get(), GoogleSessionAuthState::coverScript());
+        const QVariant found = email(p.get());
+        if (expected.isEmpty())
+            QVERIFY2(found.isNull() || !found.isValid(), qPrintable(found.toString()));
+        else
+            QCOMPARE(found.toString(), expected);
+    }
+
+    // ---- the cover script
+
+    void coverHidesOnlyNotebookAndAccountPages_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("notebook") << "notebook.provider.test" << true;
+        QTest::newRow("second notebook host") << "notebook.alt.test" << true;
+        QTest::newRow("account page") << "myaccount.provider.test" << true;
+        QTest::newRow("Google sign-in") << "accounts.provider.test" << false;
+    }
+    void coverHidesOnlyNotebookAndAccountPages()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, covered);
+        auto p = newPage();
+        show(p.get(), QStringLiteral("<p id=\"t\">Your notebooks</p><button id=\"b\">Open</button>"),
+             QUrl(QStringLiteral("https://") + host + QStringLiteral("/")));
+        run(p.get(), GoogleSessionAuthState::coverScript());
+        run(p.get(), GoogleSessionAuthState::coverScript()); // again: still one style element
+        QCOMPARE(run(p.get(), QStringLiteral("document.querySelectorAll('#zq-stealth-auth-cloak').length")).toInt(),
+                 covered ? 1 : 0);
+        QCOMPARE(run(p.get(), QStringLiteral("getComputedStyle(document.getElementById('t')).visibility")).toString(),
+                 covered ? QStringLiteral("hidden") : QStringLiteral("visible"));
+        QCOMPARE(run(p.get(), QStringLiteral("getComputedStyle(document.getElementById('b')).pointerEvents")).toString(),
+                 covered ? QStringLiteral("none") : QStringLiteral("auto"));
+        QCOMPARE(run(p.get(), QStringLiteral("document.body.innerText.indexOf('notebooks') >= 0")).toBool(), !covered);
+    }
+
+    void aNotebookPageOfAnotherAccountStaysCoveredBehindTheMismatch()
+    {
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        server.requests.clear();
+        server.route("/ServiceLogin", html(QStringLiteral("service_login_forward.html"),
+                                           {"Set-Cookie: SID=fixture-session; Path=/; Secure; Max-Age=3600"}));
+        server.route("/", html(QStringLiteral("notebook_home.html")));
+        awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("umar.hadi@gmail.com")));
+
+        Root root(QStringLiteral("/dashboard"));
+        std::optional<GoogleConnectionResult> result;
+        auto opened = GoogleSessionAuthScreen::open(root.app->navigator()->currentPage(), GoogleConnectionPurpose::aiRoom);
+        auto seen = opened.then([&](std::optional<GoogleConnectionResult> r) { result = r; });
+        GoogleSessionAuthScreen *screen = root.screen();
+        QVERIFY(screen);
+
+        auto dialogName = [&] {
+            AdaptiveSheet *top = root.app->modalLayer()->top();
+            return top && top->content() ? top->content()->objectName() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(dialogName(), QStringLiteral("accountMismatchDialog"), 30000);
+        auto box = [&](const char *name) {
+            QWidget *b = root.app->modalLayer()->top()->findChild<QWidget *>(QString::fromLatin1(name));
+            QWidget *text = b ? b->findChild<QWidget *>(QStringLiteral("email")) : nullptr;
+            return text ? text->property("text").toString() : QString();
+        };
+        QCOMPARE(box("appEmail"), QStringLiteral("umar.hadi@gmail.com"));
+        QCOMPARE(box("googleEmail"), QStringLiteral("aisyah.rahma@gmail.com"));
+
+        // The notebook page behind it is hidden and inert, under the loading cover.
+        PageController *page = screen->state()->controller();
+        QCOMPARE(page->url().host(), QStringLiteral("notebook.provider.test"));
+        QVERIFY(screen->state()->coverVisible());
+        QCOMPARE(run(page, QStringLiteral("getComputedStyle(document.getElementById('welcome')).visibility")).toString(),
+                 QStringLiteral("hidden"));
+        QCOMPARE(run(page, QStringLiteral("document.body.innerText.indexOf('Welcome') >= 0")).toBool(), false);
+        // Google was asked for the application's account.
+        bool askedForAccount = false;
+        for (const auto &r : server.requests)
+            askedForAccount = askedForAccount || (r.path == "/ServiceLogin" && r.host.startsWith("accounts.provider.test"));
+        QVERIFY(askedForAccount);
+
+        root.app->modalLayer()->top()->findChild<QAbstractButton *>(QStringLiteral("exit"))->click();
+        QTRY_COMPARE(dialogName(), QStringLiteral("cancelConnectionDialog"));
+        root.app->modalLayer()->top()->findChild<QAbstractButton *>(QStringLiteral("connectLater"))->click();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, GoogleConnectionResult::deferred);
+        QVERIFY(!env->preferences->values.contains(QString::fromLatin1(PersistentGoogleSession::kReadyKey)));
+    }
+
+    // ---- the whole sign-in
+
+    void signsInOnGooglePagesAndEntersTheApplication()
+    {
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        server.requests.clear();
+        server.route("/ServiceLogin", html(QStringLiteral("accounts_sign_in.html")));
+        server.route("/signin/complete", redirect("https://notebook.provider.test/",
+                                                  {"Set-Cookie: SID=fixture-session; Path=/; Secure; Max-Age=3600"}));
+        server.route("/", html(QStringLiteral("notebook_home.html")));
+
+        Root root(QStringLiteral("/login"));
+        std::optional<GoogleConnectionResult> result = GoogleConnectionResult::verified;
+        bool returned = false;
+        auto opened = GoogleSessionAuthScreen::open(root.app->navigator()->currentPage(), GoogleConnectionPurpose::appEntry);
+        auto seen = opened.then([&](std::optional<GoogleConnectionResult> r) {
+            result = r;
+            returned = true;
+        });
+        GoogleSessionAuthScreen *screen = root.screen();
+        QVERIFY(screen);
+        GoogleSessionAuthState *state = screen->state();
+        QVERIFY(state->coverVisible());
+
+        // Google asks for the account: the cover comes down on its page.
+        QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000);
+        PageController *page = state->controller();
+        QCOMPARE(page->url().path(), QStringLiteral("/ServiceLogin"));
+        QVERIFY(!run(page, QStringLiteral("document.getElementById('zq-stealth-auth-cloak')")).isValid()
+                || run(page, QStringLiteral("document.getElementById('zq-stealth-auth-cloak')")).isNull());
+
+        // The user signs in; Google sets the session and sends the page on.
+        bool coverBackOnNotebook = false;
+        connect(state, &GoogleSessionAuthState::changed, this, [&] {
+            if (state->coverVisible() && state->controller()
+                && state->controller()->url().host() == QLatin1String("notebook.provider.test"))
+                coverBackOnNotebook = true;
+        });
+        run(page, QStringLiteral("document.getElementById('next').click(); true"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(root.app->navigator()->routeNames(), QStringList{QStringLiteral("/dashboard")}, 30000);
+        QTRY_VERIFY(returned);
+        QVERIFY(!result); // the stack was replaced; nothing to return
+        QVERIFY(coverBackOnNotebook);
+
+        const QString expected = QStringLiteral("aisyah.rahma@gmail.com");
+        AuthService auth;
+        QVERIFY(auth.hasAuthenticatedSession());
+        QCOMPARE(auth.cachedCurrentUser()->uid(), QStringLiteral("web_") + expected);
+        const auto &stored = env->preferences->values;
+        for (const char *key : {PersistentGoogleSession::kOwnerKey, PersistentGoogleSession::kVerifiedOwnerKey,
+                                PersistentGoogleSession::kSessionEmailKey, PersistentGoogleSession::kNotebookEmailKey})
+            QCOMPARE(stored.value(QString::fromLatin1(key)).toString(), expected);
+        QCOMPARE(stored.value(QString::fromLatin1(PersistentGoogleSession::kReadyKey)), QVariant(true));
+        QCOMPARE(stored.value(QStringLiteral("explicit_logout_v1")), QVariant(false));
+        QVERIFY(!stored.contains(QString::fromLatin1(PersistentGoogleSession::kLegacyVaultKey)));
+
+        QStringList paths;
+        for (const auto &r : server.requests)
+            paths << QString::fromUtf8(r.host.split(':').first() + r.path);
+        QVERIFY2(paths.contains(QStringLiteral("accounts.provider.test/ServiceLogin")), qPrintable(paths.join(' ')));
+        QVERIFY2(paths.contains(QStringLiteral("accounts.provider.test/signin/complete")), qPrintable(paths.join(' ')));
+        QVERIFY2(paths.contains(QStringLiteral("notebook.provider.test/")), qPrintable(paths.join(' ')));
+    }
+
+    void aSignedInBrowserPassesTheRedirectHopUnderTheCover()
+    {
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        server.route("/ServiceLogin", html(QStringLiteral("service_login_forward.html"),
+                                           {"Set-Cookie: SID=fixture-session; Path=/; Secure; Max-Age=3600"}));
+        server.route("/", html(QStringLiteral("notebook_home.html")));
+
+        Root root(QStringLiteral("/login"));
+        root.app->navigator()->pushNamed(QStringLiteral("/google_session_auth"),
+                                         QVariant::fromValue(GoogleConnectionPurpose::appEntry));
+        GoogleSessionAuthScreen *screen = root.screen();
+        QVERIFY(screen);
+        bool everUncovered = false;
+        connect(screen->state(), &GoogleSessionAuthState::changed, this, [&] {
+            if (!screen->state()->coverVisible())
+                everUncovered = true;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(root.app->navigator()->routeNames(), QStringList{QStringLiteral("/dashboard")}, 30000);
+        QVERIFY(!everUncovered);
+        QCOMPARE(AuthService().cachedCurrentUser()->uid(), QStringLiteral("web_aisyah.rahma@gmail.com"));
+    }
+
+    void newWindowsOpenInTheSameViewOrNowhere()
+    {
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        server.route("/ServiceLogin", html(QStringLiteral("sign_in_with_popups.html")));
+        WebFixtureServer::Response challenge;
+        challenge.body = "<!DOCTYPE html><title>Password</title><p>Enter your password</p>";
+        server.route("/signin/v2/challenge/pwd", challenge);
+        server.route("/privacy", challenge);
+
+        Root root(QStringLiteral("/login"));
+        root.app->navigator()->pushNamed(QStringLiteral("/google_session_auth"),
+                                         QVariant::fromValue(GoogleConnectionPurpose::appEntry));
+        GoogleSessionAuthState *state = root.screen()->state();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000);
+        PageController *page = state->controller();
+        QSignalSpy windowRequests(page, &PageController::newWindowRequested);
+        QStringList started;
+        connect(page, &PageController::loadStarted, this, [&](const QUrl &url) { started << url.toString(); });
+
+        // A page outside the sign-in flow opens nowhere: once its request has
+        // been answered, the sign-in flow's own request still loads here and
+        // nothing ever started loading the outside page.
+        server.requests.clear();
+        run(page, QStringLiteral("document.getElementById('outside').click(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(windowRequests.count(), 1, 15000);
+        run(page, QStringLiteral("document.getElementById('help').click(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->url().path(), QStringLiteral("/signin/v2/challenge/pwd"), 15000);
+        QCOMPARE(windowRequests.count(), 2);
+        QCOMPARE(state->controller(), page);
+        for (const QString &url : std::as_const(started))
+            QVERIFY2(!url.contains(QLatin1String("privacy")), qPrintable(url));
+        for (const auto &r : server.requests)
+            QVERIFY(r.path != "/privacy");
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget *w) { return w->isVisible() && w->inherits("QWebEngineView"); }),
+                 0);
+    }
+};
+
+QTEST_MAIN(GoogleSessionAuthWebTest)
+#include "google_session_auth_web_test.moc"

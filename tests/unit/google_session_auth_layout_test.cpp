@@ -1,0 +1,124 @@
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
+#include "coro_test.h"
+#include "fake_page_controller.h"
+#include "fast_auth_timings.h"
+#include "layout_check.h"
+#include "screens/google_session_auth_screen.h"
+#include "services/auth_service.h"
+#include "test_environment.h"
+#include "test_hosts.h"
+#include "widgets/login_guidance.h"
+#include "widgets/placeholder_screen.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kAppEmail = QStringLiteral("aisyah.rahma@gmail.com");
+
+// The root view showing the sign-in screen in one state, as the window holds it.
+QWidget *buildScreen(QWidget *host, GoogleConnectionPurpose purpose, const QString &state)
+{
+    auto *app = new ZarqelinApp(host);
+    app->navigator()->pushReplacementNamed(QStringLiteral("/google_session_auth"), QVariant::fromValue(purpose));
+    // The start page it replaced goes now, not at the next turn of the loop.
+    qDeleteAll(app->navigator()->findChildren<PlaceholderScreen *>());
+    auto *screen = qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        return app;
+    GoogleSessionAuthState *s = screen->state();
+    if (state == QLatin1String("page")) {
+        auto *page = qobject_cast<FakePageController *>(s->controller());
+        const QUrl signIn(QStringLiteral("https://accounts.provider.test/v3/signin/rejected"));
+        page->currentUrl = signIn;
+        emit page->loadProgress(100);
+        emit page->loadFinished(signIn, true); // uncovered, with the report button
+    } else if (state == QLatin1String("recovery")) {
+        s->showVerificationRecovery();
+    } else if (state == QLatin1String("mismatch")) {
+        s->showAccountMismatchDialog(QStringLiteral("abdullah.faqih@gmail.com"), kAppEmail);
+    } else if (state == QLatin1String("same-account")) {
+        s->confirmSameAccount();
+    } else if (state == QLatin1String("cancel")) {
+        s->confirmCancelConnection();
+    } else if (state == QLatin1String("help")) {
+        screen->showSignInHelp();
+    } else if (state == QLatin1String("details")) {
+        LoginGuidance::showDetails(screen);
+    }
+    return app;
+}
+
+} // namespace
+
+// Every layout of the sign-in screen holds its texts and controls in the
+// three languages, light and dark, narrow and middle.
+class GoogleSessionAuthLayoutTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        TestHosts::install();
+        AuthService::setTimingsForTests(fastAuthTimings());
+        Navigator::setTransitionMsForTests(1);
+        env->web->cookieView.markRead();
+    }
+    void cleanup() { env.reset(); }
+
+    void layoutsHoldEverywhere_data()
+    {
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("app entry, cover") << false << "cover";
+        QTest::newRow("app entry, refused page") << false << "page";
+        QTest::newRow("app entry, recovery") << false << "recovery";
+        QTest::newRow("app entry, help") << false << "help";
+        QTest::newRow("assistant, cover") << true << "cover";
+        QTest::newRow("assistant, refused page") << true << "page";
+        QTest::newRow("assistant, recovery") << true << "recovery";
+        QTest::newRow("assistant, mismatch") << true << "mismatch";
+        QTest::newRow("assistant, same account") << true << "same-account";
+        QTest::newRow("assistant, connect later") << true << "cancel";
+        QTest::newRow("assistant, sign-in details") << true << "details";
+    }
+    void layoutsHoldEverywhere()
+    {
+        QFETCH(bool, room);
+        QFETCH(QString, state);
+        if (room)
+            awaitTask(AuthService::establishVerifiedWebUser(kAppEmail));
+        const GoogleConnectionPurpose purpose = room ? GoogleConnectionPurpose::aiRoom : GoogleConnectionPurpose::appEntry;
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage(
+            [purpose, state](QWidget *host) { return buildScreen(host, purpose, state); },
+            {QSize(600, 900), QSize(920, 1000)}));
+    }
+
+    void connectedLoaderHoldsEverywhere()
+    {
+        GoogleSessionAuthTimings timings;
+        timings.connectedHoldMs = 600000;
+        GoogleSessionAuthState::setTimingsForTests(timings);
+        awaitTask(AuthService::establishVerifiedWebUser(kAppEmail));
+        env->web->cookieView.addCookie(QStringLiteral("SID"), QStringLiteral("accounts.provider.test"));
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage(
+            [this](QWidget *host) -> QWidget * {
+                QWidget *app = buildScreen(host, GoogleConnectionPurpose::aiRoom, QStringLiteral("cover"));
+                auto *screen = app->findChild<GoogleSessionAuthScreen *>();
+                auto *page = qobject_cast<FakePageController *>(screen->state()->controller());
+                page->evaluator = [](const QString &) { return QVariant(kAppEmail); };
+                page->currentUrl = QUrl(QStringLiteral("https://notebook.provider.test/notebook/1"));
+                screen->state()->onSessionAuthenticated(false);
+                [&] { QTRY_VERIFY(screen->showsConnected()); }();
+                return app;
+            },
+            {QSize(600, 900), QSize(920, 1000)}));
+    }
+};
+
+QTEST_MAIN(GoogleSessionAuthLayoutTest)
+#include "google_session_auth_layout_test.moc"
