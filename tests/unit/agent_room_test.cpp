@@ -1,4 +1,6 @@
 #include "core/app_copy.h"
+#include "core/async.h"
+#include "core/design/zq_text.h"
 #include "core/app_config.h"
 #include "core/conversation_font_scale.h"
 #include "core/loc.h"
@@ -63,6 +65,7 @@ struct Fixture {
                 co_return QStringLiteral("https://notebook.provider.test/notebook/") + id;
             }(agentId);
         };
+        s.restoreWebSession = [](QString) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return true; }(); };
         SingleAgentTabWebView::setServicesForTests(s);
         root.resize(900, 700);
         room = new AgentMultiTabRoom(&root);
@@ -84,7 +87,10 @@ struct Fixture {
         for (int i = 0; i < count; ++i)
             AgentSessionManager::instance().openAgent(agents.at(i));
         for (const auto &tab : AgentSessionManager::instance().tabs()) {
-            QTRY_VERIFY(room->viewFor(tab->id) && room->viewFor(tab->id)->bridge());
+            QVERIFY(room->viewFor(tab->id));
+            QTRY_VERIFY(tab->notebookUrl.has_value());
+            QTRY_VERIFY(tab->controller);
+            QTRY_VERIFY(room->viewFor(tab->id)->bridge());
             page(tab)->evaluator = [this](const QString &script) -> QVariant {
                 if (script == PageScripts::conversationScript())
                     return conversation;
@@ -128,7 +134,8 @@ struct Fixture {
     }
 };
 
-int notesCount() { return int(BookmarkService::instance().getBookmarks().size()); }
+QList<BookmarkModel> savedNotes() { return awaitTask(BookmarkService::instance().getBookmarks()); }
+int notesCount() { return int(savedNotes().size()); }
 
 } // namespace
 
@@ -256,7 +263,7 @@ private slots:
         QCOMPARE(fx.snackText(), message);
         QCOMPARE(notesCount(), notes);
         if (notes) {
-            const BookmarkModel note = BookmarkService::instance().getBookmarks().first();
+            const BookmarkModel note = savedNotes().first();
             QCOMPARE(note.fullAnswer(), fx.conversation.trimmed());
             QCOMPARE(note.title(), aiAnswerTitle(fx.conversation.trimmed(), fx.active()->agent.title()));
         }

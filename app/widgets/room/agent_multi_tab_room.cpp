@@ -223,8 +223,14 @@ AgentMultiTabRoom::AgentMultiTabRoom(QWidget *parent) : QWidget(parent)
     m_stripArea->setFrameShape(QFrame::NoFrame);
     m_stripArea->setWidgetResizable(true);
     m_stripArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stripArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stripArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // A thin bar appears only when the tabs run past the width.
+    m_stripArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_stripArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } "
+                                              "QScrollBar:horizontal { height: 4px; background: transparent; } "
+                                              "QScrollBar::handle:horizontal { background: rgba(128,128,128,110); "
+                                              "border-radius: 2px; min-width: 24px; } "
+                                              "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal "
+                                              "{ width: 0px; }"));
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("roomTabStrip"));
     m_strip->setAttribute(Qt::WA_TranslucentBackground);
@@ -337,7 +343,7 @@ void AgentMultiTabRoom::rebuildTabStrip()
     m_strip = new QWidget;
     m_strip->setObjectName(QStringLiteral("roomTabStrip"));
     auto *row = new QHBoxLayout(m_strip);
-    row->setContentsMargins(12, 4, 12, 6);
+    row->setContentsMargins(12, 3, 12, 3);
     row->setSpacing(6);
     for (int i = 0; i < tabs.size(); ++i) {
         const bool isActive = i == manager.activeIndex();
@@ -374,7 +380,7 @@ void AgentMultiTabRoom::rebuildTabStrip()
             if (const int j = indexOf(); j >= 0)
                 AgentSessionManager::instance().closeTab(j);
         });
-        row->addWidget(entry);
+        row->addWidget(entry, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
     m_stripArea->setWidget(m_strip);
