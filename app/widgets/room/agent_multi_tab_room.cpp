@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -206,6 +207,7 @@ AgentMultiTabRoom::AgentMultiTabRoom(QWidget *parent) : QWidget(parent)
     m_title->setWrap(false);
     m_title->setMaxLines(1);
     m_title->setMinimumWidth(40);
+    m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_references = new AuthIconButton(QStringLiteral("menu_book_outlined"), AppCopy::referenceBooks(), barRowHost);
     m_references->setObjectName(QStringLiteral("roomReferences"));
     m_options = new AuthIconButton(QStringLiteral("more_vert_rounded"), AppCopy::studyOptions(), barRowHost);
@@ -225,7 +227,8 @@ AgentMultiTabRoom::AgentMultiTabRoom(QWidget *parent) : QWidget(parent)
     m_stripArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A thin bar appears only when the tabs run past the width.
     m_stripArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_stripArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } "
+    m_stripArea->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#roomTabStrip "
+                                              "{ background: transparent; } "
                                               "QScrollBar:horizontal { height: 4px; background: transparent; } "
                                               "QScrollBar::handle:horizontal { background: rgba(128,128,128,110); "
                                               "border-radius: 2px; min-width: 24px; } "
@@ -261,6 +264,8 @@ AgentMultiTabRoom::~AgentMultiTabRoom()
     if (m_menu)
         m_menu->close();
 }
+
+ZQPopupMenu *AgentMultiTabRoom::optionsMenu() const { return m_menu.data(); }
 
 SingleAgentTabWebView *AgentMultiTabRoom::viewFor(int tabId) const { return m_views.value(tabId, nullptr); }
 
@@ -384,6 +389,16 @@ void AgentMultiTabRoom::rebuildTabStrip()
     }
     row->addStretch(1);
     m_stripArea->setWidget(m_strip);
+    // The active entry is scrolled into view once the strip has its size.
+    if (QWidget *active = m_strip->findChild<QWidget *>(
+            QStringLiteral("roomTab_%1").arg(manager.activeTab() ? manager.activeTab()->id : -1))) {
+        QPointer<QScrollArea> area = m_stripArea;
+        QPointer<QWidget> entry = active;
+        QTimer::singleShot(0, this, [area, entry] {
+            if (area && entry)
+                area->ensureWidgetVisible(entry, 12, 0);
+        });
+    }
 }
 
 void AgentMultiTabRoom::changeEvent(QEvent *event)

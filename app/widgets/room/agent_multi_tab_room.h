@@ -53,7 +53,7 @@ public:
     QWidget *tabStrip() const { return m_strip; }
     QWidget *appBar() const { return m_appBar; }
     // The open study-options menu, null while closed.
-    ZQPopupMenu *optionsMenu() const { return m_menu; }
+    ZQPopupMenu *optionsMenu() const;
 
     // The study-options menu and its actions, on the given tab (the one that
     // was active when the menu opened).

@@ -124,9 +124,10 @@ void OutputLanguageRow::paintEvent(QPaintEvent *)
     p.setFont(style.font());
     p.setPen(ZQColors::ink(dark));
     // The Arabic label reads right to left whatever the interface language.
-    QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    // Placed at the row's start whatever the label's own direction.
+    QTextOption option;
     option.setTextDirection(m_language.code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     p.drawText(QRectF(label), m_language.label, option);
     if (m_busy) {
         p.setPen(QPen(ZQColors::ink(dark), 2.2, Qt::SolidLine, Qt::RoundCap));
