@@ -49,10 +49,14 @@ Navigator *Navigator::of(const QWidget *widget)
 
 Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
 {
+    return addPage(RouteTable::build(RouteTable::resolve(name, arguments)), name, arguments);
+}
+
+Navigator::Entry &Navigator::addPage(QWidget *page, const QString &name, const QVariant &arguments)
+{
     auto entry = std::make_unique<Entry>();
     entry->name = name;
     entry->arguments = arguments;
-    QWidget *page = RouteTable::build(RouteTable::resolve(name, arguments));
     page->setParent(this);
     page->setProperty("routeName", name);
     page->setGeometry(rect());
@@ -117,6 +121,17 @@ QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant arguments)
     Entry &entry = addEntry(name, arguments);
     // Signals without arguments only: QCoro 0.8 did not resume on one
     // carrying a QVariant.
+    std::shared_ptr<RouteResult> keep = entry.result;
+    showPage(entry.page, previous, true);
+    emit routeChanged(name);
+    co_await qCoro(keep.get(), &RouteResult::popped);
+    co_return keep->value;
+}
+
+QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, QString name)
+{
+    QWidget *previous = currentPage();
+    Entry &entry = addPage(page, name, QVariant());
     std::shared_ptr<RouteResult> keep = entry.result;
     showPage(entry.page, previous, true);
     emit routeChanged(name);

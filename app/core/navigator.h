@@ -35,6 +35,9 @@ public:
 
     // Pushes a named route; completes with the value it is popped with.
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
+    // Pushes a page built by the caller (a page that has no route name);
+    // the navigator owns it. Completes with the value it is popped with.
+    QCoro::Task<QVariant> pushPage(QWidget *page, QString name = QString());
     // Replaces the top page (or shows the first one).
     void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
     // Replaces the whole stack with one page; every route it held completes
@@ -61,6 +64,7 @@ protected:
 private:
     struct Entry;
     Entry &addEntry(const QString &name, const QVariant &arguments);
+    Entry &addPage(QWidget *page, const QString &name, const QVariant &arguments);
     void showPage(QWidget *page, QWidget *previous, bool forward);
     void finishEntry(Entry &entry, const QVariant &result);
 

@@ -1,8 +1,19 @@
 #include "core/route_table.h"
 
+#include "screens/book_catalog_screen.h"
+#include "screens/book_detail_screen.h"
 #include "screens/google_session_auth_screen.h"
 #include "screens/onboarding_screen.h"
 #include "widgets/placeholder_screen.h"
+
+namespace {
+std::optional<AgentModel> agentOf(const RouteTarget &target)
+{
+    if (!RouteTable::holds(target.agent, "AgentModel"))
+        return std::nullopt;
+    return target.agent.value<AgentModel>();
+}
+} // namespace
 
 // One place that turns a resolved route into its screen.
 QWidget *RouteTable::build(const RouteTarget &target)
@@ -27,9 +38,9 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::GoogleSessionAuth:
         return new GoogleSessionAuthScreen(target.purpose);
     case RouteScreen::Catalog:
-        return new PlaceholderScreen(QStringLiteral("/catalog"));
+        return new BookCatalogScreen(agentOf(target));
     case RouteScreen::BookDetail:
-        return new PlaceholderScreen(QStringLiteral("/book_detail"));
+        return new BookDetailScreen(target.book.value<CanonicalBookPresentation>(), agentOf(target));
     }
     return new PlaceholderScreen(QStringLiteral("/"));
 }

@@ -229,16 +229,21 @@ void ModalLayer::relayout()
     for (const QPointer<AdaptiveSheet> &sheet : m_sheets) {
         if (!sheet)
             continue;
-        const QSize cap = AdaptiveSheetGeometry::cappedSize(size());
+        QSize cap = AdaptiveSheetGeometry::cappedSize(size());
+        cap.setWidth(std::min(cap.width(), sheet->maxWidth()));
         sheet->setScreenSize(cap);
-        sheet->setGeometry(AdaptiveSheetGeometry::dialogRect(size(), sheet->fitHeight(cap.width())));
+        QRect box = AdaptiveSheetGeometry::dialogRect(size(), sheet->fitHeight(cap.width()));
+        box.setLeft(box.left() + (box.width() - cap.width()) / 2);
+        box.setWidth(cap.width());
+        sheet->setGeometry(box);
     }
 }
 
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+    const AdaptiveSheet *sheet = top();
+    p.fillRect(rect(), sheet ? sheet->barrierColor() : QColor(0, 0, 0, kBarrierAlpha));
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)
@@ -276,7 +281,13 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     const QColor background = options.backgroundColor.value_or(AppTheme::at(context).dialog.fill);
     auto *sheet = new AdaptiveSheet(background, options.isScrollControlled, result, layer);
     sheet->setBarrierDismissible(options.barrierDismissible);
-    sheet->setScreenSize(AdaptiveSheetGeometry::cappedSize(layer->size()));
+    if (options.barrierColor)
+        sheet->setBarrierColor(*options.barrierColor);
+    if (options.maxWidth)
+        sheet->setMaxWidth(*options.maxWidth);
+    QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
+    screen.setWidth(std::min(screen.width(), sheet->maxWidth()));
+    sheet->setScreenSize(screen);
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);
     layer->open(sheet);

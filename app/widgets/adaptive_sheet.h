@@ -51,6 +51,12 @@ public:
 
     // The sheet that holds widget, or null.
     static AdaptiveSheet *of(const QWidget *widget);
+    // The barrier behind this sheet and the widest it may be (a dialog
+    // narrower than the usual sheet).
+    void setBarrierColor(QColor color) { m_barrier = color; }
+    QColor barrierColor() const { return m_barrier; }
+    void setMaxWidth(int width) { m_maxWidth = width; }
+    int maxWidth() const { return m_maxWidth; }
     // The size content should treat as the screen: the capped size inside a
     // sheet, the window's size elsewhere.
     static QSize screenSizeOf(const QWidget *widget);
@@ -93,6 +99,8 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_frame = nullptr; // the content, or the scroll area around it
     QSize m_screenSize;
+    QColor m_barrier = QColor(0, 0, 0, 0x8A);
+    int m_maxWidth = AdaptiveSheetGeometry::kMaxWidth;
 };
 
 // The layer above the pages where sheets and dialogs open, each over a dimmed
@@ -127,6 +135,8 @@ struct AdaptiveSheetOptions {
     std::optional<QColor> backgroundColor; // default: the theme's raised surface
     bool isScrollControlled = false;       // true: the content scrolls itself
     bool barrierDismissible = true;        // false: only the content closes it
+    std::optional<QColor> barrierColor;    // default: black at 54 %
+    std::optional<int> maxWidth;           // default: 560
 };
 
 // Builds the content; the sheet is its parent and the way to close it.

@@ -15,5 +15,6 @@ void Haptics::play(HapticFeedbackType type)
 }
 
 void Haptics::lightImpact() { play(HapticFeedbackType::Light); }
+void Haptics::mediumImpact() { play(HapticFeedbackType::Medium); }
 void Haptics::selectionClick() { play(HapticFeedbackType::Selection); }
 void Haptics::setObserver(std::function<void(HapticFeedbackType)> o) { observer() = std::move(o); }

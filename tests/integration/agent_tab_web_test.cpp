@@ -24,7 +24,7 @@ class AgentTabWebTest : public QObject {
 
     WebFixtureServer server;
     QTemporaryDir storage;
-    std::shared_ptr<QtWebViewPlatform> platform;
+    std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<FakeHttpServer> reports;
     QString address;
@@ -66,14 +66,14 @@ private slots:
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
         server.route("/notebook/broken", WebFixtureServer::Response{500, "<p>Internal error</p>", "text/html", {}});
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
     }
 
     void init()
     {
         env = std::make_unique<TestEnvironment>();
         TestHosts::install();
-        NativeServices::instance().webView = std::make_shared<FixtureWebViewPlatform>(platform);
+        NativeServices::instance().webView = platform;
         reports = std::make_unique<FakeHttpServer>();
         reports->serveAsFunctionsHost();
         reports->setReply("POST", "/reportAuthFailure", ScriptedReply::json(200, "{}"));

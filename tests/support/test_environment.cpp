@@ -9,6 +9,7 @@
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
+#include "screens/book_catalog_screen.h"
 #include "platform/native_services.h"
 #include "services/agent_service.h"
 #include "services/agent_session_manager.h"
@@ -63,6 +64,7 @@ void resetProcessState()
     OnboardingScreen::setStoreLimitMsForTests(0);
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
+    BookCatalogScreen::setDebounceMsForTests(BookCatalogScreen::kDebounceMs);
     ZarqelinCatalogRepository::resetForTests();
     TestHosts::install(); // after BuildConfig::reload()
 }

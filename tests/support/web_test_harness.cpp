@@ -1,7 +1,6 @@
 #include "web_test_harness.h"
 
 #include "qt_page_controller.h"
-#include "qt_web_view_platform.h"
 #include "web_fixture_server.h"
 
 #include <QFile>
@@ -67,17 +66,3 @@ bool WebTestHarness::waitForLoad(PageController *controller, int limitMs)
     QSignalSpy spy(controller, &PageController::loadFinished);
     return spy.wait(limitMs);
 }
-
-FixtureWebViewPlatform::FixtureWebViewPlatform(std::shared_ptr<QtWebViewPlatform> inner) : m_inner(std::move(inner)) {}
-QCoro::Task<void> FixtureWebViewPlatform::prepare() { return m_inner->prepare(); }
-CookieView &FixtureWebViewPlatform::cookies() { return m_inner->cookies(); }
-std::unique_ptr<PageController> FixtureWebViewPlatform::createPage(QWidget *parent)
-{
-    std::unique_ptr<PageController> page = m_inner->createPage(parent);
-    if (auto *qt = qobject_cast<QtPageController *>(page.get()))
-        WebTestHarness::acceptFixtureCertificates(qt);
-    return page;
-}
-QCoro::Task<void> FixtureWebViewPlatform::deleteAllCookies() { return m_inner->deleteAllCookies(); }
-QCoro::Task<void> FixtureWebViewPlatform::clearHttpCache() { return m_inner->clearHttpCache(); }
-QCoro::Task<void> FixtureWebViewPlatform::clearWebStorage() { return m_inner->clearWebStorage(); }

@@ -1,33 +1,13 @@
 #pragma once
 
-#include "platform/web_view_platform.h"
 #include "qt_web_view_platform.h"
 
 #include <QString>
 #include <QUrl>
 
-#include <memory>
-
 class PageController;
 class QtPageController;
-class QtWebViewPlatform;
 class WebFixtureServer;
-
-// The real web-view runtime for views that make their own pages: every page
-// it hands out accepts the fixture server's certificate.
-class FixtureWebViewPlatform : public WebViewPlatform {
-public:
-    explicit FixtureWebViewPlatform(std::shared_ptr<QtWebViewPlatform> inner);
-    QCoro::Task<void> prepare() override;
-    CookieView &cookies() override;
-    std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
-    QCoro::Task<void> deleteAllCookies() override;
-    QCoro::Task<void> clearHttpCache() override;
-    QCoro::Task<void> clearWebStorage() override;
-
-private:
-    std::shared_ptr<QtWebViewPlatform> m_inner;
-};
 
 // Test-only setup of the real web engine.
 namespace WebTestHarness {

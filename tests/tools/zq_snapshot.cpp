@@ -8,6 +8,10 @@
 // the start-up failure application is shown instead of the root view.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
+// "--route library --arg MODULE" shows the research library of a module
+// ("small:MODULE" its first three books; add ",cards" for the card view,
+// ",multi" for the multi-volume filter, ",query=TEXT" for a search),
+// "--route library-book --arg MODULE,book=N" the card of its book N.
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
@@ -34,18 +38,29 @@
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
 #include "core/zarqelin_app.h"
+#include "core/asset_bundle.h"
 #include "design_gallery.h"
+#include "fake_asset_bundle.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
 #include "fake_page_controller.h"
+#include "models/agent_model.h"
+#include "screens/book_catalog_screen.h"
 #include "screens/google_session_auth_screen.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/room_sheets.h"
 #include "screens/onboarding_screen.h"
+#include "screens/research_library_loader.h"
+#include "screens/zarqelin_book_detail_page.h"
+#include "screens/zarqelin_book_library_page.h"
 #include "services/auth_service.h"
+#include "services/canonical_library_service.h"
 #include "services/persistent_google_session.h"
+#include "services/telemetry_service.h"
+#include "services/zarqelin_catalog_repository.h"
 #include "test_hosts.h"
 #include "widgets/login_guidance.h"
 #include "test_environment.h"
@@ -53,6 +68,7 @@
 #include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/arch_echo_canvas.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/room/single_agent_tab_web_view.h"
@@ -360,6 +376,128 @@ QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
     }
 }
 
+// The research library of a module ("--arg fiqh_syafii", or "small:<module>"
+// for its first three books), or with "book=N" the card of its book N.
+QCoro::Task<void> showResearchLibraryPreview(ZarqelinApp *app, QString route, QString arg)
+{
+    QString module = arg.section(QLatin1Char(','), 0, 0);
+    const bool small = module.startsWith(QLatin1String("small:"));
+    if (small)
+        module = module.mid(6);
+    if (module.isEmpty())
+        module = QStringLiteral("fiqh_syafii");
+    const int bookNumber = arg.section(QStringLiteral("book="), 1, 1).toInt();
+    auto &repository = ZarqelinCatalogRepository::instance();
+    const std::optional<AiLibraryMetadata> metadata = co_await repository.getMetadataForModule(module);
+    QList<ZarqelinBook> books = co_await repository.loadBooksForModule(module);
+    if (small)
+        books = books.mid(0, 3);
+    app->navigator()->pushReplacementNamed(QStringLiteral("/"));
+    if (route == QLatin1String("library-book")) {
+        ZarqelinBook book = books.value(0);
+        for (const ZarqelinBook &b : books)
+            if (b.id == bookNumber)
+                book = b;
+        zq::runDetached(app->navigator()->pushPage(new ZarqelinBookDetailPage(book)));
+    } else {
+        auto *page = new ZarqelinBookLibraryPage(books, metadata ? metadata->displayName : QString(), metadata);
+        zq::runDetached(app->navigator()->pushPage(page));
+        const QStringList options = arg.split(QLatin1Char(','));
+        if (options.contains(QLatin1String("cards")))
+            page->setCompact(false);
+        if (options.contains(QLatin1String("multi")))
+            page->setVolumeFilter(LibraryVolumeFilter::multiVolume);
+        for (const QString &option : options)
+            if (option.startsWith(QLatin1String("query=")))
+                page->searchField()->setText(option.mid(6));
+    }
+}
+
+// The catalogue of an assistant ("--route /catalog --arg fiqh_hanafi"; no
+// assistant for "-" or nothing; ",small" keeps the first three books of its
+// file; ",query=TEXT", ",band=N", ",section=N" search and filter; ",sheet"
+// opens the filter sheet), or "--route /book_detail --arg ASSISTANT,book=N" the card of its book N.
+QCoro::Task<void> showCatalogPreview(ZarqelinApp *app, FakeAssetBundle *assets, QString route, QString arg)
+{
+    const QStringList options = arg.split(QLatin1Char(','));
+    std::optional<AgentModel> agent;
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == options.value(0))
+            agent = a;
+    const QString asset = agent ? CanonicalLibraryService::catalogAssetFor(agent->catalogKey.value_or(QString()),
+                                                                           agent->agentId, agent->fieldId)
+                                      .value_or(QString())
+                                : QString::fromLatin1(CanonicalLibraryService::kSyafiiAsset);
+    if (options.contains(QLatin1String("small")) && !asset.isEmpty()) {
+        const auto whole = nlohmann::ordered_json::parse(AssetBundle::loadBundled(asset).toStdString());
+        // The card list: the root array, or an object's "kitab" (else "books").
+        const auto &list = whole.is_array() ? whole : (whole.contains("kitab") ? whole.at("kitab") : whole.at("books"));
+        nlohmann::ordered_json first = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i)
+            first.push_back(list.at(i));
+        assets->put(asset, QByteArray::fromStdString(first.dump()));
+    }
+    if (route == QLatin1String("/catalog")) {
+        app->navigator()->pushReplacementNamed(route, agent ? QVariant::fromValue(*agent) : QVariant());
+        auto *screen = qobject_cast<BookCatalogScreen *>(app->navigator()->currentPage());
+        for (int waited = 0; screen && screen->isLoading() && waited < 3000; waited += 20)
+            co_await zq::delay(20);
+        if (!screen)
+            co_return;
+        for (const QString &option : options) {
+            if (option.startsWith(QLatin1String("query="))) {
+                screen->searchField()->setText(option.mid(6));
+                screen->debounce()->stop();
+                emit screen->debounce()->timeout({});
+            } else if (option.startsWith(QLatin1String("band="))) {
+                screen->toggleDeathPeriod(BookCatalogScreen::deathPeriodOptions().value(option.mid(5).toInt()));
+            } else if (option.startsWith(QLatin1String("section="))) {
+                screen->toggleSection(screen->sections().value(option.mid(8).toInt()));
+            }
+        }
+        if (options.contains(QLatin1String("sheet")))
+            zq::runDetached(screen->showFilterSheet());
+        co_return;
+    }
+    const QList<CanonicalBookPresentation> books = co_await CanonicalLibraryService::instance().loadCatalogFromAsset(asset);
+    const QString number = arg.section(QStringLiteral("book="), 1, 1).section(QLatin1Char(','), 0, 0);
+    CanonicalBookPresentation book = books.value(0);
+    for (const CanonicalBookPresentation &b : books)
+        if (b.id() == number)
+            book = b;
+    QVariantMap map{{QStringLiteral("book"), QVariant::fromValue(book)}};
+    if (agent)
+        map.insert(QStringLiteral("agent"), QVariant::fromValue(*agent));
+    app->navigator()->pushReplacementNamed(QStringLiteral("/catalog"), agent ? QVariant::fromValue(*agent) : QVariant());
+    zq::runDetached(app->navigator()->pushNamed(route, map));
+}
+
+// "--route coming-soon --arg ASSISTANT[,title=TEXT]": the coming-soon dialog
+// over the splash; "--route research-library --arg ASSISTANT" (or "-" for
+// none, "missing" for a module without a catalogue) opens the library through
+// its loader, as the specialist list does.
+void showCatalogEntryPoint(ZarqelinApp *app, const QString &route, const QString &arg)
+{
+    std::optional<AgentModel> agent;
+    const QString id = arg.section(QLatin1Char(','), 0, 0);
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == id)
+            agent = a;
+    if (id == QLatin1String("missing")) {
+        agent = AgentModel::defaultAgents().value(0);
+        agent->agentId = QStringLiteral("lughah_nahwu");
+    }
+    app->navigator()->pushReplacementNamed(QStringLiteral("/"));
+    if (route == QLatin1String("coming-soon")) {
+        const QString title = arg.section(QStringLiteral("title="), 1);
+        zq::runDetached(TahqiqKhazanahDialog::show(app->navigator()->currentPage(),
+                                                   agent.value_or(AgentModel::defaultAgents().value(0)),
+                                                   title.isEmpty() ? std::nullopt : std::optional<QString>(title)));
+    } else {
+        zq::runDetached(showResearchLibrary(app->navigator()->currentPage(), agent));
+    }
+}
+
 // Google's sign-in page as the fake web view shows it: a white page with a
 // sign-in card, so the screen is seen with the page it is built around.
 class MockGooglePage : public QWidget {
@@ -474,6 +612,7 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
+    FakeAssetBundle assets;
     const QString lang = args.value(QStringLiteral("lang"));
     const QString theme = args.value(QStringLiteral("theme"));
     env.preferences->values.insert(QStringLiteral("app_locale"), lang);
@@ -514,6 +653,12 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("coming-soon") || route == QLatin1String("research-library")) {
+        showCatalogEntryPoint(app, route, variant);
+    } else if (route == QLatin1String("/catalog") || route == QLatin1String("/book_detail")) {
+        co_await showCatalogPreview(app, &assets, route, variant);
+    } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
+        co_await showResearchLibraryPreview(app, route, variant);
     } else if (route == QLatin1String("/google_session_auth")) {
         co_await showGoogleSessionAuth(app, &env, variant);
     } else if (route != QLatin1String("/")) {

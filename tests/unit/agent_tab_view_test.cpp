@@ -1,6 +1,7 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
 #include "core/app_copy.h"
+#include "core/design/app_theme.h"
 #include "core/loc.h"
 #include "core/text_keys.h"
 #include "coro_test.h"
@@ -632,6 +633,52 @@ private slots:
         const int before = fx.evaluatedCount(PageScripts::mainPageScript());
         QTRY_VERIFY(fx.evaluatedCount(PageScripts::inputReadyScript()) > before + 2);
         QCOMPARE(fx.evaluatedCount(PageScripts::mainPageScript()), before);
+    }
+
+    void switchingTabsPausesAndAStalledReadyPageIsReloadedOnReturn()
+    {
+        Fixture fx;
+        fx.open();
+        fx.page()->currentUrl = QUrl(kAddress);
+        fx.env.clock->advance(700);
+        fx.probeAnswers = {"ready"};
+        QTRY_VERIFY(fx.tab->sessionReady);
+
+        fx.view->setActive(false);
+        QCOMPARE(fx.page()->evaluated.last(), PageScripts::pauseScript());
+
+        // The page's script engine no longer answers 2 to "1+1".
+        fx.page()->evaluator = [](const QString &script) -> QVariant {
+            return script == PageScripts::surfaceCheckScript() ? QVariant(QStringLiteral("2")) : QVariant(true);
+        };
+        fx.view->setActive(true);
+        QVERIFY(fx.page()->evaluated.contains(PageScripts::activateScript()));
+        QTRY_COMPARE(fx.page()->reloads, 1);
+        QVERIFY(!fx.view->readinessPolling()); // a ready tab is not polled again
+
+        fx.page()->evaluator = [](const QString &script) -> QVariant {
+            return script == PageScripts::surfaceCheckScript() ? QVariant(2) : QVariant(true);
+        };
+        fx.view->setActive(false);
+        fx.view->setActive(true);
+        QTest::qWait(20);
+        QCOMPARE(fx.page()->reloads, 1);
+    }
+
+    void aThemeChangeRestylesThePageWithoutReloadingIt()
+    {
+        Fixture fx;
+        AppTheme::applyTo(&fx.host, false);
+        fx.open();
+        QCOMPARE(fx.page()->settingsApplied.last().darkRendering, false);
+        AppTheme::applyTo(&fx.host, true);
+        QTRY_COMPARE(fx.page()->settingsApplied.size(), 2);
+        QCOMPARE(fx.page()->settingsApplied.last().darkRendering, true);
+        QCOMPARE(fx.page()->userScripts.size(), 1);
+        QCOMPARE(fx.page()->userScripts.first().source, PageScripts::buildCloakScript(true).source);
+        QTRY_VERIFY(fx.page()->evaluated.contains(PageScripts::applyThemeScript(true)));
+        QCOMPARE(fx.page()->loads.size(), 1);
+        QCOMPARE(fx.page()->reloads, 0);
     }
 
     // ---- Google pages in the tab -------------------------------------------

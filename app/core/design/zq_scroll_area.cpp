@@ -73,3 +73,8 @@ QScrollArea *zqVerticalScrollArea(QWidget *parent, int cornerRadius)
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
+
+void zqUseThinScrollBar(QAbstractScrollArea *area, int cornerRadius)
+{
+    area->setVerticalScrollBar(new ThinScrollBar(cornerRadius, area));
+}

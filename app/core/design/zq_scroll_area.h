@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QScrollArea;
 class QWidget;
 
@@ -8,3 +9,6 @@ class QWidget;
 // line colour, without arrow buttons, and stops short of the rounded corners
 // (of cornerRadius) of the panel it sits in.
 QScrollArea *zqVerticalScrollArea(QWidget *parent, int cornerRadius = 24);
+
+// Gives any scroll area (a list view, say) the same thin vertical bar.
+void zqUseThinScrollBar(QAbstractScrollArea *area, int cornerRadius = 24);

@@ -26,7 +26,10 @@ ZQTextField::ZQTextField(QWidget *parent) : QWidget(parent)
     m_clear = new QToolButton(this);
     m_clear->setAutoRaise(true);
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setFixedSize(28, 28);
+    // At most as tall as the text line, so the field keeps its height when it shows.
+    m_clear->setFixedWidth(28);
+    m_clear->setMaximumHeight(28);
+    m_clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     m_clear->setIconSize(QSize(18, 18));
     m_clear->hide();
     row->addWidget(m_leading);
