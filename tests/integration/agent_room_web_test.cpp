@@ -22,7 +22,7 @@ class AgentRoomWebTest : public QObject {
 
     WebFixtureServer server;
     QTemporaryDir storage;
-    std::shared_ptr<QtWebViewPlatform> platform;
+    std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
     static QString conversationOf(AgentMultiTabRoom *room, int tabId)
@@ -46,13 +46,13 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no local TLS fixture server: ") + why));
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
     }
     void init()
     {
         env = std::make_unique<TestEnvironment>();
         TestHosts::install();
-        NativeServices::instance().webView = std::make_shared<FixtureWebViewPlatform>(platform);
+        NativeServices::instance().webView = platform;
     }
     void cleanup()
     {
@@ -80,13 +80,13 @@ private slots:
         room->resize(root.size());
         root.show();
         AgentSessionManager &manager = AgentSessionManager::instance();
+        // Each page comes up while its tab is the one shown.
         manager.openAgent(AgentModel::defaultAgents().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeTab()->sessionReady, 30000);
         manager.openAgent(AgentModel::defaultAgents().at(1));
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeTab()->sessionReady, 30000);
         const auto tabs = manager.tabs();
         QCOMPARE(tabs.size(), 2);
-        for (const auto &tab : tabs) {
-            QTRY_VERIFY_WITH_TIMEOUT(tab->sessionReady, 30000);
-        }
         QTRY_COMPARE_WITH_TIMEOUT(tabs.at(0)->messages.size(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(tabs.at(1)->messages.size(), 6, 10000);
         const QString firstTranscript = conversationOf(room, tabs.at(0)->id);

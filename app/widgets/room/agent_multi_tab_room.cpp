@@ -15,6 +15,7 @@
 #include "models/copied_answer_bookmark.h"
 #include "platform/preferences_store.h"
 #include "screens/research_library_loader.h"
+#include "services/telemetry_service.h"
 #include "services/agent_session_manager.h"
 #include "services/bookmark_service.h"
 #include "widgets/adaptive_sheet.h"
