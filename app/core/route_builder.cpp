@@ -3,7 +3,10 @@
 #include "screens/book_catalog_screen.h"
 #include "screens/book_detail_screen.h"
 #include "screens/google_session_auth_screen.h"
+#include "screens/language_screen.h"
+#include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
 #include "widgets/placeholder_screen.h"
 
 namespace {
@@ -20,11 +23,11 @@ QWidget *RouteTable::build(const RouteTarget &target)
 {
     switch (target.screen) {
     case RouteScreen::Splash:
-        return new PlaceholderScreen(QStringLiteral("/"));
+        return new SplashScreen();
     case RouteScreen::Login:
-        return new PlaceholderScreen(QStringLiteral("/login"));
+        return new LoginScreen();
     case RouteScreen::Language:
-        return new PlaceholderScreen(QStringLiteral("/language"), target.next);
+        return new LanguageScreen(target.next);
     case RouteScreen::Onboarding:
         return new OnboardingScreen(target.next, target.replay);
     case RouteScreen::MainShell:
@@ -42,5 +45,5 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::BookDetail:
         return new BookDetailScreen(target.book.value<CanonicalBookPresentation>(), agentOf(target));
     }
-    return new PlaceholderScreen(QStringLiteral("/"));
+    return new SplashScreen();
 }

@@ -29,7 +29,9 @@
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "screens/google_session_auth_state.h"
-#include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
+#include "services/language_gate.h"
+#include "services/onboarding_gate.h"
 #include "test_hosts.h"
 
 namespace {
@@ -61,7 +63,9 @@ void resetProcessState()
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
     SingleAgentTabWebView::resetForTests();
-    OnboardingScreen::setStoreLimitMsForTests(0);
+    OnboardingGate::resetForTests();
+    LanguageGate::resetForTests();
+    SplashScreen::resetForTests();
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
     BookCatalogScreen::setDebounceMsForTests(BookCatalogScreen::kDebounceMs);

@@ -14,6 +14,15 @@
 // "--route library-book --arg MODULE,book=N" the card of its book N.
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
+// "--route /" shows the splash screen held at --at-ms of its animation.
+// "--route /language" is a fresh first start: the system locale is that of
+// --lang unless --system-locale names another (e.g. "fr").
+// "--route /login" shows the login screen after its entrance ("--arg menu":
+// with the language menu open).
+// "--route legal --arg terms|privacy|guideline|contact" opens that legal
+// document in its sheet (--scroll N scrolls its sections N pixels down).
+// "--route guidance" shows the sign-in guidance; "--arg details" opens its
+// details dialog.
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
 // sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
 // cover (default), page, recovery, connected, rejected, warning, mismatch,
@@ -52,17 +61,24 @@
 #include "screens/google_session_auth_screen.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/room_sheets.h"
+#include "screens/language_screen.h"
+#include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/research_library_loader.h"
+#include "screens/splash_screen.h"
 #include "screens/zarqelin_book_detail_page.h"
 #include "screens/zarqelin_book_library_page.h"
 #include "services/auth_service.h"
 #include "services/canonical_library_service.h"
+#include "services/language_gate.h"
 #include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "test_hosts.h"
+#include "widgets/language_switcher.h"
+#include "widgets/legal_document_sheet.h"
 #include "widgets/login_guidance.h"
+#include "widgets/zq_reveal.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -84,6 +100,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -195,13 +212,27 @@ void showScholarlyAnswer(ZarqelinApp *app)
 
 int save(QWidget &frame, const QString &out, bool checkLayout)
 {
-    if (!frame.grab().save(out)) {
+    // Open popup menus are windows of their own: drawn over the frame where
+    // they stand, and checked with it.
+    QPixmap shot = frame.grab();
+    QList<QWidget *> popups;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &frame && w->isVisible() && w->windowType() == Qt::Popup)
+            popups << w;
+    {
+        QPainter painter(&shot);
+        for (QWidget *popup : popups)
+            painter.drawPixmap(popup->geometry().topLeft() - frame.geometry().topLeft(), popup->grab());
+    }
+    if (!shot.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
     if (!checkLayout)
         return 0;
-    const QStringList problems = LayoutCheck::problems(&frame);
+    QStringList problems = LayoutCheck::problems(&frame);
+    for (QWidget *popup : popups)
+        problems << LayoutCheck::problems(popup);
     for (const QString &line : problems)
         std::printf("%s\n", qPrintable(line));
     return problems.isEmpty() ? 0 : 3;
@@ -374,6 +405,75 @@ QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
     } else if (extra == QLatin1String("stop")) {
         showStopGeneratingDialog(room);
     }
+}
+
+// A page-coloured panel over the root view to hold a preview.
+QWidget *previewPanel(ZarqelinApp *app)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ZQColors::page(AppTheme::isDarkAt(app)));
+    panel->setPalette(pal);
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    panel->show();
+    return panel;
+}
+
+// The splash as the first route shows it, its mark frozen at atMs.
+QCoro::Task<void> showSplash(ZarqelinApp *app, int atMs)
+{
+    auto *splash = qobject_cast<SplashScreen *>(app->navigator()->currentPage());
+    if (!splash)
+        co_return;
+    co_await zq::delay(50);
+    splash->intro()->clock()->stop();
+    splash->intro()->clock()->setValue(std::min(1.0, atMs / 2700.0));
+}
+
+// The login screen with its entrance finished.
+QCoro::Task<void> showLogin(ZarqelinApp *app, QString variant)
+{
+    app->navigator()->pushReplacementNamed(QStringLiteral("/login"));
+    co_await zq::delay(120);
+    for (ZQReveal *r : app->findChildren<ZQReveal *>())
+        r->clock()->setValue(1.0);
+    for (ArchEchoCanvas *canvas : app->findChildren<ArchEchoCanvas *>())
+        canvas->previewAt(6000);
+    if (variant == QLatin1String("menu")) {
+        if (auto *switcher = app->findChild<LanguageSwitcher *>())
+            switcher->openMenu();
+        co_await zq::delay(50);
+    }
+}
+
+QCoro::Task<void> showLegal(ZarqelinApp *app, QString document, int scroll)
+{
+    QWidget *panel = previewPanel(app);
+    LegalDocumentId id = LegalDocumentId::terms;
+    for (LegalDocumentId candidate : LocalizedLegal::kAll)
+        if (LocalizedLegal::name(candidate) == document)
+            id = candidate;
+    LegalDocumentSheet::open(panel, id);
+    co_await zq::delay(50);
+    if (auto *sheet = app->findChild<LegalDocumentSheet *>())
+        sheet->sectionsArea()->verticalScrollBar()->setValue(scroll);
+}
+
+QCoro::Task<void> showGuidance(ZarqelinApp *app, QString variant)
+{
+    QWidget *panel = previewPanel(app);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(32, 48, 32, 48);
+    auto *guidance = new LoginGuidance(panel);
+    layout->addWidget(guidance);
+    layout->addStretch(1);
+    guidance->show();
+    if (variant == QLatin1String("details"))
+        LoginGuidance::showDetails(panel);
+    co_return;
 }
 
 // The research library of a module ("--arg fiqh_syafii", or "small:<module>"
@@ -619,6 +719,16 @@ QCoro::Task<int> render(QCommandLineParser &args)
     env.preferences->values.insert(QStringLiteral("app_theme_mode"), theme);
     co_await AppConfig::init();
     Navigator::setTransitionMsForTests(1);
+    const QString route = args.value(QStringLiteral("route"));
+    if (route == QLatin1String("/") || route == QLatin1String("/language")) {
+        // A fresh first start: nothing chosen yet, the platform's locale.
+        env.preferences->values.remove(QStringLiteral("app_locale"));
+        const QString system = args.isSet(QStringLiteral("system-locale")) ? args.value(QStringLiteral("system-locale")) : lang;
+        LanguageGate::setSystemLocaleForTests(QLocale(system));
+        LaunchTimings held;
+        held.minimumMs = held.reducedMotionMinimumMs = 24 * 3600 * 1000;
+        SplashScreen::setTimingsForTests(held);
+    }
 
     const QStringList size = args.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const int w = size.value(0).toInt() > 0 ? size.value(0).toInt() : 920;
@@ -626,7 +736,6 @@ QCoro::Task<int> render(QCommandLineParser &args)
 
     AppFrame frame;
     frame.resize(w, h);
-    const QString route = args.value(QStringLiteral("route"));
     const QString variant = args.value(QStringLiteral("arg"));
     if (route == QLatin1String("gallery") && variant == QLatin1String("failure")) {
         frame.setApplication(new InitializationFailureApp(AppCopy::cannotConnectTitle(), AppCopy::cannotConnectMessage(),
@@ -661,7 +770,15 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await showResearchLibraryPreview(app, route, variant);
     } else if (route == QLatin1String("/google_session_auth")) {
         co_await showGoogleSessionAuth(app, &env, variant);
-    } else if (route != QLatin1String("/")) {
+    } else if (route == QLatin1String("/")) {
+        co_await showSplash(app, args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 2700);
+    } else if (route == QLatin1String("/login")) {
+        co_await showLogin(app, variant);
+    } else if (route == QLatin1String("legal")) {
+        co_await showLegal(app, variant, args.value(QStringLiteral("scroll")).toInt());
+    } else if (route == QLatin1String("guidance")) {
+        co_await showGuidance(app, variant);
+    } else {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
     }
@@ -676,7 +793,7 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
+    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms", "system-locale", "scroll"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
     p.addOption(QCommandLineOption(QStringLiteral("check-layout"),
                                    QStringLiteral("List squeezed, cut and overflowing widgets; exit 3 when any")));
