@@ -40,6 +40,8 @@
 // new|edit|preview|draft" shows the editor (draft: a new note's draft restored).
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
+// "--route agent-room --arg N[:menu|font|language|clear|stop]" shows the
+// assistant room with N tabs, optionally with its options menu or a sheet.
 // "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
 // loading, load-failure, timeout, http-500, same-account, permission, limit.
 // "--route specialists" shows the assistants page with a few assistants not
@@ -89,6 +91,8 @@
 #include "models/agent_model.h"
 #include "screens/book_catalog_screen.h"
 #include "screens/google_session_auth_screen.h"
+#include "widgets/room/agent_multi_tab_room.h"
+#include "widgets/room/room_sheets.h"
 #include "screens/language_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
@@ -576,6 +580,50 @@ QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
     view->show();
 }
 
+// The assistant room with N tabs (the last active), their pages still being
+// fetched; with a second part it also shows the options menu or one sheet.
+QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
+{
+    const QStringList parts = arg.split(QLatin1Char(':'));
+    const int count = std::clamp(parts.value(0).toInt(), 1, AgentSessionManager::kMaxTabs);
+    const QString extra = parts.value(1);
+    SingleAgentTabWebView::Services services;
+    services.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
+        return []() -> QCoro::Task<QString> {
+            co_await zq::delay(600000);
+            co_return QString();
+        }();
+    };
+    SingleAgentTabWebView::setServicesForTests(services);
+    SingleAgentTabWebView::Timings timings;
+    timings.readinessPollMs = 600000;
+    timings.coverFadeMs = 0;
+    SingleAgentTabWebView::setTimingsForTests(timings);
+    QCursor::setPos(-100, -100);
+    const QList<AgentModel> agents = AgentModel::defaultAgents();
+    for (int i = 0; i < count && i < agents.size(); ++i)
+        AgentSessionManager::instance().openAgent(agents.at(i));
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *room = new AgentMultiTabRoom(host);
+    room->setGeometry(host->rect());
+    room->stackUnder(app->modalLayer());
+    room->show();
+    co_await zq::delay(100);
+    const auto tab = AgentSessionManager::instance().activeTab();
+    if (extra == QLatin1String("menu")) {
+        room->openStudyOptions();
+    } else if (extra == QLatin1String("font")) {
+        tab->fontScale = 1.15;
+        room->showFontScaleDialog(tab);
+    } else if (extra == QLatin1String("language")) {
+        room->showOutputLanguage(tab);
+    } else if (extra == QLatin1String("clear")) {
+        room->confirmDeleteChatHistory(tab);
+    } else if (extra == QLatin1String("stop")) {
+        showStopGeneratingDialog(room);
+    }
+}
+
 // A page-coloured panel over the root view to hold a preview.
 QWidget *previewPanel(ZarqelinApp *app)
 {
@@ -999,6 +1047,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
         showWebViewGate(app);
     } else if (route == QLatin1String("scholarly-answer")) {
         showScholarlyAnswer(app);
+    } else if (route == QLatin1String("agent-room")) {
+        co_await showAgentRoom(app, variant);
     } else if (route == QLatin1String("agent-tab")) {
         co_await showAgentTab(app, variant);
     } else if (route == QLatin1String("specialists")) {

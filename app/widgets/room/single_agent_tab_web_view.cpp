@@ -1801,25 +1801,12 @@ void SingleAgentTabWebView::onAnswerCopied(const QString &text)
     SnackAction save;
     save.label = Loc::tr(TextKeys::save);
     save.onPressed = [self, text, agent, userId] {
-        CopiedAnswerNote note;
+        BookmarkModel bookmark;
         try {
-            note = copiedAnswerBookmark(text, agent);
+            bookmark = copiedAnswerBookmark(text, agent);
         } catch (...) {
             return;
         }
-        BookmarkModel::Fields f;
-        f.id = note.id;
-        f.title = aiAnswerTitle(note.fullAnswer, note.agentTitle);
-        f.agentId = note.agentId;
-        f.agentTitle = note.agentTitle;
-        f.fieldName = note.fieldName;
-        f.fieldId = note.fieldId;
-        f.arabicExcerpt = note.arabicExcerpt;
-        f.fullAnswer = note.fullAnswer;
-        f.bookReference = note.bookReference;
-        f.pageNumber = note.pageNumber;
-        f.createdAt = zq::DateTime::fromQDateTime(note.createdAt);
-        const BookmarkModel bookmark(f);
         [](QPointer<SingleAgentTabWebView> view, BookmarkModel model, QString uid) -> QCoro::Task<void> {
             try {
                 co_await BookmarkService::instance().addBookmark(std::move(model), uid);
