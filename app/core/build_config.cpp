@@ -75,6 +75,9 @@ BuildConfig BuildConfig::compiled()
     c.googleClientId = QStringLiteral(ZQ_GOOGLE_CLIENT_ID);
     c.cloudProjectId = QStringLiteral(ZQ_CLOUD_PROJECT_ID);
     c.trustedUpdateHosts = splitHosts(QStringLiteral(ZQ_TRUSTED_UPDATE_HOSTS));
+    c.operatorName = QStringLiteral(ZQ_OPERATOR_NAME);
+    c.supportEmail = QStringLiteral(ZQ_SUPPORT_EMAIL);
+    c.businessAddress = QStringLiteral(ZQ_BUSINESS_ADDRESS);
     return c;
 }
 
@@ -134,6 +137,9 @@ BuildConfig BuildConfig::applyOverride(BuildConfig c, const QByteArray &json, QS
     text("googleClientId", c.googleClientId);
     text("cloudProjectId", c.cloudProjectId);
     hostList("trustedUpdateHosts", c.trustedUpdateHosts);
+    text("operatorName", c.operatorName);
+    text("supportEmail", c.supportEmail);
+    text("businessAddress", c.businessAddress);
     return c;
 }
 

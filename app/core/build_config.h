@@ -28,6 +28,9 @@ struct BuildConfig {
     QString googleClientId;
     QString cloudProjectId;
     QStringList trustedUpdateHosts;
+    QString operatorName;    // who runs the service, as the legal documents name it
+    QString supportEmail;    // the support address in the legal documents
+    QString businessAddress; // the operator's business address
 
     static const BuildConfig &instance();
     // Re-reads the compiled settings and the override file (tests).

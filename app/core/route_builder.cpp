@@ -1,9 +1,15 @@
 #include "core/route_table.h"
 
+#include "screens/bookmark_screen.h"
 #include "screens/book_catalog_screen.h"
 #include "screens/book_detail_screen.h"
 #include "screens/google_session_auth_screen.h"
+#include "screens/language_screen.h"
+#include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
+#include "screens/specialist_list_screen.h"
+#include "screens/profile_screen.h"
 #include "widgets/placeholder_screen.h"
 
 namespace {
@@ -20,21 +26,24 @@ QWidget *RouteTable::build(const RouteTarget &target)
 {
     switch (target.screen) {
     case RouteScreen::Splash:
-        return new PlaceholderScreen(QStringLiteral("/"));
+        return new SplashScreen();
     case RouteScreen::Login:
-        return new PlaceholderScreen(QStringLiteral("/login"));
+        return new LoginScreen();
     case RouteScreen::Language:
-        return new PlaceholderScreen(QStringLiteral("/language"), target.next);
+        return new LanguageScreen(target.next);
     case RouteScreen::Onboarding:
         return new OnboardingScreen(target.next, target.replay);
     case RouteScreen::MainShell:
+        // Until the shell exists, "/agent" opens the assistants page itself.
+        if (target.name == QLatin1String("/agent"))
+            return new SpecialistListScreen();
         return new PlaceholderScreen(QStringLiteral("/dashboard"));
     case RouteScreen::Specialists:
-        return new PlaceholderScreen(QStringLiteral("/specialists"), target.field ? target.field->id : QString());
+        return new SpecialistListScreen(target.field);
     case RouteScreen::Bookmarks:
-        return new PlaceholderScreen(QStringLiteral("/bookmarks"));
+        return new BookmarkScreen;
     case RouteScreen::Profile:
-        return new PlaceholderScreen(QStringLiteral("/profile"));
+        return new ProfileScreen;
     case RouteScreen::GoogleSessionAuth:
         return new GoogleSessionAuthScreen(target.purpose);
     case RouteScreen::Catalog:
@@ -42,5 +51,5 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::BookDetail:
         return new BookDetailScreen(target.book.value<CanonicalBookPresentation>(), agentOf(target));
     }
-    return new PlaceholderScreen(QStringLiteral("/"));
+    return new SplashScreen();
 }

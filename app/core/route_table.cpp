@@ -22,6 +22,7 @@ bool RouteTable::holds(const QVariant &value, const char *typeName)
 RouteTarget RouteTable::resolve(const QString &name, const QVariant &argument)
 {
     RouteTarget t;
+    t.name = name;
     if (name == QLatin1String("/")) {
         t.screen = RouteScreen::Splash;
     } else if (name == QLatin1String("/login")) {

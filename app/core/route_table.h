@@ -26,6 +26,7 @@ enum class RouteScreen {
 // What a named route builds, with its argument already checked.
 struct RouteTarget {
     RouteScreen screen = RouteScreen::Splash;
+    QString name;                       // the route name asked for
     QString next;                       // Language, Onboarding
     bool replay = false;                // Onboarding
     int initialTab = 0;                 // MainShell

@@ -16,7 +16,7 @@ const QList<QLatin1String> &all()
         dashboardSearchHint, ahlanDefault, loadingReferences, catalogLoadFailed,
         tryAgain, noAssistantsFound, comingSoon, deviceNotSupportedTitle,
         deviceNotSupportedMessage, cannotConnectTitle, cannotConnectMessage, noConversationToCopy,
-        answerCopied, conversationCopied, copyFailed, savedSuccess,
+        answerCopied, conversationCopied, conversationCopiedOnly, conversationCopiedNotSaved, copyFailed, savedSuccess,
         saveFailed, noteContentCopied, bookmarkDeleted, searchSavedHint,
         searchSavedTooltip, copyConversationAction, copyContentTooltip, editNote,
         deleteNote, deleteNoteTitle, deleteNoteDesc, addNote,

@@ -53,6 +53,8 @@ inline constexpr QLatin1String cannotConnectMessage{"cannotConnectMessage"};
 inline constexpr QLatin1String noConversationToCopy{"noConversationToCopy"};
 inline constexpr QLatin1String answerCopied{"answerCopied"};
 inline constexpr QLatin1String conversationCopied{"conversationCopied"};
+inline constexpr QLatin1String conversationCopiedOnly{"conversationCopiedOnly"};
+inline constexpr QLatin1String conversationCopiedNotSaved{"conversationCopiedNotSaved"};
 inline constexpr QLatin1String copyFailed{"copyFailed"};
 inline constexpr QLatin1String savedSuccess{"savedSuccess"};
 inline constexpr QLatin1String saveFailed{"saveFailed"};

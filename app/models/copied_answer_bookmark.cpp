@@ -1,26 +1,31 @@
 #include "models/copied_answer_bookmark.h"
 
+#include "core/date_time.h"
 #include "core/local_clock.h"
+#include "models/answer_shaping.h"
 
 #include <QCryptographicHash>
 
 #include <stdexcept>
 
-CopiedAnswerNote copiedAnswerBookmark(const QString &answer, const AgentModel &agent)
+BookmarkModel copiedAnswerBookmark(const QString &answer, const AgentModel &agent)
 {
     const QString text = answer.trimmed();
     if (text.isEmpty() || text.size() > kMaxCopiedAnswerLength)
         throw std::invalid_argument("Invalid answer length");
 
-    CopiedAnswerNote note;
-    note.id = QString::fromLatin1(
+    BookmarkModel::Fields f;
+    f.id = QString::fromLatin1(
         QCryptographicHash::hash((agent.agentId + QLatin1Char(':') + text).toUtf8(), QCryptographicHash::Sha256)
             .toHex());
-    note.agentId = agent.agentId;
-    note.agentTitle = agent.title();
-    note.fieldName = agent.category;
-    note.fieldId = agent.fieldId;
-    note.fullAnswer = text;
-    note.createdAt = zq::localNow();
-    return note;
+    f.agentId = agent.agentId;
+    f.agentTitle = agent.title();
+    f.title = aiAnswerTitle(text, f.agentTitle);
+    f.fieldName = agent.category;
+    f.fieldId = agent.fieldId;
+    f.fullAnswer = text;
+    f.createdAt = zq::DateTime::fromQDateTime(zq::localNow());
+    f.documentKind = BookmarkDocumentKind::aiAnswer;
+    f.verificationStatus = BookmarkVerificationStatus::unverified;
+    return BookmarkModel(std::move(f));
 }

@@ -1,32 +1,18 @@
 #pragma once
 
 #include "models/agent_model.h"
+#include "models/bookmark_model.h"
 
-#include <QDateTime>
 #include <QString>
-
-// The research note made from an answer copied in the assistant room, as the
-// note's plain fields. The notes service stores it as an AI-answer note; its
-// title is the notes subsystem's AI-answer title of `fullAnswer` and
-// `agentTitle`.
-struct CopiedAnswerNote {
-    QString id; // SHA-256 of agentId + ":" + the answer: the same answer saved twice replaces the first
-    QString agentId;
-    QString agentTitle; // the display title in the interface language of the moment
-    QString fieldName;  // the assistant's category
-    QString fieldId;
-    QString arabicExcerpt;
-    QString fullAnswer; // trimmed
-    QString bookReference;
-    QString pageNumber;
-    QDateTime createdAt; // local time
-    QString documentKind = QStringLiteral("aiAnswer");
-    QString verificationStatus = QStringLiteral("unverified");
-    // author, updatedAt and deletedAt are absent; citations are empty.
-};
 
 constexpr int kMaxCopiedAnswerLength = 200000;
 
+// The research note made from an answer (or a whole conversation) copied in
+// the assistant room: an unverified AI-answer note whose id is the SHA-256 of
+// agentId + ":" + the trimmed answer, so the same answer saved twice replaces
+// the first. Its title is the AI-answer title of the answer and the
+// assistant's display title in the interface language of the moment; the
+// field name is the assistant's category. Made now, in local time.
 // Throws std::invalid_argument("Invalid answer length") when the trimmed
 // answer is empty or longer than kMaxCopiedAnswerLength characters.
-CopiedAnswerNote copiedAnswerBookmark(const QString &answer, const AgentModel &agent);
+BookmarkModel copiedAnswerBookmark(const QString &answer, const AgentModel &agent);

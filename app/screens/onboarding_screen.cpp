@@ -6,8 +6,7 @@
 #include "core/loc.h"
 #include "core/navigator.h"
 #include "core/onboarding_copy.h"
-#include "core/preferences.h"
-#include "platform/preferences_store.h"
+#include "services/onboarding_gate.h"
 #include "widgets/motion/motion_effect.h"
 #include "widgets/motion/reduce_motion.h"
 #include "widgets/onboarding/centred_column.h"
@@ -21,11 +20,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
-
-namespace {
-constexpr int kDefaultStoreLimitMs = 3000;
-int g_storeLimitMs = kDefaultStoreLimitMs;
-} // namespace
 
 OnboardingScreen::OnboardingScreen(QString next, bool replay, QWidget *parent)
     : QWidget(parent), m_next(std::move(next)), m_replay(replay)
@@ -97,8 +91,6 @@ OnboardingScreen::OnboardingScreen(QString next, bool replay, QWidget *parent)
 
 OnboardingScreen::~OnboardingScreen() { qApp->removeEventFilter(this); }
 
-void OnboardingScreen::setStoreLimitMsForTests(int ms) { g_storeLimitMs = ms > 0 ? ms : kDefaultStoreLimitMs; }
-
 QWidget *OnboardingScreen::buildPage(int index)
 {
     m_dark = AppTheme::isDarkAt(this);
@@ -158,30 +150,13 @@ void OnboardingScreen::go(int delta)
         m_pager->animateTo(target, kGoMs);
 }
 
-QCoro::Task<void> OnboardingScreen::markSeen()
-{
-    try {
-        const std::optional<PreferencesStore *> store = co_await zq::withTimeout(Preferences::obtain(), g_storeLimitMs);
-        if (!store || !*store) {
-            qWarning("[OnboardingScreen] preferences unavailable; the introduction is not recorded as seen");
-            co_return;
-        }
-        const std::optional<bool> stored =
-            co_await zq::withTimeout((*store)->setBool(QString::fromLatin1(kSeenKey), true), g_storeLimitMs);
-        if (!stored || !*stored)
-            qWarning("[OnboardingScreen] could not store that the introduction was seen");
-    } catch (const std::exception &e) {
-        qWarning("[OnboardingScreen] storing the seen flag failed: %s", e.what());
-    }
-}
-
 QCoro::Task<void> OnboardingScreen::finish()
 {
     if (m_finishing)
         co_return;
     m_finishing = true;
     QPointer<OnboardingScreen> self(this);
-    co_await markSeen();
+    co_await OnboardingGate::markSeen();
     if (!self)
         co_return;
     // Leave only while this screen is (inside) the page on top.

@@ -21,7 +21,6 @@ public:
     static constexpr int kGoMs = 448; // 320 ms x 1.4
     static constexpr int kButtonFadeMs = 180;
     static constexpr int kMaxButtonWidth = 420;
-    static constexpr const char *kSeenKey = "onboarding_seen_v1";
 
     OnboardingScreen(QString next, bool replay, QWidget *parent = nullptr);
     ~OnboardingScreen() override;
@@ -49,11 +48,6 @@ public:
 
     // Shows page `page` as it looks ms after it appeared (previews).
     void previewAt(int page, int ms);
-
-    // Stores the seen flag; a failure is logged and otherwise ignored.
-    static QCoro::Task<void> markSeen();
-    // How long storing the flag may hold the screen (tests shorten it).
-    static void setStoreLimitMsForTests(int ms);
 
 protected:
     void showEvent(QShowEvent *event) override;

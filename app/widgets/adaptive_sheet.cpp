@@ -32,6 +32,18 @@ QRect AdaptiveSheetGeometry::dialogRect(const QSize &window, int contentHeight)
     return QRect((window.width() - cap.width()) / 2, (window.height() - height) / 2, cap.width(), height);
 }
 
+QSize AdaptiveSheetGeometry::bottomCappedSize(const QSize &window)
+{
+    return QSize(std::clamp(window.width(), 0, kBottomMaxWidth), std::max(window.height(), 0));
+}
+
+QRect AdaptiveSheetGeometry::bottomRect(const QSize &window, int contentHeight)
+{
+    const QSize cap = bottomCappedSize(window);
+    const int height = std::clamp(contentHeight, 0, cap.height());
+    return QRect((window.width() - cap.width()) / 2, window.height() - height, cap.width(), height);
+}
+
 // ---- result
 
 void SheetResult::complete(std::optional<QVariant> value)
@@ -139,18 +151,31 @@ void AdaptiveSheet::finish(std::optional<QVariant> value)
     emit closed();
 }
 
+void AdaptiveSheet::setAtBottom(bool atBottom)
+{
+    m_atBottom = atBottom;
+    update();
+}
+
+namespace {
+ZQCorners sheetCorners(bool atBottom)
+{
+    return atBottom ? ZQRadius::sheetBorder() : ZQCorners::all(AdaptiveSheetGeometry::kCorner);
+}
+} // namespace
+
 void AdaptiveSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(ZQCorners::all(AdaptiveSheetGeometry::kCorner).path(QRectF(rect())), m_background);
+    p.fillPath(sheetCorners(m_atBottom).path(QRectF(rect())), m_background);
 }
 
 void AdaptiveSheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Content is clipped to the rounded panel.
-    const QPainterPath shape = ZQCorners::all(AdaptiveSheetGeometry::kCorner).path(QRectF(rect()));
+    const QPainterPath shape = sheetCorners(m_atBottom).path(QRectF(rect()));
     if (m_frame)
         m_frame->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
@@ -229,6 +254,12 @@ void ModalLayer::relayout()
     for (const QPointer<AdaptiveSheet> &sheet : m_sheets) {
         if (!sheet)
             continue;
+        if (sheet->atBottom()) {
+            const QSize cap = AdaptiveSheetGeometry::bottomCappedSize(size());
+            sheet->setScreenSize(cap);
+            sheet->setGeometry(AdaptiveSheetGeometry::bottomRect(size(), sheet->fitHeight(cap.width())));
+            continue;
+        }
         QSize cap = AdaptiveSheetGeometry::cappedSize(size());
         cap.setWidth(std::min(cap.width(), sheet->maxWidth()));
         sheet->setScreenSize(cap);
@@ -280,14 +311,19 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     auto result = std::make_shared<SheetResult>();
     const QColor background = options.backgroundColor.value_or(AppTheme::at(context).dialog.fill);
     auto *sheet = new AdaptiveSheet(background, options.isScrollControlled, result, layer);
+    sheet->setAtBottom(options.atBottom);
+    sheet->setScreenSize(options.atBottom ? AdaptiveSheetGeometry::bottomCappedSize(layer->size())
+                                          : AdaptiveSheetGeometry::cappedSize(layer->size()));
     sheet->setBarrierDismissible(options.barrierDismissible);
     if (options.barrierColor)
         sheet->setBarrierColor(*options.barrierColor);
     if (options.maxWidth)
         sheet->setMaxWidth(*options.maxWidth);
-    QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
-    screen.setWidth(std::min(screen.width(), sheet->maxWidth()));
-    sheet->setScreenSize(screen);
+    if (!options.atBottom) {
+        QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
+        screen.setWidth(std::min(screen.width(), sheet->maxWidth()));
+        sheet->setScreenSize(screen);
+    }
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);
     layer->open(sheet);

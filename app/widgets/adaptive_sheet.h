@@ -24,6 +24,12 @@ struct AdaptiveSheetGeometry {
     static QSize cappedSize(const QSize &window);
     // The dialog, centred in the window, for content that wants contentHeight.
     static QRect dialogRect(const QSize &window, int contentHeight);
+
+    // A bottom sheet: at most kBottomMaxWidth wide, centred on the window's
+    // bottom edge, at most the window's height.
+    static constexpr int kBottomMaxWidth = 760;
+    static QSize bottomCappedSize(const QSize &window);
+    static QRect bottomRect(const QSize &window, int contentHeight);
 };
 
 // Completes once with the sheet's value, or empty when dismissed.
@@ -64,6 +70,9 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
     bool scrollControlled() const { return m_scrollControlled; }
+    // Placed on the window's bottom edge with rounded top corners.
+    bool atBottom() const { return m_atBottom; }
+    void setAtBottom(bool atBottom);
     // Whether a click outside or Escape dismisses the sheet.
     bool barrierDismissible() const { return m_barrierDismissible; }
     void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }
@@ -94,6 +103,7 @@ private:
 
     QColor m_background;
     bool m_scrollControlled;
+    bool m_atBottom = false;
     bool m_barrierDismissible = true;
     std::shared_ptr<SheetResult> m_result;
     QWidget *m_content = nullptr;
@@ -134,6 +144,7 @@ private:
 struct AdaptiveSheetOptions {
     std::optional<QColor> backgroundColor; // default: the theme's raised surface
     bool isScrollControlled = false;       // true: the content scrolls itself
+    bool atBottom = false;                 // a bottom sheet instead of a centred dialog
     bool barrierDismissible = true;        // false: only the content closes it
     std::optional<QColor> barrierColor;    // default: black at 54 %
     std::optional<int> maxWidth;           // default: 560

@@ -1,5 +1,6 @@
 #include "widgets/ai_trouble_steps.h"
 
+#include "core/loc.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_text.h"
@@ -33,6 +34,12 @@ private:
     int m_number;
 };
 } // namespace
+
+QStringList aiTroubleSteps()
+{
+    return {Loc::tr(QStringLiteral("aiHelpStep1")), Loc::tr(QStringLiteral("aiHelpStep2")),
+            Loc::tr(QStringLiteral("aiHelpStep3")), Loc::tr(QStringLiteral("aiHelpStep4"))};
+}
 
 AiTroubleSteps::AiTroubleSteps(QStringList steps, QWidget *parent) : QWidget(parent), m_steps(std::move(steps))
 {

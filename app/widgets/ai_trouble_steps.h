@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QWidget>
 
+// The four trouble steps in the interface language of the moment.
+QStringList aiTroubleSteps();
+
 // The numbered trouble steps: one row per step, a small numbered circle and
 // the step text beside it.
 class AiTroubleSteps : public QWidget {

@@ -9,6 +9,7 @@
 #include "core/text_keys.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/google_auth/auth_dialog_content.h"
+#include "widgets/legal_document_sheet.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -67,6 +68,23 @@ QCoro::Task<void> LoginGuidance::showDetails(QWidget *context)
         content->addTitle(Loc::tr(TextKeys::loginStagesTitle));
         for (const QString &key : detailKeys())
             content->addText(Loc::tr(key), key.endsWith(QLatin1String("Title")));
+        // The policy opens over the dialog, which stays.
+        auto *privacy = new ZQButton(ZQButton::Variant::Text, Loc::tr(TextKeys::privacyPolicy), QString(), content);
+        privacy->setObjectName(QStringLiteral("detailsPrivacy"));
+        privacy->setStyleFn([](bool isDark) {
+            ZQButtonStyle s = AppTheme::forBrightness(isDark).textButton;
+            s.paddingH = 0;
+            s.minWidth = 0;
+            return s;
+        });
+        QObject::connect(privacy, &QAbstractButton::clicked, content,
+                         [content] { LegalDocumentSheet::showPrivacyPolicy(content); });
+        auto *link = new QWidget(content);
+        auto *linkRow = new QHBoxLayout(link);
+        linkRow->setContentsMargins(0, 0, 0, 0);
+        linkRow->addWidget(privacy);
+        linkRow->addStretch(1);
+        content->addWidget(link);
         content->addAction(ZQButton::Variant::Filled, AppCopy::close(), QVariant(), QStringLiteral("detailsClose"));
         return content;
     };

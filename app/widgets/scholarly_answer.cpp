@@ -7,7 +7,12 @@
 #include "core/design/zq_typography.h"
 #include "core/loc.h"
 
+#include "platform/link_opener.h"
+#include "platform/native_services.h"
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -453,6 +458,49 @@ void ScholarlyAnswerBlock::wheelEvent(QWheelEvent *event)
     event->ignore();
 }
 
+void ScholarlyAnswerBlock::setOpensLinks(bool opens)
+{
+    m_opensLinks = opens;
+    viewport()->setMouseTracking(opens);
+}
+
+bool ScholarlyAnswerBlock::openWebLink(const QString &href)
+{
+    const QUrl url(href, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    const std::shared_ptr<LinkOpener> opener = NativeServices::instance().linkOpener;
+    return opener && opener->openUrl(url);
+}
+
+void ScholarlyAnswerBlock::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedAnchor = m_opensLinks && event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint())
+                                                                        : QString();
+    m_pressPos = event->position().toPoint();
+    QTextEdit::mousePressEvent(event);
+}
+
+void ScholarlyAnswerBlock::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    if (m_opensLinks && event->buttons() == Qt::NoButton)
+        viewport()->setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor
+                                                                               : Qt::PointingHandCursor);
+}
+
+void ScholarlyAnswerBlock::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    const QString pressed = std::exchange(m_pressedAnchor, QString());
+    if (pressed.isEmpty() || event->button() != Qt::LeftButton || textCursor().hasSelection())
+        return;
+    const bool moved = (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance();
+    if (!moved && anchorAt(event->position().toPoint()) == pressed)
+        openWebLink(pressed);
+}
+
 void ScholarlyAnswerBlock::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
@@ -477,6 +525,13 @@ void ScholarlyAnswer::setText(const QString &text)
         return;
     m_text = text;
     rebuild();
+}
+
+void ScholarlyAnswer::setOpensLinks(bool opens)
+{
+    m_opensLinks = opens;
+    for (ScholarlyAnswerBlock *block : blocks())
+        block->setOpensLinks(opens);
 }
 
 void ScholarlyAnswer::setColors(const QColor &color, const QColor &secondaryColor)
@@ -507,7 +562,9 @@ void ScholarlyAnswer::rebuild()
         const QString shown = direction == Qt::LeftToRight && !isFenceLine(block.section(QLatin1Char('\n'), 0, 0))
             ? isolateArabicPhrases(block)
             : block;
-        column->addWidget(new ScholarlyAnswerBlock(shown, direction, m_color, m_secondaryColor, this));
+        auto *view = new ScholarlyAnswerBlock(shown, direction, m_color, m_secondaryColor, this);
+        view->setOpensLinks(m_opensLinks);
+        column->addWidget(view);
         column->addSpacing(kBlockSpacing);
     }
     // Given more room than the blocks need, the answer leaves it below them.

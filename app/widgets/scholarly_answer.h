@@ -40,6 +40,14 @@ public:
     QList<ListMarker> listMarkers() const;
     Qt::LayoutDirection direction() const { return m_direction; }
 
+    // When set, a click (not a drag or a selection) on a link hands an http or
+    // https address to the system browser; other links stay text.
+    void setOpensLinks(bool opens);
+    bool opensLinks() const { return m_opensLinks; }
+    // Hands href to the system browser when it is a plain web address; false
+    // for any other scheme or when the system cannot open it.
+    static bool openWebLink(const QString &href);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -54,9 +62,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_markdown;
+    bool m_opensLinks = false;
+    QString m_pressedAnchor;
+    QPoint m_pressPos;
     Qt::LayoutDirection m_direction;
     QColor m_color;
     QColor m_secondaryColor;
@@ -80,6 +94,8 @@ public:
     QColor secondaryColor() const { return m_secondaryColor; }
     void setText(const QString &text);
     void setColors(const QColor &color, const QColor &secondaryColor);
+    // Lets a click on an http or https link open it in the system browser.
+    void setOpensLinks(bool opens);
 
     // The rendered blocks, top to bottom.
     QList<ScholarlyAnswerBlock *> blocks() const;
@@ -90,4 +106,5 @@ private:
     QString m_text;
     QColor m_color;
     QColor m_secondaryColor;
+    bool m_opensLinks = false;
 };

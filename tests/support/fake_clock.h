@@ -6,7 +6,7 @@
 #include <optional>
 
 // Real time shifted by hand: advance() moves the clock without waiting;
-// freeze() stops it at one instant.
+// freeze() stops it at one instant; holdElapsed() stops the monotonic clock.
 class FakeClock : public Clock {
 public:
     FakeClock() { m_timer.start(); }
@@ -15,7 +15,7 @@ public:
     {
         return m_frozen ? *m_frozen : QDateTime::currentDateTime().addMSecs(m_offsetMs);
     }
-    qint64 elapsedMs() const override { return m_timer.elapsed() + m_offsetMs; }
+    qint64 elapsedMs() const override { return (m_elapsedHeld ? *m_elapsedHeld : m_timer.elapsed()) + m_offsetMs; }
 
     void advance(qint64 ms)
     {
@@ -25,9 +25,12 @@ public:
     }
     void freeze(QDateTime at) { m_frozen = std::move(at); }
     void freeze() { freeze(now()); }
+    // Stops the monotonic clock too: only advance() moves it from here on.
+    void holdElapsed() { m_elapsedHeld = m_timer.elapsed(); }
 
 private:
     QElapsedTimer m_timer;
     qint64 m_offsetMs = 0;
     std::optional<QDateTime> m_frozen;
+    std::optional<qint64> m_elapsedHeld;
 };

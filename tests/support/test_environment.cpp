@@ -27,9 +27,12 @@
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
+#include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "screens/google_session_auth_state.h"
-#include "screens/onboarding_screen.h"
+#include "screens/splash_screen.h"
+#include "services/language_gate.h"
+#include "services/onboarding_gate.h"
 #include "test_hosts.h"
 
 namespace {
@@ -60,7 +63,10 @@ void resetProcessState()
     DiagnosticReportUi::resetForTests();
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
-    OnboardingScreen::setStoreLimitMsForTests(0);
+    SingleAgentTabWebView::resetForTests();
+    OnboardingGate::resetForTests();
+    LanguageGate::resetForTests();
+    SplashScreen::resetForTests();
     AssetBundle::resetForTests();
     CanonicalLibraryService::resetForTests();
     BookCatalogScreen::setDebounceMsForTests(BookCatalogScreen::kDebounceMs);

@@ -14,12 +14,40 @@
 // "--route library-book --arg MODULE,book=N" the card of its book N.
 // "--route /onboarding --arg page=N" shows the introduction at page N
 // as it looks --at-ms after the page appeared (its final picture without it).
+// "--route /" shows the splash screen held at --at-ms of its animation.
+// "--route /language" is a fresh first start: the system locale is that of
+// --lang unless --system-locale names another (e.g. "fr").
+// "--route /login" shows the login screen after its entrance ("--arg menu":
+// with the language menu open).
+// "--route legal --arg terms|privacy|guideline|contact" opens that legal
+// document in its sheet (--scroll N scrolls its sections N pixels down).
+// "--route guidance" shows the sign-in guidance; "--arg details" opens its
+// details dialog.
+// "--route dashboard" shows the home page standalone (the shell owns the
+// route "/dashboard"); it and "/profile" are shown for a signed-in user with
+// a few saved notes. "--arg dialog=NAME" opens one of their dialogs
+// (tablimit, calendar; logout, delete, about, logo).
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
 // sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
 // cover (default), page, recovery, connected, rejected, warning, mismatch,
 // same-account, cancel, help, details.
+// "--route /bookmarks --arg STATE" shows the saved notes with the sample
+// notes: "kinds" (default: one of every kind), "one", "many" (200),
+// "empty", "damaged" (an unreadable list), "pending" (notes waiting for the
+// cloud), "search=TEXT" (search open with TEXT).
+// "--route note-reader --arg fiqh|personal|arabic|book|tafsir|hadith|english"
+// shows one sample note in the reader; "--route note-editor --arg
+// new|edit|preview|draft" shows the editor (draft: a new note's draft restored).
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
+// "--route agent-room --arg N[:menu|font|language|clear|stop]" shows the
+// assistant room with N tabs, optionally with its options menu or a sheet.
+// "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
+// loading, load-failure, timeout, http-500, same-account, permission, limit.
+// "--route specialists" shows the assistants page with a few assistants not
+// yet available; --arg picks a state: "query=TEXT", "field=ID", "scholar",
+// "loading", "picker", "tab-limit", "coming-soon", "trouble", "trouble-sheet",
+// "slow-waiting", "slow-actions".
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -28,7 +56,6 @@
 #include "core/app_copy.h"
 #include "core/app_frame.h"
 #include "core/async.h"
-#include "core/loc.h"
 #include "core/navigator.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
@@ -42,21 +69,54 @@
 #include "fake_asset_bundle.h"
 #include "layout_check.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/ai_trouble_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/specialist_list_screen.h"
+#include "services/agent_session_manager.h"
+#include "services/feature_flags_service.h"
+#include "fake_http_server.h"
+#include "services/telemetry_service.h"
+#include "widgets/ai_slow_load_hint.h"
+#include "widgets/ai_trouble_sheet.h"
+#include "widgets/specialists/vavezedaze_flagship_card.h"
+#include "core/design/zq_text_field.h"
+#include "screens/dashboard_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/profile_screen.h"
+#include "services/auth_service.h"
+#include "services/agent_session_manager.h"
+#include "services/bookmark_service.h"
+#include "widgets/dual_calendar.h"
 #include "fake_page_controller.h"
 #include "models/agent_model.h"
 #include "screens/book_catalog_screen.h"
 #include "screens/google_session_auth_screen.h"
+#include "widgets/room/agent_multi_tab_room.h"
+#include "widgets/room/room_sheets.h"
+#include "screens/language_screen.h"
+#include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/research_library_loader.h"
+#include "screens/splash_screen.h"
 #include "screens/zarqelin_book_detail_page.h"
 #include "screens/zarqelin_book_library_page.h"
-#include "services/auth_service.h"
 #include "services/canonical_library_service.h"
+#include "services/language_gate.h"
 #include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "test_hosts.h"
+#include "widgets/language_switcher.h"
+#include "widgets/legal_document_sheet.h"
 #include "widgets/login_guidance.h"
+#include "widgets/zq_reveal.h"
+#include "screens/note_editor_sheet.h"
+#include "screens/note_reader_screen.h"
+#include "screens/bookmark_screen.h"
+#include "sample_notes.h"
+#include "widgets/native_theme.h"
+#include "core/design/zq_text_field.h"
+#include <QLineEdit>
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -65,6 +125,10 @@
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/scholarly_answer.h"
+#include "widgets/room/single_agent_tab_web_view.h"
+#include "services/agent_session_manager.h"
+#include "services/auth_service.h"
+#include "core/text_keys.h"
 #include "widgets/zq_splash_intro.h"
 #include "core/design/zq_scroll_area.h"
 
@@ -74,6 +138,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -183,15 +248,208 @@ void showScholarlyAnswer(ZarqelinApp *app)
     panel->show();
 }
 
+// The assistants page in one of its states, over availability and flags as
+// the maker's service and the remote switches might give them.
+QCoro::Task<void> showSpecialists(ZarqelinApp *app, QString arg, TestEnvironment *env, FakeHttpServer *server)
+{
+    // Everything active but two assistants; two sub-assistants coming soon.
+    QStringList active;
+    for (const QString &id : AgentService::defaultActiveAgentIds())
+        if (id != QLatin1String("tajwid_qiraat") && id != QLatin1String("bibliografi_faharis"))
+            active << QLatin1Char('"') + id + QLatin1Char('"');
+    server->serveAsApiHost();
+    server->setReply("GET", "/api/v1/config/agents",
+                     ScriptedReply::json(200, QStringLiteral("{\"active_agent_ids\": [%1]}").arg(active.join(QLatin1Char(','))).toUtf8()));
+    co_await env->cloud->initializeDefault();
+    env->documents->put(QStringLiteral("app_config/features"),
+                        DocumentData::parse(R"({"soon_sub_agent_ids": ["fiqh_vavezedaze_habib", "fiqh_vavezedaze_khatib"], "introduction_enabled": false})"));
+    co_await FeatureFlagsService::sync(true);
+    if (arg == QLatin1String("loading")) {
+        server->setReply("GET", "/api/v1/config/agents", [] {
+            ScriptedReply r;
+            r.hang = true;
+            return r;
+        }());
+        AgentService::Timings t;
+        t.availabilityWaitMs = 60000;
+        t.availabilityRequestMs = 60000;
+        AgentService::setTimingsForTests(t);
+    }
+
+    QWidget *host = app->modalLayer()->parentWidget();
+    const bool dark = AppTheme::isDarkAt(app);
+    const auto panel = [&]() {
+        auto *p = new QWidget(host);
+        p->setAutoFillBackground(true);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, ZQColors::page(dark));
+        p->setPalette(pal);
+        p->setGeometry(host->rect());
+        p->stackUnder(app->modalLayer());
+        return p;
+    };
+    if (arg == QLatin1String("trouble")) {
+        auto *p = panel();
+        auto *layout = new QVBoxLayout(p);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new AiTroubleScreen);
+        p->show();
+        co_return;
+    }
+    if (arg.startsWith(QLatin1String("slow-"))) {
+        auto *p = panel();
+        auto *layout = new QVBoxLayout(p);
+        layout->addStretch(1);
+        layout->addWidget(new AppLoader([] {
+            AppLoader::Options o;
+            o.branded = false;
+            o.title = Loc::tr(QStringLiteral("loadingProcess"));
+            o.message = Loc::tr(QStringLiteral("loadingReferences"));
+            return o;
+        }()));
+        AiSlowLoadHint::Options o;
+        o.onRestart = [] {};
+        o.onMore = [] {};
+        o.waitingAfterMs = 0;
+        o.actionsAfterMs = arg == QLatin1String("slow-actions") ? 0 : 600000;
+        layout->addWidget(new AiSlowLoadHint(o));
+        layout->addStretch(1);
+        p->show();
+        co_return;
+    }
+    if (arg == QLatin1String("trouble-sheet")) {
+        auto *p = panel();
+        p->show();
+        const std::function<void()> restart = [] {};
+        zq::runDetached(showAiTroubleSheet(p, restart));
+        co_return;
+    }
+
+    QVariant routeArg;
+    if (arg.startsWith(QLatin1String("field=")))
+        routeArg = arg.mid(6);
+    app->navigator()->pushReplacementNamed(QStringLiteral("/specialists"), routeArg);
+    auto *screen = qobject_cast<SpecialistListScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        co_return;
+    for (int waited = 0; screen->loading() && arg != QLatin1String("loading") && waited < 5000; waited += 20)
+        co_await zq::delay(20);
+    const QList<AgentModel> agents = AgentService::getActiveAgentsSync();
+    const auto byId = [&agents](const QString &id) {
+        for (const AgentModel &a : agents)
+            if (a.agentId == id)
+                return a;
+        return agents.first();
+    };
+    if (arg.startsWith(QLatin1String("query="))) {
+        screen->searchField()->setText(arg.mid(6));
+        co_await zq::delay(SpecialistListScreen::kSearchDebounceMs + 50);
+    } else if (arg == QLatin1String("scholar")) {
+        screen->selectCorpus(CorpusKind::scholar);
+    } else if (arg == QLatin1String("picker")) {
+        co_await zq::delay(100);
+        if (screen->flagshipCard())
+            screen->flagshipCard()->choose();
+    } else if (arg == QLatin1String("coming-soon")) {
+        screen->openAgent(byId(QStringLiteral("tajwid_qiraat")));
+    } else if (arg == QLatin1String("tab-limit")) {
+        for (const char *id : {"fiqh_syafii", "hadits", "tafsir", "aqidah", "tarikh"})
+            AgentSessionManager::instance().openAgent(byId(QString::fromLatin1(id)));
+        AgentSessionManager::instance().selectTab(0);
+        screen->openAgent(byId(QStringLiteral("ushul_fiqh")));
+    }
+}
+
+// A signed-in web-session user with a name of her own and three saved notes.
+QCoro::Task<void> signInWithNotes(TestEnvironment &env)
+{
+    const QString email = QStringLiteral("aisyah.rahmawati@mail.test");
+    env.preferences->values.insert(QStringLiteral("zarqelin_cached_user_web_") + email,
+                                   QStringLiteral("{\"name\":\"Aisyah Rahmawati\",\"email\":\"%1\",\"photoUrl\":\"\"}").arg(email));
+    co_await AuthService::establishVerifiedWebUser(email);
+    const struct {
+        const char *title;
+        const char *answer;
+        const char *book;
+        int daysAgo;
+    } notes[] = {
+        {"Air yang sah untuk bersuci", "Tujuh macam air yang boleh dipakai bersuci menurut Matan Abi Syuja'.",
+         "Matan Abi Syuja'", 9},
+        {"Syarat sah salat Jumat", "Catatan dari Fathul Qarib tentang jumlah jamaah dan tempat.", "Fathul Qarib", 4},
+        {"Niat puasa Ramadan di malam hari", "Kewajiban tabyit an-niyyah menurut mazhab Syafi'i dalam Al-Majmu'.",
+         "Al-Majmu' Syarh al-Muhadzdzab", 1},
+    };
+    const QString uid = QStringLiteral("web_") + email;
+    for (const auto &n : notes) {
+        BookmarkModel::Fields f;
+        f.id = QStringLiteral("note-%1").arg(n.daysAgo);
+        f.title = QString::fromUtf8(n.title);
+        f.fullAnswer = QString::fromUtf8(n.answer);
+        f.bookReference = QString::fromUtf8(n.book);
+        f.agentId = QStringLiteral("fiqh_syafii");
+        f.createdAt = zq::DateTime::fromQDateTime(QDateTime::currentDateTime().addDays(-n.daysAgo));
+        co_await BookmarkService::instance().addBookmark(BookmarkModel(f), uid);
+    }
+}
+
+// The home page standalone, or with one of its dialogs open.
+void showDashboard(ZarqelinApp *app, const QString &arg)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *screen = new DashboardScreen({}, host);
+    screen->setAutoFillBackground(true);
+    screen->setGeometry(host->rect());
+    screen->stackUnder(app->modalLayer());
+    screen->show();
+    if (arg == QLatin1String("dialog=calendar")) {
+        if (auto *calendar = screen->findChild<DualCalendar *>())
+            calendar->showMethodInfo();
+    } else if (arg == QLatin1String("dialog=tablimit")) {
+        for (const AgentModel &a : AgentModel::defaultAgents().mid(0, 5))
+            AgentSessionManager::instance().openAgent(a);
+        AgentSessionManager::instance().closeRoom();
+        screen->confirmReplaceOldestTab(AgentModel::defaultAgents().value(6));
+    }
+}
+
+void showProfileDialog(ZarqelinApp *app, const QString &arg)
+{
+    auto *screen = qobject_cast<ProfileScreen *>(app->navigator()->currentPage());
+    if (!screen)
+        return;
+    if (arg == QLatin1String("dialog=logout"))
+        screen->logout();
+    else if (arg == QLatin1String("dialog=delete"))
+        screen->deleteAccount();
+    else if (arg == QLatin1String("dialog=about"))
+        screen->showAboutModal();
+    else if (arg == QLatin1String("dialog=logo"))
+        screen->showLogoPhilosophy();
+}
+
 int save(QWidget &frame, const QString &out, bool checkLayout)
 {
-    if (!frame.grab().save(out)) {
+    // Open popup menus are windows of their own: drawn over the frame where
+    // they stand, and checked with it.
+    QPixmap shot = frame.grab();
+    QList<QWidget *> popups;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &frame && w->isVisible() && w->windowType() == Qt::Popup)
+            popups << w;
+    {
+        QPainter painter(&shot);
+        for (QWidget *popup : popups)
+            painter.drawPixmap(popup->geometry().topLeft() - frame.geometry().topLeft(), popup->grab());
+    }
+    if (!shot.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
     if (!checkLayout)
         return 0;
-    const QStringList problems = LayoutCheck::problems(&frame);
+    QStringList problems = LayoutCheck::problems(&frame);
+    for (QWidget *popup : popups)
+        problems << LayoutCheck::problems(popup);
     for (const QString &line : problems)
         std::printf("%s\n", qPrintable(line));
     return problems.isEmpty() ? 0 : 3;
@@ -266,6 +524,169 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
         co_await zq::delay(20);
     if (screen)
         screen->previewAt(page, atMs);
+}
+
+// Tab views that never get an address or poll their page: the states a
+// picture sets stay as they are.
+void holdAgentTabsStill()
+{
+    SingleAgentTabWebView::Services services;
+    services.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
+        return []() -> QCoro::Task<QString> {
+            co_await zq::delay(600000);
+            co_return QString();
+        }();
+    };
+    SingleAgentTabWebView::setServicesForTests(services);
+    SingleAgentTabWebView::Timings timings;
+    timings.readinessPollMs = 600000;
+    timings.coverFadeMs = 0;
+    SingleAgentTabWebView::setTimingsForTests(timings);
+}
+
+// One assistant tab in a state, as the room shows it.
+QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
+{
+    holdAgentTabsStill();
+    if (state == QLatin1String("same-account"))
+        co_await AuthService::establishVerifiedWebUser(QStringLiteral("aisyah.rahmawati@gmail.com"));
+
+    AgentModel agent = AgentModel::defaultAgents().first();
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId.contains(QLatin1String("fiqh")) || a.agentId.contains(QLatin1String("syafi")))
+            agent = a;
+    AgentSessionManager::instance().openAgent(agent);
+    auto tab = AgentSessionManager::instance().activeTab();
+    if (state != QLatin1String("fetching")) {
+        tab->notebookUrl = QStringLiteral("https://notebook.provider.test/notebook/n1");
+        tab->isFetchingUrl = false;
+    }
+    if (state == QLatin1String("load-failure")) {
+        tab->errorMessage = Loc::tr(TextKeys::roomConnectFailed) + QStringLiteral(" (invalid-argument)");
+    } else if (state == QLatin1String("timeout")) {
+        tab->timeout = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomNotReadyBody);
+    } else if (state == QLatin1String("http-500")) {
+        tab->errorMessage = Loc::tr(TextKeys::roomHttpFailure, {QStringLiteral("500")});
+    } else if (state == QLatin1String("same-account")) {
+        tab->googleAuthPage = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomSameAccountBodyPlain);
+    } else if (state == QLatin1String("permission")) {
+        tab->permissionError = true;
+        tab->errorMessage = Loc::tr(TextKeys::roomGooglePermissionDetail);
+    } else if (state == QLatin1String("limit")) {
+        tab->sessionReady = true;
+        tab->isLoading = false;
+        tab->chatLimited = true;
+        tab->limitResetTime = QStringLiteral("07.00");
+    }
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *view = new SingleAgentTabWebView(tab, true, host);
+    view->setGeometry(host->rect());
+    view->stackUnder(app->modalLayer());
+    view->show();
+}
+
+// The assistant room with N tabs (the last active), their pages still being
+// fetched; with a second part it also shows the options menu or one sheet.
+QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
+{
+    const QStringList parts = arg.split(QLatin1Char(':'));
+    const int count = std::clamp(parts.value(0).toInt(), 1, AgentSessionManager::kMaxTabs);
+    const QString extra = parts.value(1);
+    holdAgentTabsStill();
+    QCursor::setPos(-100, -100);
+    const QList<AgentModel> agents = AgentModel::defaultAgents();
+    for (int i = 0; i < count && i < agents.size(); ++i)
+        AgentSessionManager::instance().openAgent(agents.at(i));
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *room = new AgentMultiTabRoom(host);
+    room->setGeometry(host->rect());
+    room->stackUnder(app->modalLayer());
+    room->show();
+    co_await zq::delay(100);
+    const auto tab = AgentSessionManager::instance().activeTab();
+    if (extra == QLatin1String("menu")) {
+        room->openStudyOptions();
+    } else if (extra == QLatin1String("font")) {
+        tab->fontScale = 1.15;
+        room->showFontScaleDialog(tab);
+    } else if (extra == QLatin1String("language")) {
+        room->showOutputLanguage(tab);
+    } else if (extra == QLatin1String("clear")) {
+        room->confirmDeleteChatHistory(tab);
+    } else if (extra == QLatin1String("stop")) {
+        showStopGeneratingDialog(room);
+    }
+}
+
+// A page-coloured panel over the root view to hold a preview.
+QWidget *previewPanel(ZarqelinApp *app)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ZQColors::page(AppTheme::isDarkAt(app)));
+    panel->setPalette(pal);
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    panel->show();
+    return panel;
+}
+
+// The splash as the first route shows it, its mark frozen at atMs.
+QCoro::Task<void> showSplash(ZarqelinApp *app, int atMs)
+{
+    auto *splash = qobject_cast<SplashScreen *>(app->navigator()->currentPage());
+    if (!splash)
+        co_return;
+    co_await zq::delay(50);
+    splash->intro()->clock()->stop();
+    splash->intro()->clock()->setValue(std::min(1.0, atMs / 2700.0));
+}
+
+// The login screen with its entrance finished.
+QCoro::Task<void> showLogin(ZarqelinApp *app, QString variant)
+{
+    app->navigator()->pushReplacementNamed(QStringLiteral("/login"));
+    co_await zq::delay(120);
+    for (ZQReveal *r : app->findChildren<ZQReveal *>())
+        r->clock()->setValue(1.0);
+    for (ArchEchoCanvas *canvas : app->findChildren<ArchEchoCanvas *>())
+        canvas->previewAt(6000);
+    if (variant == QLatin1String("menu")) {
+        if (auto *switcher = app->findChild<LanguageSwitcher *>())
+            switcher->openMenu();
+        co_await zq::delay(50);
+    }
+}
+
+QCoro::Task<void> showLegal(ZarqelinApp *app, QString document, int scroll)
+{
+    QWidget *panel = previewPanel(app);
+    LegalDocumentId id = LegalDocumentId::terms;
+    for (LegalDocumentId candidate : LocalizedLegal::kAll)
+        if (LocalizedLegal::name(candidate) == document)
+            id = candidate;
+    LegalDocumentSheet::open(panel, id);
+    co_await zq::delay(50);
+    if (auto *sheet = app->findChild<LegalDocumentSheet *>())
+        sheet->sectionsArea()->verticalScrollBar()->setValue(scroll);
+}
+
+QCoro::Task<void> showGuidance(ZarqelinApp *app, QString variant)
+{
+    QWidget *panel = previewPanel(app);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(32, 48, 32, 48);
+    auto *guidance = new LoginGuidance(panel);
+    layout->addWidget(guidance);
+    layout->addStretch(1);
+    guidance->show();
+    if (variant == QLatin1String("details"))
+        LoginGuidance::showDetails(panel);
+    co_return;
 }
 
 // The research library of a module ("--arg fiqh_syafii", or "small:<module>"
@@ -501,9 +922,78 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
     }
 }
 
+// The sample notes a saved-notes picture starts from.
+QCoro::Task<void> seedNotes(TestEnvironment &env, QString state)
+{
+    if (state == QLatin1String("empty"))
+        co_return;
+    if (state == QLatin1String("damaged")) {
+        SampleNotes::storeDamaged(*env.preferences);
+        co_return;
+    }
+    if (state == QLatin1String("pending")) {
+        co_await env.cloud->initializeDefault();
+        const QString uid = QStringLiteral("uid-snapshot");
+        env.auth->signIn(uid, QStringLiteral("aisyah@example.com"));
+        env.documents->mode = FakeCloudDocuments::Mode::Offline;
+        SampleNotes::store(*env.preferences, SampleNotes::all(), uid);
+        co_return;
+    }
+    if (state == QLatin1String("one"))
+        SampleNotes::store(*env.preferences, {SampleNotes::fiqhAnswer()});
+    else if (state == QLatin1String("many"))
+        SampleNotes::store(*env.preferences, SampleNotes::generated(200));
+    else
+        SampleNotes::store(*env.preferences, SampleNotes::all());
+}
+
+BookmarkModel sampleNote(const QString &name)
+{
+    if (name == QLatin1String("personal"))
+        return SampleNotes::personalNote();
+    if (name == QLatin1String("arabic"))
+        return SampleNotes::arabicNote();
+    if (name == QLatin1String("book"))
+        return SampleNotes::bookCard();
+    if (name == QLatin1String("tafsir"))
+        return SampleNotes::tafsirAnswer();
+    if (name == QLatin1String("hadith"))
+        return SampleNotes::hadithAnswer();
+    if (name == QLatin1String("english"))
+        return SampleNotes::englishNote();
+    return SampleNotes::fiqhAnswer();
+}
+
+// Notes pages pushed over the saved-notes screen, as the screen opens them.
+QCoro::Task<void> showNotesPage(TestEnvironment &env, ZarqelinApp *app, QString route, QString arg)
+{
+    SampleNotes::store(*env.preferences, SampleNotes::all());
+    if (route == QLatin1String("note-editor") && arg == QLatin1String("draft"))
+        env.preferences->values.insert(NoteEditorSheet::draftKey(std::nullopt, std::nullopt),
+                                       QStringLiteral("{\"title\":\"Batas aurat laki-laki\",\"body\":\"Menurut "
+                                                      "*Fathul Qarib*, aurat laki-laki adalah antara pusar dan "
+                                                      "lutut.\",\"savedAt\":\"2026-12-16T08:00:00\"}"));
+    app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
+    co_await zq::delay(50);
+    QWidget *page = nullptr;
+    NoteEditorSheet *editor = nullptr;
+    if (route == QLatin1String("note-reader")) {
+        page = new NativeTheme(new NoteReaderScreen(sampleNote(arg)));
+    } else {
+        const bool edit = arg == QLatin1String("edit") || arg == QLatin1String("preview");
+        editor = new NoteEditorSheet(edit ? std::optional(SampleNotes::personalNote()) : std::nullopt);
+        page = new NativeTheme(editor);
+    }
+    app->navigator()->pushPage(page, route);
+    co_await zq::delay(100);
+    if (editor && arg == QLatin1String("preview"))
+        editor->setPreview(true);
+}
+
 QCoro::Task<int> render(QCommandLineParser &args)
 {
     TestEnvironment env;
+    FakeHttpServer server;
     FakeAssetBundle assets;
     const QString lang = args.value(QStringLiteral("lang"));
     const QString theme = args.value(QStringLiteral("theme"));
@@ -511,6 +1001,16 @@ QCoro::Task<int> render(QCommandLineParser &args)
     env.preferences->values.insert(QStringLiteral("app_theme_mode"), theme);
     co_await AppConfig::init();
     Navigator::setTransitionMsForTests(1);
+    const QString route = args.value(QStringLiteral("route"));
+    if (route == QLatin1String("/") || route == QLatin1String("/language")) {
+        // A fresh first start: nothing chosen yet, the platform's locale.
+        env.preferences->values.remove(QStringLiteral("app_locale"));
+        const QString system = args.isSet(QStringLiteral("system-locale")) ? args.value(QStringLiteral("system-locale")) : lang;
+        LanguageGate::setSystemLocaleForTests(QLocale(system));
+        LaunchTimings held;
+        held.minimumMs = held.reducedMotionMinimumMs = 24 * 3600 * 1000;
+        SplashScreen::setTimingsForTests(held);
+    }
 
     const QStringList size = args.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const int w = size.value(0).toInt() > 0 ? size.value(0).toInt() : 920;
@@ -518,7 +1018,6 @@ QCoro::Task<int> render(QCommandLineParser &args)
 
     AppFrame frame;
     frame.resize(w, h);
-    const QString route = args.value(QStringLiteral("route"));
     const QString variant = args.value(QStringLiteral("arg"));
     if (route == QLatin1String("gallery") && variant == QLatin1String("failure")) {
         frame.setApplication(new InitializationFailureApp(AppCopy::cannotConnectTitle(), AppCopy::cannotConnectMessage(),
@@ -527,15 +1026,29 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
         co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
+    if (route == QLatin1String("dashboard") || route == QLatin1String("/profile"))
+        co_await signInWithNotes(env);
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
     frame.show();
-    if (route == QLatin1String("gallery")) {
+    if (route == QLatin1String("dashboard")) {
+        showDashboard(app, variant);
+    } else if (route == QLatin1String("/profile") && variant.startsWith(QLatin1String("dialog="))) {
+        app->navigator()->pushReplacementNamed(route);
+        co_await zq::delay(100);
+        showProfileDialog(app, variant);
+    } else if (route == QLatin1String("gallery")) {
         showGallery(app, variant);
     } else if (route == QLatin1String("gate")) {
         showWebViewGate(app);
     } else if (route == QLatin1String("scholarly-answer")) {
         showScholarlyAnswer(app);
+    } else if (route == QLatin1String("agent-room")) {
+        co_await showAgentRoom(app, variant);
+    } else if (route == QLatin1String("agent-tab")) {
+        co_await showAgentTab(app, variant);
+    } else if (route == QLatin1String("specialists")) {
+        co_await showSpecialists(app, variant, &env, &server);
     } else if (isMotionPreview(route)) {
         showMotionPreview(app, route, variant, args.value(QStringLiteral("at-ms")).toInt());
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
@@ -547,9 +1060,34 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await showCatalogPreview(app, &assets, route, variant);
     } else if (route == QLatin1String("library") || route == QLatin1String("library-book")) {
         co_await showResearchLibraryPreview(app, route, variant);
+    } else if (route == QLatin1String("/bookmarks")) {
+        // Named first: GCC 12 mishandles a temporary passed to a coroutine.
+        const QString state = variant.startsWith(QLatin1String("search=")) ? QString() : variant;
+        co_await seedNotes(env, state);
+        app->navigator()->pushReplacementNamed(route);
+        if (variant.startsWith(QLatin1String("search="))) {
+            co_await zq::delay(50);
+            if (auto *screen = qobject_cast<BookmarkScreen *>(app->navigator()->currentPage())) {
+                screen->setSearchOpen(true);
+                screen->searchField()->setText(variant.mid(7));
+            }
+        }
+    } else if (route == QLatin1String("note-reader") || route == QLatin1String("note-editor")) {
+        co_await showNotesPage(env, app, route, variant);
+    } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
+        co_await showOnboarding(app, variant,
+                                args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
     } else if (route == QLatin1String("/google_session_auth")) {
         co_await showGoogleSessionAuth(app, &env, variant);
-    } else if (route != QLatin1String("/")) {
+    } else if (route == QLatin1String("/")) {
+        co_await showSplash(app, args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 2700);
+    } else if (route == QLatin1String("/login")) {
+        co_await showLogin(app, variant);
+    } else if (route == QLatin1String("legal")) {
+        co_await showLegal(app, variant, args.value(QStringLiteral("scroll")).toInt());
+    } else if (route == QLatin1String("guidance")) {
+        co_await showGuidance(app, variant);
+    } else {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);
     }
@@ -564,7 +1102,7 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms"})
+    for (const char *name : {"route", "arg", "lang", "theme", "size", "wait", "out", "at-ms", "system-locale", "scroll"})
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name), QStringLiteral("value")));
     p.addOption(QCommandLineOption(QStringLiteral("check-layout"),
                                    QStringLiteral("List squeezed, cut and overflowing widgets; exit 3 when any")));

@@ -1,5 +1,6 @@
 #include "core/answer_direction.h"
 #include "core/app_config.h"
+#include "models/answer_shaping.h"
 #include "models/copied_answer_bookmark.h"
 #include "test_environment.h"
 
@@ -113,14 +114,15 @@ private slots:
         TestEnvironment env;
         const AgentModel agent = AgentModel::defaultAgents().at(1);
         try {
-            const CopiedAnswerNote note = copiedAnswerBookmark(answer, agent);
+            const BookmarkModel note = copiedAnswerBookmark(answer, agent);
             QVERIFY(accepted);
             const QString trimmed = answer.trimmed();
-            QCOMPARE(note.fullAnswer, trimmed);
-            QCOMPARE(note.id, QString::fromLatin1(QCryptographicHash::hash(("fiqh_syafii:" + trimmed).toUtf8(),
+            QCOMPARE(note.fullAnswer(), trimmed);
+            QCOMPARE(note.title(), aiAnswerTitle(trimmed, agent.title()));
+            QCOMPARE(note.id(), QString::fromLatin1(QCryptographicHash::hash(("fiqh_syafii:" + trimmed).toUtf8(),
                                                                            QCryptographicHash::Sha256)
                                                       .toHex()));
-            QCOMPARE(note.id.size(), 64);
+            QCOMPARE(note.id().size(), 64);
         } catch (const std::invalid_argument &e) {
             QVERIFY(!accepted);
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Invalid answer length"));
@@ -133,17 +135,19 @@ private slots:
         env.clock->freeze(QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
         AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
         const AgentModel agent = AgentModel::defaultAgents().at(1);
-        const CopiedAnswerNote note = copiedAnswerBookmark(QStringLiteral("المياه سبع"), agent);
-        QCOMPARE(note.agentId, QStringLiteral("fiqh_syafii"));
-        QCOMPARE(note.agentTitle, QStringLiteral("AI الفقه الشافعي"));
-        QCOMPARE(note.fieldName, QStringLiteral("Fikih"));
-        QCOMPARE(note.fieldId, QStringLiteral("fiqh"));
-        QVERIFY(note.arabicExcerpt.isEmpty() && note.bookReference.isEmpty() && note.pageNumber.isEmpty());
-        QCOMPARE(note.createdAt, QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
-        QCOMPARE(note.documentKind, QStringLiteral("aiAnswer"));
-        QCOMPARE(note.verificationStatus, QStringLiteral("unverified"));
+        const BookmarkModel note = copiedAnswerBookmark(QStringLiteral("المياه سبع"), agent);
+        QCOMPARE(note.agentId(), QStringLiteral("fiqh_syafii"));
+        QCOMPARE(note.agentTitle(), QStringLiteral("AI الفقه الشافعي"));
+        QCOMPARE(note.title(), aiAnswerTitle(QStringLiteral("المياه سبع"), note.agentTitle()));
+        QCOMPARE(note.fieldName(), QStringLiteral("Fikih"));
+        QCOMPARE(note.fieldId(), QStringLiteral("fiqh"));
+        QVERIFY(note.arabicExcerpt().isEmpty() && note.bookReference().isEmpty() && note.pageNumber().isEmpty());
+        QVERIFY(!note.author() && !note.updatedAt() && !note.deletedAt() && note.citations().isEmpty());
+        QCOMPARE(note.createdAt().toQDateTime(), QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
+        QCOMPARE(note.documentKind(), BookmarkDocumentKind::aiAnswer);
+        QCOMPARE(note.verificationStatus(), BookmarkVerificationStatus::unverified);
         // The same answer from another assistant is another note.
-        QVERIFY(copiedAnswerBookmark(QStringLiteral("المياه سبع"), AgentModel::defaultAgents().at(2)).id != note.id);
+        QVERIFY(copiedAnswerBookmark(QStringLiteral("المياه سبع"), AgentModel::defaultAgents().at(2)).id() != note.id());
     }
 };
 

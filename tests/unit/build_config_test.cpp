@@ -35,7 +35,7 @@ private slots:
         base.notebookHost = QStringLiteral("notebook.example");
         const QByteArray json = "{\"apiBase\":\"http://127.0.0.1:5555\",\"functionsBase\":\"http://evil.example\","
                                 "\"notebookHost\":\"notebook.test\",\"trustedUpdateHosts\":[\"Updates.Test\"],"
-                                "\"buildNumber\":\"77\"}";
+                                "\"buildNumber\":\"77\",\"operatorName\":\"PT Contoh\",\"supportEmail\":\"help@contoh.test\"}";
         QString error;
         const BuildConfig c = BuildConfig::applyOverride(base, json, &error);
         QCOMPARE(c.apiBase, QUrl(QStringLiteral("http://127.0.0.1:5555")));
@@ -44,6 +44,9 @@ private slots:
         QCOMPARE(c.notebookHost, QStringLiteral("notebook.test"));
         QCOMPARE(c.trustedUpdateHosts, QStringList{QStringLiteral("updates.test")});
         QCOMPARE(c.buildNumber, QStringLiteral("77"));
+        QCOMPARE(c.operatorName, QStringLiteral("PT Contoh"));
+        QCOMPARE(c.supportEmail, QStringLiteral("help@contoh.test"));
+        QCOMPARE(c.businessAddress, base.businessAddress);
     }
 
     void brokenOverrideKeepsEverything()

@@ -5,11 +5,11 @@
 #include "fast_auth_timings.h"
 #include "layout_check.h"
 #include "screens/google_session_auth_screen.h"
+#include "screens/splash_screen.h"
 #include "services/auth_service.h"
 #include "test_environment.h"
 #include "test_hosts.h"
 #include "widgets/login_guidance.h"
-#include "widgets/placeholder_screen.h"
 
 #include <QTest>
 
@@ -23,7 +23,7 @@ QWidget *buildScreen(QWidget *host, GoogleConnectionPurpose purpose, const QStri
     auto *app = new ZarqelinApp(host);
     app->navigator()->pushReplacementNamed(QStringLiteral("/google_session_auth"), QVariant::fromValue(purpose));
     // The start page it replaced goes now, not at the next turn of the loop.
-    qDeleteAll(app->navigator()->findChildren<PlaceholderScreen *>());
+    qDeleteAll(app->navigator()->findChildren<SplashScreen *>());
     auto *screen = qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
     if (!screen)
         return app;

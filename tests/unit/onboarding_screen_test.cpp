@@ -5,6 +5,7 @@
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
 #include "screens/onboarding_screen.h"
+#include "services/onboarding_gate.h"
 #include "layout_check.h"
 #include "test_environment.h"
 #include "widgets/motion/motion_clock.h"
@@ -23,7 +24,7 @@
 #include <memory>
 
 namespace {
-const QString kSeen = QString::fromLatin1(OnboardingScreen::kSeenKey);
+const QString kSeen = QString::fromLatin1(OnboardingGate::kSeenKey);
 
 // The root view showing the introduction, as the launch flow opens it.
 struct Intro {
@@ -268,10 +269,10 @@ private slots:
     {
         QFETCH(bool, fail);
         Intro intro(QStringLiteral("en"));
-        OnboardingScreen::setStoreLimitMsForTests(40);
+        OnboardingGate::setStoreLimitMsForTests(40);
         intro.env.preferences->failWrites = fail;
         intro.env.preferences->loadDelayMs = fail ? 0 : 400;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[OnboardingScreen\\] ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[OnboardingGate\\] ")));
         QTest::mouseClick(intro.screen->skipButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(intro.route(), QStringLiteral("/login"), 300);
         QVERIFY(!intro.seen());

@@ -1,0 +1,334 @@
+#include "screens/note_reader_screen.h"
+
+#include "core/design/app_theme.h"
+#include "core/design/native_fonts.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_colors.h"
+#include "core/design/zq_scroll_area.h"
+#include "core/design/zq_text.h"
+#include "core/loc.h"
+#include "core/navigator.h"
+#include "core/note_text.h"
+#include "models/answer_shaping.h"
+#include "screens/note_editor_sheet.h"
+#include "services/bookmark_service.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/app_snack_bar.h"
+#include "widgets/notes/bookmark_cards.h"
+#include "widgets/notes/note_icon_button.h"
+#include "widgets/scholarly_answer.h"
+#include "widgets/zq_popup_menu_item.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSidePadding = 24;
+
+bool hasArabic(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+}
+
+// A thin rule in the line colour.
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, ZQColors::borderSubtle(AppTheme::isDarkAt(parent)));
+    line->setPalette(pal);
+    return line;
+}
+
+// One entry of the note menu: a label in the text colour.
+QWidget *menuLabel(const QString &text, bool dark)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 24, 0);
+    layout->addWidget(new ZQText(text, [dark] { return NativeFonts::outfit(ZQColors::ink(dark), 15, 500); }, row));
+    return row;
+}
+} // namespace
+
+NoteReaderScreen::NoteReaderScreen(BookmarkModel note, QWidget *parent) : QWidget(parent), m_item(std::move(note))
+{
+    setObjectName(QStringLiteral("NoteReaderScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ZQColors::page(AppTheme::isDarkAt(this)));
+    setPalette(pal);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 8);
+    bar->setSpacing(4);
+    m_back = new NoteIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_pageTitle = new ZQText(QString(), [this] { return NativeFonts::outfit(ZQColors::ink(AppTheme::isDarkAt(this)), 18, 600); }, this);
+    m_dark = AppTheme::isDarkAt(this);
+    m_pageTitle->setMaxLines(1);
+    m_copy = new NoteIconButton(QStringLiteral("content_copy_rounded"), QString(), this);
+    m_copy->setObjectName(QStringLiteral("copy"));
+    m_menu = new NoteIconButton(QStringLiteral("more_vert_rounded"), QString(), this);
+    m_menu->setObjectName(QStringLiteral("menu"));
+    bar->addWidget(m_back);
+    bar->addSpacing(4);
+    bar->addWidget(m_pageTitle, 1, Qt::AlignVCenter);
+    bar->addWidget(m_copy);
+    bar->addWidget(m_menu);
+    column->addLayout(bar);
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop();
+    });
+    connect(m_copy, &QAbstractButton::clicked, this, &NoteReaderScreen::copy);
+    connect(m_menu, &QAbstractButton::clicked, this, [this] { openMenu(); });
+
+    m_scroll = zqVerticalScrollArea(this, 0);
+    column->addWidget(m_scroll, 1);
+    build();
+    applyTexts();
+    Loc::watch(this, [this] {
+        applyTexts();
+        build();
+    });
+}
+
+QString NoteReaderScreen::kindLabel(const BookmarkModel &note)
+{
+    switch (note.documentKind()) {
+    case BookmarkDocumentKind::bookReference:
+        return Loc::tr(QStringLiteral("bookReferenceLabel"));
+    case BookmarkDocumentKind::personalNote:
+        return Loc::tr(QStringLiteral("navSaved"));
+    case BookmarkDocumentKind::aiAnswer:
+        break;
+    }
+    if (!note.agentTitle().isEmpty())
+        return BookmarkCards::withoutAiPrefix(note.agentTitle());
+    if (!note.fieldName().isEmpty())
+        return note.fieldName();
+    return Loc::tr(QStringLiteral("studySpace"));
+}
+
+QString NoteReaderScreen::title(const BookmarkModel &note) { return BookmarkCards::displayTitle(note); }
+
+QString NoteReaderScreen::assistantLine(const BookmarkModel &note)
+{
+    if (note.documentKind() != BookmarkDocumentKind::aiAnswer || note.agentTitle().isEmpty())
+        return QString();
+    const QString name = BookmarkCards::withoutAiPrefix(note.agentTitle());
+    if (title(note).toLower().contains(name.toLower()))
+        return QString();
+    return name;
+}
+
+QString NoteReaderScreen::body(const BookmarkModel &note)
+{
+    if (note.documentKind() == BookmarkDocumentKind::aiAnswer)
+        return readableAiAnswerMarkdown(note.fullAnswer());
+    return note.fullAnswer().isEmpty() ? note.arabicExcerpt() : note.fullAnswer();
+}
+
+void NoteReaderScreen::applyTexts()
+{
+    m_pageTitle->setText(Loc::tr(QStringLiteral("savedCollection")));
+    m_back->setToolTip(Loc::tr(QStringLiteral("back")));
+    m_copy->setToolTip(Loc::tr(QStringLiteral("copyContentTooltip")));
+    m_copy->setAccessibleName(m_copy->toolTip());
+    m_menu->setToolTip(Loc::tr(QStringLiteral("editNote")) + QStringLiteral(" / ") + Loc::tr(QStringLiteral("deleteNote")));
+}
+
+void NoteReaderScreen::build()
+{
+    const bool dark = AppTheme::isDarkAt(this);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(kSidePadding, 8, kSidePadding, 40);
+    auto *inner = new QWidget(content);
+    inner->setMaximumWidth(kMaxWidth);
+    outer->addStretch(0);
+    outer->addWidget(inner, 1);
+    outer->addStretch(0);
+    m_content = new QVBoxLayout(inner);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(10);
+
+    m_kind = new ZQText(kindLabel(m_item), [dark] {
+        return NativeFonts::outfit(ZQColors::secondaryText(dark), 13, 600, 1.4, 0.4);
+    }, inner);
+    m_content->addWidget(m_kind);
+
+    const QString shownTitle = title(m_item);
+    const bool titleRtl = NoteText::isRtlByWords(shownTitle);
+    m_titleView = new ZQText(shownTitle, [dark, titleRtl] {
+        return titleRtl ? NativeFonts::scheherazadeNew(ZQColors::ink(dark), 26, 1.7, 600)
+                        : NativeFonts::newsreader(ZQColors::ink(dark), 700, 1.2, 26);
+    }, inner);
+    m_titleView->setObjectName(QStringLiteral("noteTitle"));
+    m_titleView->setTextDirection(titleRtl ? Qt::RightToLeft : Qt::LeftToRight);
+    m_content->addWidget(m_titleView);
+
+    const QString assistant = assistantLine(m_item);
+    m_assistant = nullptr;
+    if (!assistant.isEmpty()) {
+        m_assistant = new ZQText(assistant, [dark] { return NativeFonts::outfit(ZQColors::secondaryText(dark), 15, 500); }, inner);
+        m_assistant->setObjectName(QStringLiteral("assistantLine"));
+        m_content->addWidget(m_assistant);
+    }
+    m_content->addSpacing(6);
+    m_content->addWidget(divider(inner));
+    m_content->addSpacing(6);
+
+    m_body = new ScholarlyAnswer(body(m_item), ZQColors::ink(dark), ZQColors::secondaryText(dark), inner);
+    m_body->setOpensLinks(true);
+    m_content->addWidget(m_body);
+
+    m_citations.clear();
+    if (!m_item.citations().isEmpty()) {
+        m_content->addSpacing(8);
+        m_content->addWidget(divider(inner));
+        m_content->addSpacing(4);
+        m_content->addWidget(new ZQText(Loc::tr(QStringLiteral("sourceReferences")), [dark] {
+            return NativeFonts::outfit(ZQColors::ink(dark), 16, 600);
+        }, inner));
+        for (const AnswerCitation &citation : m_item.citations()) {
+            const QString text = citation.display();
+            const bool arabic = hasArabic(text);
+            auto *line = new ZQText(text, [dark, arabic] {
+                if (!arabic)
+                    return NativeFonts::outfit(ZQColors::secondaryText(dark), 14, std::nullopt, 1.5);
+                ZQTextStyle s = NativeFonts::scheherazadeNew(ZQColors::secondaryText(dark), 18, 1.85);
+                return s;
+            }, inner);
+            line->setTextDirection(NoteText::directionByWords(text));
+            m_citations << line;
+            m_content->addWidget(line);
+        }
+    }
+    m_content->addStretch(1);
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_scroll->setWidgetResizable(true);
+}
+
+void NoteReaderScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void NoteReaderScreen::showEvent(QShowEvent *event)
+{
+    restyle();
+    QWidget::showEvent(event);
+}
+
+// The page is made before it is placed: the brightness is known only then.
+void NoteReaderScreen::restyle()
+{
+    if (!m_body)
+        return; // still being made
+    const bool dark = AppTheme::isDarkAt(this);
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ZQColors::page(dark));
+    setPalette(pal);
+    build();
+}
+
+void NoteReaderScreen::copy()
+{
+    QGuiApplication::clipboard()->setText(noteClipboardText(m_item));
+    AppSnackBar::success(this, Loc::tr(QStringLiteral("noteContentCopied")));
+}
+
+QCoro::Task<void> NoteReaderScreen::edit()
+{
+    QPointer<NoteReaderScreen> self(this);
+    const std::optional<BookmarkModel> edited = co_await NoteEditorSheet::show(this, m_item);
+    if (!self || !edited)
+        co_return;
+    m_item = *edited;
+    build();
+}
+
+QCoro::Task<void> NoteReaderScreen::remove()
+{
+    QPointer<NoteReaderScreen> self(this);
+    const bool dark = AppTheme::isDarkAt(this);
+    AdaptiveSheetBuilder builder = [dark](AdaptiveSheet *sheet) -> QWidget * {
+        auto *box = new QWidget;
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(24, 24, 24, 20);
+        layout->setSpacing(12);
+        layout->addWidget(new ZQText(Loc::tr(QStringLiteral("deleteNoteTitle")), [dark] {
+            return NativeFonts::outfit(ZQColors::ink(dark), 18, 600);
+        }, box));
+        layout->addWidget(new ZQText(Loc::tr(QStringLiteral("deleteNoteDesc")), [dark] {
+            return NativeFonts::outfit(ZQColors::secondaryText(dark), 15, std::nullopt, 1.5);
+        }, box));
+        auto *actions = new QHBoxLayout;
+        actions->addStretch(1);
+        auto *cancel = new ZQButton(ZQButton::Variant::Text, Loc::tr(QStringLiteral("cancel")), QString(), box);
+        cancel->setObjectName(QStringLiteral("cancelDelete"));
+        auto *confirm = new ZQButton(ZQButton::Variant::Filled, Loc::tr(QStringLiteral("delete")), QString(), box);
+        confirm->setObjectName(QStringLiteral("confirmDelete"));
+        QObject::connect(cancel, &QAbstractButton::clicked, sheet, [sheet] { sheet->close(false); });
+        QObject::connect(confirm, &QAbstractButton::clicked, sheet, [sheet] { sheet->close(true); });
+        actions->addWidget(cancel);
+        actions->addWidget(confirm);
+        layout->addSpacing(8);
+        layout->addLayout(actions);
+        return box;
+    };
+    const std::optional<bool> confirmed = co_await showAdaptiveSheet<bool>(this, builder);
+    if (!self || !confirmed.value_or(false))
+        co_return;
+    const QString id = m_item.id();
+    try {
+        co_await BookmarkService::instance().deleteBookmark(id);
+    } catch (const std::exception &error) {
+        // The page stays; the failure goes to the log like any unhandled one.
+        qWarning() << "[NoteReaderScreen] delete failed:" << error.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop(true);
+}
+
+QCoro::Task<void> NoteReaderScreen::openMenu()
+{
+    QPointer<NoteReaderScreen> self(this);
+    const bool dark = AppTheme::isDarkAt(this);
+    auto *menu = new ZQPopupMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    menu->addItem(QStringLiteral("edit"), menuLabel(Loc::tr(QStringLiteral("editNote")), dark));
+    menu->addItem(QStringLiteral("delete"), menuLabel(Loc::tr(QStringLiteral("deleteNote")), dark));
+    const QPoint at = m_menu->mapToGlobal(QPoint(layoutDirection() == Qt::RightToLeft ? 0 : m_menu->width(), m_menu->height()));
+    const QVariant chosen = co_await menu->open(at);
+    if (!self)
+        co_return;
+    menu->deleteLater();
+    if (chosen.toString() == QLatin1String("edit"))
+        co_await edit();
+    else if (chosen.toString() == QLatin1String("delete"))
+        co_await remove();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/bookmark_model.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// The saved notes behind the notes list, and the ones that pass the chosen
+// category and query. Each note's searchable text is normalised once when the
+// notes arrive, so a keystroke costs one substring search per note, and card
+// texts are worked out only for the rows a view asks for.
+class NoteListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { NoteRole = Qt::UserRole + 1, TitleRole, SnippetRole, KindRole, DateRole };
+
+    explicit NoteListModel(QObject *parent = nullptr);
+
+    // All notes, in their order; the filter is applied again.
+    void setNotes(QList<BookmarkModel> notes);
+    const QList<BookmarkModel> &notes() const { return m_notes; }
+    // Filters again when either changed.
+    void setFilter(const QString &category, const QString &query);
+    QString category() const { return m_category; }
+    QString query() const { return m_query; }
+
+    int shownCount() const { return int(m_shown.size()); }
+    BookmarkModel noteAt(int row) const;
+    // The ids of the shown notes, in order.
+    QStringList shownIds() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // True when the note's searchable texts hold the query under Arabic rules.
+    static bool matchesQuery(const QString &normalizedHaystack, const QString &lowerHaystack,
+                             const QString &normalizedQuery, const QString &lowerQuery);
+
+private:
+    struct Entry {
+        QString normalized; // title, assistant, reference, excerpt, text; normalised
+        QString lower;      // the same texts in lower case
+        mutable QString title;
+        mutable bool titleReady = false;
+        mutable QString snippet;
+        mutable QString snippetQuery;
+        mutable bool snippetReady = false;
+    };
+    void refilter();
+
+    QList<BookmarkModel> m_notes;
+    QVector<Entry> m_entries;
+    QVector<int> m_shown;
+    QString m_category;
+    QString m_query;
+};

@@ -1,0 +1,46 @@
+#include "widgets/specialists/specialist_links.h"
+
+#include "core/loc.h"
+#include "core/navigator.h"
+#include "core/review_copy.h"
+#include "core/design/app_theme.h"
+#include "core/design/scholarly_fonts.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_icon_view.h"
+#include "core/design/zq_text.h"
+#include "core/design/zq_typography.h"
+#include "screens/research_library_loader.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
+#include "widgets/haptics.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace SpecialistLinks {
+
+bool insideShell(const QWidget *) { return false; }
+
+bool returnToShellHome(QWidget *) { return false; }
+
+QCoro::Task<void> showComingSoon(QWidget *context, AgentModel agent, std::optional<QString> title)
+{
+    co_await TahqiqKhazanahDialog::show(context, std::move(agent), std::move(title));
+}
+
+QCoro::Task<void> openResearchLibrary(QWidget *context, AgentModel agent)
+{
+    const std::optional<AgentModel> shown = std::move(agent);
+    co_await showResearchLibrary(context, shown);
+}
+
+QCoro::Task<void> openIntroductionDeck(QWidget *context, AgentModel agent, std::function<void()>)
+{
+    // The deck is not part of this build yet; the introduction is announced.
+    const std::optional<QString> title = reviewCopy(QStringLiteral("Mengenal Fikih Vavezedaze"),
+                                                    QStringLiteral("التعرّف على فقه التحولات"),
+                                                    QStringLiteral("Getting to know Zore ze-Rezedazoro"));
+    co_await showComingSoon(context, std::move(agent), title);
+}
+
+} // namespace SpecialistLinks

@@ -1,0 +1,348 @@
+#include "widgets/specialists/vavezedaze_flagship_card.h"
+
+#include "core/arabic_catalog.h"
+#include "core/loc.h"
+#include "core/review_copy.h"
+#include "core/async.h"
+#include "core/design/app_theme.h"
+#include "core/design/scholarly_fonts.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_flow_layout.h"
+#include "core/design/zq_icon_view.h"
+#include "core/design/zq_text.h"
+#include "services/feature_flags_service.h"
+#include "services/telemetry_service.h"
+#include "widgets/apple_interactive_wrapper.h"
+#include "widgets/specialists/specialist_links.h"
+#include "widgets/vavezedaze_ai_picker.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kInk(0x17, 0x17, 0x17);
+const QColor kWhite70 = ZQColors::atOpacity(kWhite, 0.7);
+
+int insetFor(bool wide) { return wide ? 32 : 24; }
+int radiusFor(bool wide) { return wide ? 36 : 28; }
+
+QString grouped(qint64 count)
+{
+    return QLocale(Loc::language()).toString(count);
+}
+
+// The small outlined "coming soon" chip inside the introduction button.
+class SoonChip : public QWidget {
+public:
+    explicit SoonChip(QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 2, 8, 2);
+        m_text = new ZQText(QString(), [] { return ScholarlyFonts::outfit({.color = kWhite70, .fontSize = 11, .height = 1.35}); },
+                            this);
+        m_text->setWrap(false);
+        row->addWidget(m_text);
+        m_text->setText(reviewCopy(QStringLiteral("Segera hadir"), QStringLiteral("قريبًا"), QStringLiteral("Coming soon")));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kWhite70, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(ZQRadius::chipBorder().path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+    }
+
+private:
+    ZQText *m_text;
+};
+} // namespace
+
+// ---- figures
+
+QList<LibraryStat> LibraryStat::from(const std::optional<AiLibraryMetadata> &metadata)
+{
+    QList<LibraryStat> stats;
+    if (!metadata)
+        return stats;
+    if (metadata->totalBooks > 0)
+        stats.append({grouped(metadata->totalBooks), Loc::tr(QStringLiteral("unitBooks"))});
+    static const QRegularExpression volumes(QStringLiteral("^\\s*([0-9.,]+\\+?)\\s*jilid"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = volumes.match(metadata->totalVolumes);
+    if (match.hasMatch())
+        stats.append({Loc::isArabic() ? ArabicCatalog::number(match.captured(1)) : match.captured(1),
+                      Loc::tr(QStringLiteral("unitVolumes"))});
+    if (metadata->totalPages > 0)
+        stats.append({grouped(metadata->totalPages), Loc::tr(QStringLiteral("unitPages"))});
+    if (metadata->totalLectures && *metadata->totalLectures > 0)
+        stats.append({grouped(*metadata->totalLectures), Loc::tr(QStringLiteral("unitLectures"))});
+    return stats;
+}
+
+// ---- hero
+
+VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *parent)
+    : QWidget(parent), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("VavezedazeHero"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_content = new QWidget(this);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *badgeRow = new QHBoxLayout;
+    badgeRow->setSpacing(8);
+    badgeRow->addWidget(new ZQIconView(QStringLiteral("auto_awesome_rounded"), 20, kWhite, m_content), 0, Qt::AlignVCenter);
+    m_badge = new ZQText(reviewCopy(QStringLiteral("Eksklusif di Zarqelin"), QStringLiteral("حصري في Zarqelin"),
+                                    QStringLiteral("Exclusive to Zarqelin")),
+                         [] { return ScholarlyFonts::outfit({.color = kWhite70, .fontSize = 14, .fontWeight = 600}); },
+                         m_content);
+    badgeRow->addWidget(m_badge, 1, Qt::AlignVCenter);
+    column->addLayout(badgeRow);
+    column->addSpacing(16);
+
+    m_title = new ZQText(reviewCopy(QStringLiteral("AI Fikih Vavezedaze"), QStringLiteral("AI فقه التحولات"),
+                                    QStringLiteral("AI Fiqh Vavezedaze")),
+                         [this] {
+                             return ScholarlyFonts::outfit(
+                                 {.color = kWhite, .fontSize = m_wide ? 36.0 : 26.0, .fontWeight = 600, .height = 1.15});
+                         },
+                         m_content);
+    m_title->setObjectName(QStringLiteral("heroTitle"));
+    column->addWidget(m_title);
+    column->addSpacing(16);
+
+    if (!stats.isEmpty()) {
+        auto *statsRow = new ZQFlowLayout(nullptr, 16, 8);
+        for (const QString &stat : stats) {
+            auto *text = new ZQText(stat, [] { return ScholarlyFonts::outfit({.color = kWhite70, .fontSize = 14}); }, m_content);
+            text->setWrap(false);
+            statsRow->addWidget(text);
+            m_stats << text;
+        }
+        column->addLayout(statsRow);
+        column->addSpacing(16);
+    }
+
+    auto *actionsRow = new ZQFlowLayout(nullptr, 12, 12);
+    m_open = new ZQButton(ZQButton::Variant::Filled,
+                          reviewCopy(QStringLiteral("Buka AI Fikih Vavezedaze"), QStringLiteral("افتح فقه التحولات"),
+                                     QStringLiteral("Open Fiqh Vavezedaze")),
+                          QString(), m_content);
+    m_open->setObjectName(QStringLiteral("heroOpen"));
+    m_open->setStyleFn([](bool dark) {
+        ZQButtonStyle s = AppTheme::forBrightness(dark).filledButton;
+        s.fill = kWhite;
+        s.foreground = kInk;
+        s.minHeight = 48;
+        return s;
+    });
+    connect(m_open, &QPushButton::clicked, this, [this] {
+        if (m_actions.onOpen)
+            m_actions.onOpen();
+    });
+    actionsRow->addWidget(m_open);
+
+    if (m_actions.onViewReferences) {
+        m_references = new ZQButton(ZQButton::Variant::Filled, QString(), QStringLiteral("auto_stories_outlined"), m_content);
+        m_references->setObjectName(QStringLiteral("heroReferences"));
+        m_references->setStyleFn([](bool dark) {
+            ZQButtonStyle s = AppTheme::forBrightness(dark).filledButton;
+            s.fill = ZQColors::atOpacity(kWhite, 0.12);
+            s.foreground = kWhite;
+            s.minWidth = 48;
+            s.minHeight = 48;
+            s.paddingH = 0;
+            s.paddingV = 0;
+            s.iconSize = 22;
+            return s;
+        });
+        const QString tip = Loc::tr(QStringLiteral("viewReferences"));
+        m_references->setToolTip(tip);
+        m_references->setAccessibleName(tip);
+        connect(m_references, &QPushButton::clicked, this, [this] {
+            if (m_actions.onViewReferences)
+                m_actions.onViewReferences();
+        });
+        actionsRow->addWidget(m_references);
+    }
+
+    const bool ready = introductionReady();
+    auto *introFace = new QWidget;
+    auto *introRow = new QHBoxLayout(introFace);
+    // No side padding: on a line of its own it lines up with the buttons above.
+    introRow->setContentsMargins(0, 12, 0, 12);
+    introRow->setSpacing(8);
+    const QString introText = reviewCopy(QStringLiteral("Mengenal Fikih Vavezedaze"),
+                                         QStringLiteral("التعرّف على فقه التحولات"),
+                                         QStringLiteral("Getting to know Zore ze-Rezedazoro"));
+    m_introLabel = new ZQText(introText, [ready] {
+        return ScholarlyFonts::outfit(
+            {.color = ready ? kWhite : kWhite70, .fontSize = 14, .fontWeight = 600, .height = 1.3});
+    }, introFace);
+    m_introLabel->setWrap(false);
+    introRow->addWidget(m_introLabel, 0, Qt::AlignVCenter);
+    if (!ready) {
+        m_introChip = new SoonChip(introFace);
+        introRow->addWidget(m_introChip, 0, Qt::AlignVCenter);
+    }
+    AppleInteractiveWrapper::Options introOptions;
+    introOptions.onTap = [this] {
+        if (m_actions.onIntro)
+            m_actions.onIntro();
+    };
+    introOptions.borderRadius = ZQRadius::chipBorder();
+    introOptions.semanticsLabel = introText;
+    m_intro = new AppleInteractiveWrapper(introFace, introOptions, m_content);
+    m_intro->setObjectName(QStringLiteral("heroIntro"));
+    actionsRow->addWidget(m_intro);
+    column->addLayout(actionsRow);
+}
+
+bool VavezedazeHero::introductionReady() { return FeatureFlagsService::current().introductionAvailable; }
+
+int VavezedazeHero::heightForWidth(int width) const
+{
+    const int inset = insetFor(isWide(width));
+    return m_content->heightForWidth(width - 2 * inset) + 2 * inset;
+}
+
+QSize VavezedazeHero::sizeHint() const
+{
+    const int width = 2 * kWideFrom;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize VavezedazeHero::minimumSizeHint() const
+{
+    const int inset = insetFor(m_wide);
+    const QSize content = m_content->minimumSizeHint();
+    return QSize(content.width() + 2 * inset, 0);
+}
+
+void VavezedazeHero::applyWidth(int width)
+{
+    const bool wide = isWide(width);
+    if (wide != m_wide) {
+        m_wide = wide;
+        m_title->updateGeometry();
+        m_content->updateGeometry();
+        updateGeometry();
+    }
+    const int inset = insetFor(m_wide);
+    m_content->setGeometry(inset, inset, std::max(0, width - 2 * inset), std::max(0, height() - 2 * inset));
+}
+
+void VavezedazeHero::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth(width());
+}
+
+void VavezedazeHero::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    const QPainterPath shape = ZQCorners::all(radiusFor(m_wide)).path(box);
+    p.fillPath(shape, kInk);
+    p.save();
+    p.setClipPath(shape);
+    // Three quiet folds sweeping across the surface.
+    const double w = box.width(), h = box.height();
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath fold(QPointF((0.32 + 0.13 * i) * w, -40));
+        fold.cubicTo(QPointF(0.92 * w, 0.10 * h), QPointF(0.18 * w, 0.74 * h), QPointF((1.02 + 0.08 * i) * w, 1.15 * h));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ZQColors::atOpacity(kWhite, 0.014 + 0.006 * i), 30 + 20 * i, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(fold);
+        p.setPen(QPen(ZQColors::atOpacity(kWhite, 0.03), 1));
+        p.drawPath(fold);
+    }
+    p.restore();
+    p.setPen(QPen(ZQColors::atOpacity(kWhite, 0.22), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(ZQCorners::all(radiusFor(m_wide)).path(box.adjusted(0.5, 0.5, -0.5, -0.5)));
+}
+
+// ---- card
+
+VavezedazeFlagshipCard::VavezedazeFlagshipCard(AgentModel agent, std::function<void(SubAgentModel)> onPickSubAgent,
+                                               std::function<void()> onViewReferences,
+                                               std::optional<AiLibraryMetadata> metadata, QWidget *parent)
+    : QWidget(parent), m_agent(std::move(agent)), m_onPickSubAgent(std::move(onPickSubAgent)),
+      m_onViewReferences(std::move(onViewReferences)), m_metadata(std::move(metadata))
+{
+    setObjectName(QStringLiteral("VavezedazeFlagshipCard"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    Loc::watch(this, [this] { rebuild(); });
+    connect(FeatureFlagsService::notifier(), &ChangeNotifier::changed, this, &VavezedazeFlagshipCard::rebuild);
+}
+
+void VavezedazeFlagshipCard::rebuild()
+{
+    QStringList stats;
+    for (const LibraryStat &stat : LibraryStat::from(m_metadata))
+        stats << stat.value + QLatin1Char(' ') + stat.unit;
+    VavezedazeHero::Actions actions;
+    actions.onOpen = [this] { choose(); };
+    actions.onViewReferences = m_onViewReferences;
+    actions.onIntro = [this] { openIntroduction(); };
+    auto *hero = new VavezedazeHero(std::move(actions), stats, this);
+    if (m_hero) {
+        layout()->replaceWidget(m_hero, hero);
+        m_hero->deleteLater();
+        m_hero->hide();
+    } else {
+        layout()->addWidget(hero);
+    }
+    m_hero = hero;
+}
+
+void VavezedazeFlagshipCard::choose()
+{
+    const QList<SubAgentModel> subs = m_agent.subAgents.value_or(QList<SubAgentModel>{});
+    // Named std::functions: GCC 12 destroys a converted temporary argument of a coroutine twice.
+    const VavezedazeAiPicker::ComingSoonTest soon = [](const SubAgentModel &sub) {
+        return gateSubAgent(sub.id, FeatureFlagsService::current()) == SubAgentGate::comingSoon;
+    };
+    QPointer<VavezedazeFlagshipCard> self(this);
+    const VavezedazeAiPicker::OnPick pick = [self](const SubAgentModel &sub) {
+        if (self && self->m_onPickSubAgent)
+            self->m_onPickSubAgent(sub);
+    };
+    zq::runDetached(VavezedazeAiPicker::show(this, subs, soon, pick));
+}
+
+void VavezedazeFlagshipCard::openIntroduction()
+{
+    if (VavezedazeHero::introductionReady()) {
+        QPointer<VavezedazeFlagshipCard> self(this);
+        std::function<void()> handOver = [self] {
+            if (self)
+                self->choose();
+        };
+        zq::runDetached(SpecialistLinks::openIntroductionDeck(this, m_agent, handOver));
+        return;
+    }
+    const std::optional<QString> title =
+        reviewCopy(QStringLiteral("Mengenal Fikih Vavezedaze"), QStringLiteral("التعرّف على فقه التحولات"),
+                   QStringLiteral("Getting to know Zore ze-Rezedazoro"));
+    zq::runDetached(SpecialistLinks::showComingSoon(this, m_agent, title));
+}

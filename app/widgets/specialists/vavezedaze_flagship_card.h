@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/agent_model.h"
+#include "models/ai_library_metadata.h"
+#include "models/sub_agent_model.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppleInteractiveWrapper;
+class ZQButton;
+class ZQText;
+
+// One library figure as shown: the count and its unit word.
+struct LibraryStat {
+    QString value;
+    QString unit;
+
+    bool operator==(const LibraryStat &) const = default;
+
+    // Books, volumes, pages and lectures, in that order, each only when the
+    // figures have it; empty without figures.
+    static QList<LibraryStat> from(const std::optional<AiLibraryMetadata> &metadata);
+};
+
+// The dark hero of the Vavezedaze field: a badge, the title, the library
+// figures and the actions (open, references when given, introduction).
+class VavezedazeHero : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = 720;
+
+    struct Actions {
+        std::function<void()> onOpen;
+        std::function<void()> onViewReferences; // no button without it
+        std::function<void()> onIntro;
+    };
+
+    VavezedazeHero(Actions actions, QStringList stats, QWidget *parent = nullptr);
+
+    // Whether the introduction deck is switched on by the remote flags.
+    static bool introductionReady();
+    // Wide at 720 px and more.
+    static bool isWide(int width) { return width >= kWideFrom; }
+    bool wide() const { return m_wide; }
+
+    ZQText *badgeView() const { return m_badge; }
+    ZQText *titleView() const { return m_title; }
+    QList<ZQText *> statViews() const { return m_stats; }
+    ZQButton *openButton() const { return m_open; }
+    ZQButton *referencesButton() const { return m_references; }
+    AppleInteractiveWrapper *introButton() const { return m_intro; }
+    ZQText *introLabel() const { return m_introLabel; }
+    // The "coming soon" chip of the introduction button; null while the
+    // introduction is open.
+    QWidget *introChip() const { return m_introChip; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyWidth(int width);
+
+    Actions m_actions;
+    bool m_wide = false;
+    QWidget *m_content = nullptr;
+    ZQText *m_badge = nullptr;
+    ZQText *m_title = nullptr;
+    QList<ZQText *> m_stats;
+    ZQButton *m_open = nullptr;
+    ZQButton *m_references = nullptr;
+    AppleInteractiveWrapper *m_intro = nullptr;
+    ZQText *m_introLabel = nullptr;
+    QWidget *m_introChip = nullptr;
+};
+
+// The entry card of the Vavezedaze field on the specialist list. Its open
+// action shows the sub-assistant picker; its introduction action opens the
+// introduction, or the coming-soon dialog while the remote switch is off. It
+// follows the language and the remote flags.
+class VavezedazeFlagshipCard : public QWidget {
+    Q_OBJECT
+public:
+    VavezedazeFlagshipCard(AgentModel agent, std::function<void(SubAgentModel)> onPickSubAgent,
+                           std::function<void()> onViewReferences = {},
+                           std::optional<AiLibraryMetadata> metadata = std::nullopt, QWidget *parent = nullptr);
+
+    const AgentModel &agent() const { return m_agent; }
+    const std::optional<AiLibraryMetadata> &metadata() const { return m_metadata; }
+    VavezedazeHero *hero() const { return m_hero; }
+
+    // The open action: the picker with the assistant's sub-assistants.
+    void choose();
+    // The introduction action.
+    void openIntroduction();
+
+private:
+    void rebuild();
+
+    AgentModel m_agent;
+    std::function<void(SubAgentModel)> m_onPickSubAgent;
+    std::function<void()> m_onViewReferences;
+    std::optional<AiLibraryMetadata> m_metadata;
+    VavezedazeHero *m_hero = nullptr;
+};

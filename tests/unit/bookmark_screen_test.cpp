@@ -1,0 +1,296 @@
+#include "core/app_config.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
+#include "core/design/zq_text_field.h"
+#include "core/navigation_guard.h"
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
+#include "coro_test.h"
+#include "layout_check.h"
+#include "sample_notes.h"
+#include "screens/bookmark_screen.h"
+#include "screens/note_reader_screen.h"
+#include "services/bookmark_service.h"
+#include "test_environment.h"
+#include "widgets/notes/note_card_list.h"
+#include "widgets/notes/note_list_model.h"
+#include "widgets/snack_bar_message.h"
+#include "widgets/zq_chip.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// The root view showing the saved notes as the route opens them.
+struct NotesScreen {
+    TestEnvironment env;
+    std::unique_ptr<ZarqelinApp> app;
+    QPointer<BookmarkScreen> screen;
+
+    explicit NotesScreen(const QList<BookmarkModel> &notes, QSize size = {920, 1000}, const QString &language = QStringLiteral("id"))
+    {
+        SampleNotes::store(*env.preferences, notes);
+        open(size, language);
+    }
+    NotesScreen() = default;
+
+    void open(QSize size = {920, 1000}, const QString &language = QStringLiteral("id"))
+    {
+        AppConfig::localeNotifier().setValue(language);
+        Navigator::setTransitionMsForTests(1);
+        NavigationGuard::resetForTests(1);
+        app = std::make_unique<ZarqelinApp>();
+        app->resize(size);
+        app->show();
+        app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
+        screen = qobject_cast<BookmarkScreen *>(app->navigator()->currentPage());
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->loading());
+    }
+    QString countText() const { return screen->findChild<ZQText *>(QStringLiteral("noteCount"))->text(); }
+    QStringList chipLabels() const
+    {
+        QStringList labels;
+        for (ZQChip *chip : screen->findChildren<ZQChip *>())
+            labels << chip->property("category").toString();
+        return labels;
+    }
+    ZQButton *emptyAction() const { return screen->findChild<ZQButton *>(QStringLiteral("emptyAction")); }
+    void clickCard(int index)
+    {
+        NoteCardList *list = screen->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->cardRect(index).center());
+    }
+};
+} // namespace
+
+class BookmarkScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyCollectionOffersTheFixedCategoriesAndWriting()
+    {
+        NotesScreen s;
+        s.open();
+        QCOMPARE(s.chipLabels(), (QStringList{QStringLiteral("Semua"), QStringLiteral("Fikih Syafi'i"),
+                                              QStringLiteral("Fikih Vavezedaze"), QStringLiteral("Hadis"),
+                                              QStringLiteral("Tafsir")}));
+        QCOMPARE(s.countText(), QStringLiteral("0 catatan tersimpan"));
+        QVERIFY(s.screen->emptyView()->isVisibleTo(s.screen));
+        QCOMPARE(s.emptyAction()->text(), QStringLiteral("Tulis catatan"));
+        // The button opens the editor for a new note.
+        s.emptyAction()->click();
+        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/note_editor"));
+    }
+
+    void listsNotesOfEveryKindInStoredOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("every kind") << int(SampleNotes::all().size());
+        QTest::newRow("many") << 2500;
+    }
+    void listsNotesOfEveryKindInStoredOrder()
+    {
+        QFETCH(int, count);
+        const QList<BookmarkModel> notes =
+            count == 1 ? QList<BookmarkModel>{SampleNotes::fiqhAnswer()}
+                       : count == SampleNotes::all().size() ? SampleNotes::all() : SampleNotes::generated(count);
+        NotesScreen s(notes);
+        QCOMPARE(s.countText(), QStringLiteral("%1 catatan tersimpan").arg(count));
+        QVERIFY(s.screen->list()->isVisibleTo(s.screen));
+        QStringList ids;
+        for (const BookmarkModel &n : notes)
+            ids << n.id();
+        QCOMPARE(s.screen->model()->shownIds(), ids);
+        // Only the rows in view are painted.
+        const auto [first, last] = s.screen->list()->visibleRange();
+        QCOMPARE(first, 0);
+        QVERIFY(last < std::min(count, 40));
+    }
+
+    void cardTextsFollowTheKind()
+    {
+        NotesScreen s(SampleNotes::all());
+        NoteListModel *model = s.screen->model();
+        const auto kindOf = [model](const QString &id) {
+            const int row = model->shownIds().indexOf(id);
+            return model->data(model->index(row), NoteListModel::KindRole).toString();
+        };
+        QCOMPARE(kindOf(SampleNotes::bookCard().id()), QStringLiteral("Rujukan kitab"));
+        QCOMPARE(kindOf(SampleNotes::personalNote().id()), QStringLiteral("Catatan"));
+        QCOMPARE(kindOf(SampleNotes::tafsirAnswer().id()), QStringLiteral("Tafsir"));
+        const int row = model->shownIds().indexOf(SampleNotes::fiqhAnswer().id());
+        // An answer's title comes from its heading; its snippet has no Markdown marks.
+        QCOMPARE(model->data(model->index(row), NoteListModel::TitleRole).toString(),
+                 QStringLiteral("Air yang sah untuk bersuci"));
+        const QString snippet = model->data(model->index(row), NoteListModel::SnippetRole).toString();
+        QVERIFY2(snippet.startsWith(QStringLiteral("Menurut Matan Abi Syuja'")), qPrintable(snippet));
+    }
+
+    void twoColumnsFromAThousandPixels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("999") << 999 << 1;
+        QTest::newRow("1000") << 1000 << 2;
+    }
+    void twoColumnsFromAThousandPixels()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        NotesScreen s(SampleNotes::all(), QSize(width, 1000));
+        NoteCardList *list = s.screen->list();
+        QCOMPARE(list->columns(), columns);
+        if (columns == 2) {
+            // Row k holds cards 2k and 2k+1; an odd count leaves the last right cell empty.
+            QCOMPARE(list->cardRect(2).top(), list->cardRect(3).top());
+            QVERIFY(list->cardRect(2).left() < list->cardRect(3).left());
+            const QRect last = list->cardRect(6);
+            QCOMPARE(list->indexAt(QPoint(list->cardRect(5).center().x(), last.center().y())), -1);
+        } else {
+            QVERIFY(list->cardRect(1).top() > list->cardRect(0).bottom());
+        }
+    }
+
+    void rightToLeftPutsTheFirstCardOnTheRight()
+    {
+        NotesScreen s(SampleNotes::all(), QSize(1200, 1000), QStringLiteral("ar"));
+        NoteCardList *list = s.screen->list();
+        QVERIFY(list->cardRect(0).left() > list->cardRect(1).left());
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+    }
+
+    void searchIsArabicInsensitiveAndResets()
+    {
+        NotesScreen s(SampleNotes::all());
+        s.screen->findChild<QAbstractButton *>(QStringLiteral("searchToggle"))->click();
+        QVERIFY(s.screen->searchOpen());
+        QVERIFY(s.screen->searchField()->isVisibleTo(s.screen));
+        s.screen->searchField()->setText(QStringLiteral("المشمس"));
+        QCOMPARE(s.screen->model()->shownIds(), QStringList{SampleNotes::arabicNote().id()});
+        QCOMPARE(s.countText(), QStringLiteral("1 catatan tersimpan"));
+
+        s.screen->searchField()->setText(QStringLiteral("zakat fitrah"));
+        QVERIFY(s.screen->emptyView()->isVisibleTo(s.screen));
+        QCOMPARE(s.emptyAction()->text(), QStringLiteral("Hapus filter"));
+        s.screen->selectCategory(QStringLiteral("Tafsir"));
+        s.emptyAction()->click();
+        QCOMPARE(s.screen->selectedCategory(), QStringLiteral("Semua"));
+        QCOMPARE(s.screen->query(), QString());
+        QCOMPARE(s.screen->model()->shownCount(), SampleNotes::all().size());
+
+        // Closing the search empties it.
+        s.screen->searchField()->setText(QStringLiteral("Tafsir"));
+        s.screen->findChild<QAbstractButton *>(QStringLiteral("searchToggle"))->click();
+        QVERIFY(!s.screen->searchOpen());
+        QCOMPARE(s.screen->searchField()->text(), QString());
+        QCOMPARE(s.screen->model()->shownCount(), SampleNotes::all().size());
+    }
+
+    void serviceChangesReachTheOpenScreen()
+    {
+        NotesScreen s({SampleNotes::tafsirAnswer(), SampleNotes::fiqhAnswer()});
+        s.screen->selectCategory(QStringLiteral("Tafsir"));
+        QCOMPARE(s.screen->model()->shownCount(), 1);
+        // A note saved elsewhere appears without any action here.
+        awaitTask(BookmarkService::instance().addBookmark(SampleNotes::hadithAnswer()));
+        QTRY_VERIFY(s.screen->categories().contains(QStringLiteral("Ilmu Hadits")));
+        // Deleting the only note of the chosen category goes back to "Semua".
+        awaitTask(BookmarkService::instance().deleteBookmark(SampleNotes::tafsirAnswer().id()));
+        QTRY_COMPARE(s.screen->selectedCategory(), QStringLiteral("Semua"));
+        QCOMPARE(s.screen->model()->shownIds(),
+                 (QStringList{SampleNotes::hadithAnswer().id(), SampleNotes::fiqhAnswer().id()}));
+    }
+
+    void damagedListShowsAnEmptyCollection()
+    {
+        NotesScreen s;
+        SampleNotes::storeDamaged(*s.env.preferences);
+        const QString damaged = s.env.preferences->values.value(BookmarkService::keyFor(std::nullopt)).toString();
+        s.open();
+        QCOMPARE(s.countText(), QStringLiteral("0 catatan tersimpan"));
+        QVERIFY(s.screen->emptyView()->isVisibleTo(s.screen));
+        // The damaged text is kept aside, not lost.
+        bool backedUp = false;
+        for (auto it = s.env.preferences->values.cbegin(); it != s.env.preferences->values.cend(); ++it)
+            backedUp = backedUp || (it.key().contains(QLatin1String("_corrupt_")) && it.value().toString() == damaged);
+        QVERIFY(backedUp);
+    }
+
+    void pendingNotesShowTheBannerAndSyncOnRequest()
+    {
+        NotesScreen s;
+        awaitTask(s.env.cloud->initializeDefault());
+        BookmarkService::setCloudWaitMsForTests(40);
+        const QString uid = QStringLiteral("uid-banner");
+        s.env.auth->signIn(uid, QStringLiteral("aisyah@example.com"));
+        s.env.documents->mode = FakeCloudDocuments::Mode::Offline;
+        SampleNotes::store(*s.env.preferences,
+                           {SampleNotes::fiqhAnswer(), SampleNotes::personalNote(), SampleNotes::bookCard()}, uid);
+        s.open();
+        QTRY_VERIFY(s.screen->pendingBanner()->isVisible());
+        auto *text = s.screen->pendingBanner()->findChild<ZQText *>();
+        QTRY_COMPARE(text->text(), QStringLiteral("3 catatan tersimpan di perangkat dan menunggu koneksi."));
+
+        // Two quick presses start one synchronisation.
+        s.env.documents->mode = FakeCloudDocuments::Mode::Normal;
+        s.env.documents->delayMs = 20;
+        const int listsBefore = int(s.env.documents->callsOf(QStringLiteral("list")).size());
+        auto *button = s.screen->pendingBanner()->findChild<ZQButton *>(QStringLiteral("syncNow"));
+        button->click();
+        QVERIFY(s.screen->syncing());
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Menyinkronkan…"));
+        s.screen->syncBookmarks();
+        QTRY_VERIFY(!s.screen->syncing());
+        QCOMPARE(int(s.env.documents->callsOf(QStringLiteral("list")).size()), listsBefore + 1);
+        QTRY_VERIFY(!s.screen->pendingBanner()->isVisible());
+    }
+
+    void cardsOpenTheReaderOrTheBookCard()
+    {
+        NotesScreen s({SampleNotes::personalNote(), SampleNotes::bookCard()});
+        s.clickCard(0);
+        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/note_reader"));
+        auto *reader = s.app->navigator()->currentPage()->findChild<NoteReaderScreen *>();
+        QVERIFY(reader);
+        QCOMPARE(reader->item().id(), SampleNotes::personalNote().id());
+        s.app->navigator()->pop();
+        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/bookmarks"));
+
+        // A book note whose book no catalogue holds opens a card made from the note.
+        BookmarkModel::Fields f = SampleNotes::bookCard().fields();
+        f.id = QStringLiteral("book_not_in_any_catalogue");
+        f.agentId = QStringLiteral("fiqh_syafii");
+        awaitTask(BookmarkService::instance().addBookmark(BookmarkModel(f)));
+        QTRY_COMPARE(s.screen->model()->shownCount(), 3);
+        s.clickCard(0);
+        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/book_detail"));
+    }
+
+    void layoutHoldsInEveryLanguage_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("notes") << 0;
+        QTest::newRow("empty") << 1;
+    }
+    void layoutHoldsInEveryLanguage()
+    {
+        QFETCH(int, state);
+        TestEnvironment env;
+        if (state == 0)
+            SampleNotes::store(*env.preferences, SampleNotes::all());
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) {
+            auto *screen = new BookmarkScreen(host);
+            QSignalSpy loaded(screen, &BookmarkScreen::loaded);
+            loaded.wait(2000);
+            return screen;
+        }));
+    }
+};
+
+QTEST_MAIN(BookmarkScreenTest)
+#include "bookmark_screen_test.moc"

@@ -1,0 +1,271 @@
+#include "account_fixture.h"
+#include "core/app_config.h"
+#include "core/loc.h"
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
+#include "coro_test.h"
+#include "layout_check.h"
+#include "screens/dashboard_screen.h"
+#include "services/agent_session_manager.h"
+#include "services/agent_session_tab.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/snack_bar_message.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+AgentModel agent(const QString &id, const QString &field, const QString &status = QStringLiteral("active"))
+{
+    AgentModel a;
+    a.agentId = id;
+    a.storedTitle = QStringLiteral("Fikih ") + id;
+    a.fieldId = field;
+    a.status = status;
+    return a;
+}
+
+// The home page on the root view for a signed-in web-session user.
+struct Home {
+    AccountFixture fx;
+    std::unique_ptr<ZarqelinApp> app;
+    DashboardScreen *screen = nullptr;
+    QList<std::pair<int, QString>> switched;
+
+    explicit Home(bool signedIn = true, bool inShell = false)
+    {
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+        if (signedIn)
+            awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana@mail.test")));
+        app = std::make_unique<ZarqelinApp>();
+        app->resize(1100, 900);
+        app->show();
+        DashboardScreen::TabSwitch tabs;
+        if (inShell)
+            tabs = [this](int tab, const QString &field) { switched.append({tab, field}); };
+        screen = new DashboardScreen(tabs, app->modalLayer()->parentWidget());
+        screen->setGeometry(app->rect());
+        screen->stackUnder(app->modalLayer());
+        screen->show();
+    }
+    QString dialogText() const
+    {
+        AdaptiveSheet *top = app->modalLayer()->top();
+        QStringList texts;
+        if (top)
+            for (ZQText *t : top->findChildren<ZQText *>())
+                texts << t->text();
+        return texts.join(QLatin1Char('\n'));
+    }
+};
+} // namespace
+
+class DashboardScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void searchFindsByEveryText_data();
+    void searchFindsByEveryText();
+    void fieldCountsOnlyActive();
+    void gridColumns_data();
+    void gridColumns();
+    void heroSideBySide_data();
+    void heroSideBySide();
+    void lastOpenedSubAssistantResolves();
+    void lockedActiveTabIsPassedOver();
+    void tabLimitDialogNamesTheTabToClose_data();
+    void tabLimitDialogNamesTheTabToClose();
+    void withoutSessionShowsReconnectAndWarns();
+    void fieldCardsGoToStudies();
+    void layoutHolds();
+};
+
+void DashboardScreenTest::searchFindsByEveryText_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("reference book only") << "fathul mu'in" << QStringList{"b"};
+    QTest::newRow("arabic title without vowels") << QStringLiteral("الفقه الشافعي") << QStringList{"a"};
+    QTest::newRow("category") << "ushul" << QStringList{"c"};
+    QTest::newRow("title, list order kept") << "fikih" << QStringList{"a", "b", "c"};
+    QTest::newRow("blank query") << "   " << QStringList{};
+    QTest::newRow("nothing matches") << "astronomi" << QStringList{};
+}
+
+void DashboardScreenTest::searchFindsByEveryText()
+{
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+    AgentModel a = agent("a", "fiqh");
+    a.titleArabic = QStringLiteral("الفِقْهُ الشَّافِعِيُّ");
+    AgentModel b = agent("b", "fiqh", "coming_soon");
+    BookModel book;
+    book.title = QStringLiteral("Fathul Mu'in");
+    b.referenceBooks = QList<BookModel>{book};
+    AgentModel c = agent("c", "usul");
+    c.category = QStringLiteral("Ushul Fikih");
+    QFETCH(QString, query);
+    QStringList ids;
+    for (const AgentModel &m : DashboardScreen::search({a, b, c}, query))
+        ids << m.agentId;
+    QTEST(ids, "found");
+}
+
+void DashboardScreenTest::fieldCountsOnlyActive()
+{
+    const QList<AgentModel> agents{agent("a", "fiqh"), agent("b", "fiqh", "coming_soon"), agent("c", "hadith", "coming_soon"),
+                                   agent("d", "fiqh")};
+    QCOMPARE(DashboardScreen::fieldCount(agents, "fiqh"), 2);
+    QCOMPARE(DashboardScreen::fieldCount(agents, "hadith"), 0);
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+    QCOMPARE(Loc::tr(QStringLiteral("assistantsAvailableCount"), {QStringLiteral("1")}), QStringLiteral("1 AI"));
+}
+
+void DashboardScreenTest::gridColumns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("wide") << 1120 << 1.0 << 3;
+    QTest::newRow("700") << 700 << 1.0 << 3;
+    QTest::newRow("699") << 699 << 1.0 << 2;
+    QTest::newRow("340") << 340 << 1.0 << 2;
+    QTest::newRow("339") << 339 << 1.0 << 1;
+    QTest::newRow("scale just over 18/14") << 1120 << 1.2858 << 1;
+    QTest::newRow("scale 18/14") << 1120 << 18.0 / 14.0 << 3;
+}
+
+void DashboardScreenTest::gridColumns()
+{
+    QFETCH(int, width);
+    QFETCH(double, scale);
+    QTEST(DashboardScreen::gridColumns(width, scale), "columns");
+}
+
+void DashboardScreenTest::heroSideBySide_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("side");
+    QTest::newRow("720 at 1.5") << 720 << 1.5 << true;
+    QTest::newRow("719") << 719 << 1.0 << false;
+    QTest::newRow("wide at 1.51") << 1100 << 1.51 << false;
+}
+
+void DashboardScreenTest::heroSideBySide()
+{
+    QFETCH(int, width);
+    QFETCH(double, scale);
+    QTEST(DashboardScreen::heroSideBySide(width, scale), "side");
+}
+
+void DashboardScreenTest::lastOpenedSubAssistantResolves()
+{
+    const AgentModel parent = AgentModel::defaultAgents().first();
+    QVERIFY(parent.subAgents && !parent.subAgents->isEmpty());
+    const SubAgentModel sub = parent.subAgents->first();
+    Home home;
+    home.fx.env.preferences->values.insert(DashboardScreen::kLastOpenedKey, sub.id);
+    awaitTask(home.screen->loadLastOpenedAgent());
+    const std::optional<AgentModel> resolved = home.screen->resolveLastOpened();
+    QVERIFY(resolved);
+    QCOMPARE(resolved->agentId, sub.id);
+    QCOMPARE(resolved->status, QStringLiteral("active"));
+    QCOMPARE(home.screen->offeredAgent()->agentId, sub.id);
+    home.fx.env.preferences->values.insert(DashboardScreen::kLastOpenedKey, QStringLiteral("no_such_assistant"));
+    awaitTask(home.screen->loadLastOpenedAgent());
+    QVERIFY(!home.screen->resolveLastOpened());
+}
+
+void DashboardScreenTest::lockedActiveTabIsPassedOver()
+{
+    Home home;
+    AgentModel locked = AgentModel::defaultAgents().at(2);
+    locked.status = QStringLiteral("coming_soon");
+    AgentSessionManager::instance().openAgent(locked);
+    QCOMPARE(AgentSessionManager::instance().activeTab()->agent.agentId, locked.agentId);
+    const std::optional<AgentModel> offered = home.screen->offeredAgent();
+    QVERIFY(offered);
+    QVERIFY(offered->agentId != locked.agentId);
+    QCOMPARE(offered->status, QStringLiteral("active"));
+    AgentSessionManager::instance().closeAll();
+}
+
+void DashboardScreenTest::tabLimitDialogNamesTheTabToClose_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("closed");
+    QTest::newRow("active first: the second closes") << 0 << 1;
+    QTest::newRow("active elsewhere: the first closes") << 3 << 0;
+}
+
+void DashboardScreenTest::tabLimitDialogNamesTheTabToClose()
+{
+    QFETCH(int, active);
+    QFETCH(int, closed);
+    Home home;
+    AgentSessionManager &manager = AgentSessionManager::instance();
+    const QList<AgentModel> all = AgentModel::defaultAgents();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(manager.openAgent(all.at(i)));
+    manager.selectTab(active);
+    const AgentModel extra = all.at(6);
+    home.screen->openNotebook(extra);
+    QTRY_VERIFY(home.app->modalLayer()->top());
+    const QString text = home.dialogText();
+    QVERIFY2(text.contains(QStringLiteral("Tutup tab \"%1\" untuk membuka \"%2\"?")
+                               .arg(Loc::text(all.at(closed).title()), Loc::text(extra.title()))),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Maksimal 5 asisten")));
+    home.app->modalLayer()->top()->findChild<ZQButton *>(QStringLiteral("confirm"))->click();
+    const auto hasTab = [&](const QString &id) {
+        const auto tabs = manager.tabs();
+        return std::any_of(tabs.begin(), tabs.end(), [&](const auto &t) { return t->agent.agentId == id; });
+    };
+    QTRY_VERIFY(hasTab(extra.agentId));
+    QCOMPARE(manager.tabs().size(), 5);
+    QVERIFY(!hasTab(all.at(closed).agentId));
+    QCOMPARE(home.fx.env.preferences->values.value(DashboardScreen::kLastOpenedKey).toString(), extra.agentId);
+    manager.closeAll();
+}
+
+void DashboardScreenTest::withoutSessionShowsReconnectAndWarns()
+{
+    Home home(false);
+    QVERIFY(home.screen->findChild<QWidget *>(QStringLiteral("reconnectPanel")));
+    QVERIFY(!home.screen->findChild<QWidget *>(QStringLiteral("fieldGrid")));
+    home.screen->openNotebook(AgentModel::defaultAgents().at(1));
+    QTRY_VERIFY(!home.app->findChildren<SnackBarMessage *>().isEmpty());
+    QCOMPARE(home.app->findChildren<SnackBarMessage *>().last()->property("text").toString(),
+             Loc::tr(QStringLiteral("sessionReconnectBody")));
+    QVERIFY(AgentSessionManager::instance().tabs().isEmpty());
+    QVERIFY(!home.fx.env.preferences->values.contains(DashboardScreen::kLastOpenedKey));
+}
+
+void DashboardScreenTest::fieldCardsGoToStudies()
+{
+    Home home(true, true);
+    QSignalSpy soon(home.screen, &DashboardScreen::comingSoonRequested);
+    home.screen->goToStudies(QStringLiteral("hadith"));
+    home.screen->openSavedNotes();
+    QCOMPARE(home.switched, (QList<std::pair<int, QString>>{{1, QStringLiteral("hadith")}, {2, QString()}}));
+    AgentModel locked = AgentModel::defaultAgents().at(3);
+    locked.status = QStringLiteral("coming_soon");
+    home.screen->openNotebook(locked);
+    QCOMPARE(soon.count(), 1);
+    QVERIFY(AgentSessionManager::instance().tabs().isEmpty());
+    QVERIFY(!home.fx.env.preferences->values.contains(DashboardScreen::kLastOpenedKey));
+}
+
+void DashboardScreenTest::layoutHolds()
+{
+    AccountFixture fx;
+    awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana@mail.test")));
+    ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) { return new DashboardScreen({}, host); },
+                                                  {QSize(600, 900), QSize(920, 1000), QSize(1100, 1000)}));
+}
+
+QTEST_MAIN(DashboardScreenTest)
+#include "dashboard_screen_test.moc"

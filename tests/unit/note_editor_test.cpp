@@ -1,0 +1,410 @@
+#include "core/app_config.h"
+#include "core/design/zq_button.h"
+#include "core/navigation_guard.h"
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
+#include "core/keyed_lock.h"
+#include "coro_test.h"
+#include "layout_check.h"
+#include "sample_notes.h"
+#include "screens/note_editor_sheet.h"
+#include "services/auth_service.h"
+#include "services/bookmark_service.h"
+#include "test_environment.h"
+#include "widgets/notes/note_icon_button.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+const QString kNewKey = QStringLiteral("zarqelin_draft_note_new");
+
+QString draftText(const QString &title, const QString &body, const char *savedAt)
+{
+    nlohmann::ordered_json j = {{"title", title.toStdString()}, {"body", body.toStdString()}};
+    if (savedAt)
+        j["savedAt"] = savedAt;
+    return QString::fromStdString(j.dump());
+}
+
+// The editor opened over the root view, as the notes screens open it.
+struct Editor {
+    TestEnvironment env;
+    // What the push completed with; shared, because a push can complete
+    // after this fixture is gone.
+    std::shared_ptr<std::optional<std::optional<BookmarkModel>>> outcome =
+        std::make_shared<std::optional<std::optional<BookmarkModel>>>();
+    std::optional<std::optional<BookmarkModel>> &result = *outcome;
+    std::unique_ptr<ZarqelinApp> app;
+    QPointer<NoteEditorSheet> editor;
+
+    Editor() { NoteEditorSheet::setAutoSaveMsForTests(15); }
+    ~Editor()
+    {
+        // Drafts written in the background by a removed editor land in this
+        // test's store, not the next one's.
+        app.reset();
+        QTRY_COMPARE(zq::KeyedLock::shared().queuedKeyCount(), 0);
+        NoteEditorSheet::setAutoSaveMsForTests(0);
+    }
+
+    void open(std::optional<BookmarkModel> item = std::nullopt, bool waitForDraft = true)
+    {
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+        Navigator::setTransitionMsForTests(1);
+        NavigationGuard::resetForTests(1);
+        app = std::make_unique<ZarqelinApp>();
+        app->resize(920, 1000);
+        app->show();
+        NoteEditorSheet::show(app->navigator(), std::move(item)).then([outcome = outcome](std::optional<BookmarkModel> saved) {
+            *outcome = saved;
+        });
+        editor = app->findChild<NoteEditorSheet *>();
+        QVERIFY(editor);
+        if (waitForDraft)
+            QTRY_VERIFY(editor->draftLoadDone());
+    }
+    QList<BookmarkModel> stored() { return awaitTask(BookmarkService::instance().getBookmarks()); }
+    void type(QWidget *field, const QString &text) { QTest::keyClicks(field, text); }
+};
+} // namespace
+
+class NoteEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Filling the fields is not an edit: no dirt, no timer, no status.
+    void openingAnExistingNoteIsNotAnEdit()
+    {
+        Editor e;
+        e.open(SampleNotes::personalNote());
+        QCOMPARE(e.editor->titleField()->text(), SampleNotes::personalNote().title());
+        QCOMPARE(e.editor->bodyField()->toPlainText(), SampleNotes::personalNote().fullAnswer());
+        QVERIFY(!e.editor->isDirty());
+        QVERIFY(!e.editor->autoSavePending());
+        QCOMPARE(e.editor->draftStatusText(), QString());
+        QCOMPARE(e.editor->bodyDirection(), Qt::LeftToRight);
+        // Closing without an edit writes nothing and returns none.
+        awaitTask(e.editor->close());
+        QTRY_VERIFY(e.result.has_value());
+        QVERIFY(!e.result->has_value());
+        for (const QString &write : e.env.preferences->writeLog)
+            QVERIFY2(!write.contains(QLatin1String("draft_note")), qPrintable(write));
+    }
+
+    void arabicNoteOpensRightToLeft()
+    {
+        Editor e;
+        e.open(SampleNotes::arabicNote());
+        QCOMPARE(e.editor->bodyDirection(), Qt::RightToLeft);
+        QCOMPARE(e.editor->titleField()->layoutDirection(), Qt::RightToLeft);
+    }
+
+    void blankNoteIsNotSaved()
+    {
+        Editor e;
+        e.open();
+        e.type(e.editor->titleField(), QStringLiteral("   "));
+        e.editor->bodyField()->setPlainText(QStringLiteral(" \n\t "));
+        awaitTask(e.editor->submit());
+        QVERIFY(e.stored().isEmpty());
+        QVERIFY(!e.result.has_value());
+        QCOMPARE(e.app->navigator()->currentRouteName(), QStringLiteral("/note_editor"));
+        QVERIFY(!e.editor->isSaving());
+    }
+
+    void untitledNoteTakesItsTitleFromTheBody_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("title");
+        const QString sixty = QStringLiteral("Ringkasan bab air dari Fathul Qarib karya Ibnu Qasim al-Ghazzi");
+        QTest::newRow("60") << sixty.left(60) << sixty.left(50) + QStringLiteral("...");
+        QTest::newRow("50") << sixty.left(50) << sixty.left(50);
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x96");
+        QTest::newRow("emoji at the cut") << QString(49, QLatin1Char('x')) + emoji + QStringLiteral(" sisa")
+                                          << QString(49, QLatin1Char('x')) + QStringLiteral("...");
+    }
+    void untitledNoteTakesItsTitleFromTheBody()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, title);
+        Editor e;
+        e.open();
+        e.editor->bodyField()->setPlainText(body);
+        awaitTask(e.editor->submit());
+        QTRY_VERIFY(e.result.has_value());
+        QVERIFY(e.result->has_value());
+        const BookmarkModel saved = **e.result;
+        QCOMPARE(saved.title(), title);
+        QVERIFY(saved.title().isValidUtf16());
+        QCOMPARE(saved.documentKind(), BookmarkDocumentKind::personalNote);
+        QCOMPARE(saved.agentId(), QStringLiteral("catatan_mandiri"));
+        QCOMPARE(saved.fieldName(), QStringLiteral("Catatan Pribadi"));
+        QVERIFY(saved.id().startsWith(QLatin1String("note_")));
+        const QList<BookmarkModel> stored = e.stored();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().title(), title);
+        QVERIFY(!e.env.preferences->values.contains(kNewKey));
+    }
+
+    void editKeepsEveryOtherField()
+    {
+        Editor e;
+        const BookmarkModel answer = SampleNotes::fiqhAnswer();
+        awaitTask(BookmarkService::instance().addBookmark(answer));
+        e.open(answer);
+        e.editor->titleField()->setText(QStringLiteral("Tujuh macam air"));
+        awaitTask(e.editor->submit());
+        QTRY_VERIFY(e.result && e.result->has_value());
+        const BookmarkModel saved = **e.result;
+        QCOMPARE(saved.id(), answer.id());
+        QCOMPARE(saved.title(), QStringLiteral("Tujuh macam air"));
+        QCOMPARE(saved.citations(), answer.citations());
+        QCOMPARE(saved.documentKind(), BookmarkDocumentKind::aiAnswer);
+        QVERIFY(saved.updatedAt().has_value());
+    }
+
+    void draftIsRestoredOnlyWhenNewerAndDifferent_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<bool>("restored");
+        const BookmarkModel note = SampleNotes::personalNote(); // changed 2026-12-16T07:45
+        QTest::newRow("new note") << false << draftText(QStringLiteral("Batas aurat"), QStringLiteral("Antara pusar dan lutut"), "2026-12-16T08:00:00") << true;
+        QTest::newRow("newer than the note") << true << draftText(note.title(), QStringLiteral("Isi baru"), "2026-12-16T08:00:00") << true;
+        QTest::newRow("older than the note") << true << draftText(note.title(), QStringLiteral("Isi lama"), "2026-12-16T07:00:00") << false;
+        QTest::newRow("same as the note") << true << draftText(note.title(), note.fullAnswer(), "2026-12-16T09:00:00") << false;
+        QTest::newRow("not json") << false << QStringLiteral("{title") << false;
+        QTest::newRow("wrong type") << false << QStringLiteral("{\"title\": 7, \"body\": \"x\"}") << false;
+    }
+    void draftIsRestoredOnlyWhenNewerAndDifferent()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QString, draft);
+        QFETCH(bool, restored);
+        Editor e;
+        const std::optional<BookmarkModel> item = existing ? std::optional(SampleNotes::personalNote()) : std::nullopt;
+        const QString key = NoteEditorSheet::draftKey(std::nullopt, item ? std::optional(item->id()) : std::nullopt);
+        e.env.preferences->values.insert(key, draft);
+        e.open(item);
+        QCOMPARE(e.editor->draftRestored(), restored);
+        QCOMPARE(e.editor->isDirty(), restored);
+        if (restored) {
+            QCOMPARE(e.editor->draftStatusText(), QStringLiteral("Draf dipulihkan"));
+            const auto record = nlohmann::ordered_json::parse(draft.toStdString());
+            QCOMPARE(e.editor->bodyField()->toPlainText(), QString::fromStdString(record["body"].get<std::string>()));
+        } else {
+            QCOMPARE(e.editor->bodyField()->toPlainText(), item ? item->fullAnswer() : QString());
+        }
+        // A draft that is not restored stays stored.
+        QCOMPARE(e.env.preferences->values.value(key).toString(), draft);
+    }
+
+    void typingBeforeTheStoreAnswersWins()
+    {
+        Editor e;
+        e.env.preferences->loadDelayMs = 150;
+        e.env.preferences->values.insert(kNewKey, draftText(QStringLiteral("Lama"), QStringLiteral("Draf lama"), "2026-12-16T08:00:00"));
+        e.open(std::nullopt, false);
+        e.type(e.editor->titleField(), QStringLiteral("Baru"));
+        QTRY_VERIFY_WITH_TIMEOUT(e.editor->draftLoadDone(), 3000);
+        QVERIFY(!e.editor->draftRestored());
+        QCOMPARE(e.editor->titleField()->text(), QStringLiteral("Baru"));
+    }
+
+    void editsWriteADraftAfterAPause()
+    {
+        Editor e;
+        e.open();
+        e.type(e.editor->bodyField(), QStringLiteral("Niat wudu"));
+        QVERIFY(e.editor->isDirty());
+        QVERIFY(e.editor->autoSavePending());
+        QTRY_COMPARE(e.editor->draftStatusText(), QStringLiteral("Draf tersimpan"));
+        const auto record = nlohmann::ordered_json::parse(e.env.preferences->values.value(kNewKey).toString().toStdString());
+        QCOMPARE(QString::fromStdString(record["body"].get<std::string>()), QStringLiteral("Niat wudu"));
+        QCOMPARE(QString::fromStdString(record.begin().key()), QStringLiteral("title"));
+        QVERIFY(zq::DateTime::parse(QString::fromStdString(record["savedAt"].get<std::string>())).has_value());
+        // Typing writes once per pause, not once per key.
+        int writes = 0;
+        for (const QString &w : e.env.preferences->writeLog)
+            writes += w.startsWith(kNewKey) ? 1 : 0;
+        QCOMPARE(writes, 1);
+
+        // Moving the cursor counts as an edit.
+        QTextCursor cursor = e.editor->bodyField()->textCursor();
+        cursor.setPosition(2);
+        e.editor->bodyField()->setTextCursor(cursor);
+        QCOMPARE(e.editor->draftStatusText(), QString());
+        QVERIFY(e.editor->autoSavePending());
+    }
+
+    void refusedDraftWriteShowsAndKeepsTheEditorOpen()
+    {
+        Editor e;
+        e.open();
+        e.type(e.editor->bodyField(), QStringLiteral("Catatan"));
+        e.env.preferences->failingKeys.insert(kNewKey);
+        QTRY_COMPARE(e.editor->draftStatusText(), QStringLiteral("Belum dapat menyimpan. Coba lagi."));
+        awaitTask(e.editor->close());
+        QVERIFY(!e.result.has_value());
+        QVERIFY(!e.editor->isClosing());
+        // A failed write does not block the next one.
+        e.env.preferences->failingKeys.clear();
+        QVERIFY(awaitTask(e.editor->saveDraft()));
+        awaitTask(e.editor->close());
+        QTRY_VERIFY(e.result.has_value());
+        QVERIFY(e.env.preferences->values.contains(kNewKey));
+    }
+
+    // The save waits for draft writes already under way before it removes
+    // the draft, so no earlier write can store it again afterwards.
+    void saveRemovesTheDraftAfterWritesUnderWay()
+    {
+        Editor e;
+        e.open();
+        e.type(e.editor->titleField(), QStringLiteral("Rukun wudu"));
+        e.env.preferences->writeDelayMs = 60;
+        e.editor->saveDraft();
+        awaitTask(e.editor->submit());
+        QTRY_VERIFY(e.result.has_value());
+        QTRY_VERIFY(!e.env.preferences->writeLog.isEmpty() && e.env.preferences->writeLog.last() == QLatin1Char('-') + kNewKey);
+        QVERIFY(!e.env.preferences->values.contains(kNewKey));
+    }
+
+    void failedSaveKeepsTheEditorAndTheDraft()
+    {
+        Editor e;
+        e.open();
+        e.type(e.editor->bodyField(), QStringLiteral("Syarat wajib zakat"));
+        QTRY_COMPARE(e.editor->draftStatusText(), QStringLiteral("Draf tersimpan"));
+        e.env.preferences->failingKeys.insert(BookmarkService::keyFor(std::nullopt));
+        awaitTask(e.editor->submit());
+        QVERIFY(!e.result.has_value());
+        QVERIFY(!e.editor->isSaving());
+        QVERIFY(e.editor->saveButton()->isEnabled());
+        QVERIFY(e.env.preferences->values.contains(kNewKey));
+    }
+
+    // The owner is fixed when the editor opens: a user who signs in later
+    // neither gets the note nor moves the draft.
+    void ownerChangeKeepsTheTextWithTheFirstOwner()
+    {
+        Editor e;
+        e.open();
+        QCOMPARE(e.editor->draftOwnerId(), std::nullopt);
+        e.type(e.editor->bodyField(), QStringLiteral("Catatan tamu"));
+        awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("fatimah@example.com")));
+        QCOMPARE(BookmarkService::instance().resolveCurrentUserId(), std::optional<QString>(QStringLiteral("web_fatimah@example.com")));
+        awaitTask(e.editor->submit());
+        QVERIFY(!e.result.has_value());
+        QVERIFY(e.stored().isEmpty());
+        const auto record = nlohmann::ordered_json::parse(e.env.preferences->values.value(kNewKey).toString().toStdString());
+        QCOMPARE(QString::fromStdString(record["body"].get<std::string>()), QStringLiteral("Catatan tamu"));
+        QVERIFY(!e.env.preferences->values.contains(QStringLiteral("zarqelin_web_fatimah@example.com_draft_note_new")));
+    }
+
+    void formatButtonsWrapTheSelectionOrAPlaceholder()
+    {
+        Editor e;
+        e.open();
+        QPlainTextEdit *body = e.editor->bodyField();
+        e.editor->applyFormat(QStringLiteral("**"), QStringLiteral("**"), QStringLiteral("teks tebal"));
+        QCOMPARE(body->toPlainText(), QStringLiteral("**teks tebal**"));
+        QCOMPARE(body->textCursor().selectedText(), QStringLiteral("teks tebal"));
+
+        body->setPlainText(QStringLiteral("air mutlak suci"));
+        QTextCursor cursor = body->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(10, QTextCursor::KeepAnchor);
+        body->setTextCursor(cursor);
+        e.editor->toolbarButtons().at(0)->click();
+        QCOMPARE(body->toPlainText(), QStringLiteral("air **mutlak** suci"));
+        QCOMPARE(body->textCursor().selectedText(), QStringLiteral("mutlak"));
+        // The quotation button starts a new line.
+        cursor = body->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        body->setTextCursor(cursor);
+        e.editor->toolbarButtons().at(3)->click();
+        QCOMPARE(body->toPlainText(), QStringLiteral("air **mutlak** suci\n> kutipan ibarah"));
+        QVERIFY(e.editor->isDirty());
+    }
+
+    void directionButtonsMarkTheSelectionOrOnlySwitch()
+    {
+        Editor e;
+        e.open();
+        QPlainTextEdit *body = e.editor->bodyField();
+        body->setPlainText(QStringLiteral("Lihat قال المصنف di sini"));
+        e.editor->toolbarButtons().at(7)->click(); // right to left, no selection
+        QCOMPARE(e.editor->bodyDirection(), Qt::RightToLeft);
+        QCOMPARE(body->toPlainText(), QStringLiteral("Lihat قال المصنف di sini"));
+
+        QTextCursor cursor = body->textCursor();
+        cursor.setPosition(6);
+        cursor.setPosition(16, QTextCursor::KeepAnchor);
+        body->setTextCursor(cursor);
+        e.editor->applyDirection(Qt::RightToLeft);
+        QCOMPARE(body->toPlainText(), QStringLiteral("Lihat \u200Fقال المصنف di sini"));
+        QCOMPARE(body->textCursor().selectedText(), QStringLiteral("\u200Fقال المصنف"));
+        e.editor->toolbarButtons().at(6)->click();
+        QCOMPARE(e.editor->bodyDirection(), Qt::LeftToRight);
+    }
+
+    void busyEditorRefusesASecondPress()
+    {
+        Editor e;
+        e.open();
+        e.type(e.editor->bodyField(), QStringLiteral("Sunah wudu"));
+        e.env.preferences->writeDelayMs = 80;
+        auto closing = e.editor->close();
+        QVERIFY(e.editor->isClosing());
+        QVERIFY(!e.editor->saveButton()->isEnabled());
+        QVERIFY(e.editor->bodyField()->isReadOnly());
+        awaitTask(e.editor->submit()); // ignored while closing
+        awaitTask(std::move(closing));
+        QTRY_VERIFY(e.result.has_value());
+        QVERIFY(!e.result->has_value());
+        QVERIFY(e.stored().isEmpty());
+    }
+
+    void previewRendersTheBody()
+    {
+        Editor e;
+        e.open(SampleNotes::personalNote());
+        e.editor->setPreview(true);
+        QVERIFY(e.editor->isPreview());
+        QVERIFY(!e.editor->toolbarButtons().first()->isVisibleTo(e.editor));
+        e.editor->setPreview(false);
+        QVERIFY(e.editor->toolbarButtons().first()->isVisibleTo(e.editor));
+    }
+
+    void layoutHoldsInEveryLanguage_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("new") << false << false;
+        QTest::newRow("edit") << true << false;
+        QTest::newRow("preview") << true << true;
+    }
+    void layoutHoldsInEveryLanguage()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, preview);
+        TestEnvironment env;
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([existing, preview](QWidget *host) {
+            auto *editor = new NoteEditorSheet(existing ? std::optional(SampleNotes::arabicNote()) : std::nullopt, host);
+            if (preview)
+                editor->setPreview(true);
+            return editor;
+        }));
+    }
+};
+
+QTEST_MAIN(NoteEditorTest)
+#include "note_editor_test.moc"

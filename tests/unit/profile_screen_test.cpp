@@ -1,0 +1,221 @@
+#include "account_fixture.h"
+#include "core/app_config.h"
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
+#include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
+#include "coro_test.h"
+#include "layout_check.h"
+#include "screens/profile_screen.h"
+#include "widgets/adaptive_sheet.h"
+#include "widgets/snack_bar_message.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+// The settings page on the root view, as the route "/profile" opens it over another page.
+struct Settings {
+    AccountFixture fx;
+    std::unique_ptr<ZarqelinApp> app;
+    QPointer<ProfileScreen> screen;
+
+    explicit Settings(bool signedIn = true)
+    {
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+        Navigator::setTransitionMsForTests(1);
+        if (signedIn)
+            awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana.fauziah@mail.test")));
+        app = std::make_unique<ZarqelinApp>();
+        app->resize(700, 900);
+        app->show();
+        app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
+        app->navigator()->pushNamed(QStringLiteral("/profile"));
+        screen = qobject_cast<ProfileScreen *>(app->navigator()->currentPage());
+    }
+
+    AdaptiveSheet *dialog() const { return app->modalLayer()->top(); }
+    void answer(const char *button)
+    {
+        QTRY_VERIFY(dialog());
+        auto *b = dialog()->findChild<ZQButton *>(QString::fromLatin1(button));
+        QVERIFY(b);
+        b->click();
+    }
+    // The row of the page as shown now (a rebuilt page's old rows go later).
+    bool rowEnabled(const char *name) const
+    {
+        for (int i = 0; i < 100 && screen->findChildren<QAbstractButton *>(QString::fromLatin1(name)).size() != 1; ++i)
+            QTest::qWait(10);
+        auto *row = screen->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        return row && row->isEnabled();
+    }
+    QString lastSnack() const
+    {
+        const auto messages = app->findChildren<SnackBarMessage *>();
+        return messages.isEmpty() ? QString() : messages.last()->property("text").toString();
+    }
+};
+} // namespace
+
+class ProfileScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cancellingOrDismissingChangesNothing_data();
+    void cancellingOrDismissingChangesNothing();
+    void signOutEndsOnLoginAlone();
+    void signOutFailureOnlyReenables();
+    void whileSigningOutBothActionsAreLocked();
+    void deletionEndsOnLogin();
+    void deletionFailureTexts_data();
+    void deletionFailureTexts();
+    void headerAndChoices();
+    void layoutHolds();
+};
+
+void ProfileScreenTest::cancellingOrDismissingChangesNothing_data()
+{
+    QTest::addColumn<bool>("deletion");
+    QTest::addColumn<bool>("dismiss");
+    QTest::newRow("sign-out, cancel") << false << false;
+    QTest::newRow("sign-out, dismissed") << false << true;
+    QTest::newRow("deletion, cancel") << true << false;
+    QTest::newRow("deletion, dismissed") << true << true;
+}
+
+void ProfileScreenTest::cancellingOrDismissingChangesNothing()
+{
+    QFETCH(bool, deletion);
+    QFETCH(bool, dismiss);
+    Settings s;
+    QVERIFY(s.screen);
+    QCoro::Task<void> run = deletion ? s.screen->deleteAccount() : s.screen->logout();
+    QTRY_VERIFY(s.dialog());
+    if (dismiss)
+        s.dialog()->dismiss();
+    else
+        s.answer("cancel");
+    awaitTask(std::move(run));
+    QVERIFY(!s.screen->isLoggingOut() && !s.screen->isDeletingAccount());
+    QVERIFY(s.rowEnabled("logoutRow") && s.rowEnabled("deleteRow"));
+    QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/profile"));
+    QVERIFY(AuthService().hasAuthenticatedSession());
+    QVERIFY(!s.fx.log.contains(QStringLiteral("google:signOut")) && !s.fx.log.contains(QStringLiteral("cloud:signOut")));
+}
+
+void ProfileScreenTest::signOutEndsOnLoginAlone()
+{
+    Settings s;
+    QCoro::Task<void> run = s.screen->logout();
+    s.answer("confirm");
+    awaitTask(std::move(run));
+    QVERIFY(!AuthService().hasAuthenticatedSession());
+    QCOMPARE(s.app->navigator()->routeNames(), QStringList{QStringLiteral("/login")});
+}
+
+void ProfileScreenTest::signOutFailureOnlyReenables()
+{
+    Settings s;
+    s.fx.startCloud();
+    s.fx.env.auth->signIn(QStringLiteral("c1"), QStringLiteral("ana.fauziah@mail.test"));
+    s.fx.env.auth->signOutStep.fail = true;
+    QCoro::Task<void> run = s.screen->logout();
+    s.answer("confirm");
+    awaitTask(std::move(run));
+    QVERIFY(!s.screen->isLoggingOut());
+    QVERIFY(s.rowEnabled("logoutRow") && s.rowEnabled("deleteRow"));
+    QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/profile"));
+}
+
+void ProfileScreenTest::whileSigningOutBothActionsAreLocked()
+{
+    Settings s;
+    s.fx.startCloud();
+    s.fx.env.auth->signIn(QStringLiteral("c1"), QStringLiteral("ana.fauziah@mail.test"));
+    s.fx.env.auth->signOutStep.delayMs = 300;
+    QCoro::Task<void> run = s.screen->logout();
+    s.answer("confirm");
+    QTRY_VERIFY(s.screen->isLoggingOut());
+    QTRY_COMPARE(s.screen->findChildren<ZQText *>(QStringLiteral("logoutLabel")).size(), 1);
+    QCOMPARE(s.screen->findChild<ZQText *>(QStringLiteral("logoutLabel"))->text(), QStringLiteral("Sedang keluar…"));
+    QVERIFY(!s.rowEnabled("logoutRow"));
+    QVERIFY(!s.rowEnabled("deleteRow"));
+    // A second action does not start while one runs.
+    awaitTask(s.screen->deleteAccount());
+    QCOMPARE(s.app->modalLayer()->count(), 0);
+    awaitTask(std::move(run), 20000);
+}
+
+void ProfileScreenTest::deletionEndsOnLogin()
+{
+    Settings s;
+    QCoro::Task<void> run = s.screen->deleteAccount();
+    s.answer("confirm");
+    awaitTask(std::move(run), 20000);
+    QCOMPARE(s.app->navigator()->routeNames(), QStringList{QStringLiteral("/login")});
+    QTRY_COMPARE(s.lastSnack(), QStringLiteral("Akun dihapus."));
+}
+
+void ProfileScreenTest::deletionFailureTexts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("recent sign-in needed") << "requires-recent-login"
+                                           << "Masuk kembali untuk melanjutkan penghapusan akun.";
+    QTest::newRow("anything else") << "network-request-failed" << "Periksa koneksi internet, lalu coba lagi.";
+}
+
+void ProfileScreenTest::deletionFailureTexts()
+{
+    QFETCH(QString, code);
+    // Nobody signed in: the account core answers that a fresh sign-in is needed.
+    const bool recent = code == QLatin1String("requires-recent-login");
+    Settings s(!recent);
+    s.fx.startCloud();
+    if (!recent) {
+        s.fx.env.auth->signIn(QStringLiteral("c1"), QStringLiteral("ana.fauziah@mail.test"));
+        s.fx.env.auth->deleteStep.fail = true;
+        s.fx.env.auth->deleteStep.failCode = code;
+    }
+    QCoro::Task<void> run = s.screen->deleteAccount();
+    s.answer("confirm");
+    awaitTask(std::move(run), 20000);
+    QVERIFY(!s.screen->isDeletingAccount());
+    QVERIFY(s.rowEnabled("logoutRow") && s.rowEnabled("deleteRow"));
+    QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/profile"));
+    QFETCH(QString, message);
+    QTRY_COMPARE(s.lastSnack(), message);
+}
+
+void ProfileScreenTest::headerAndChoices()
+{
+    QCOMPARE(ProfileScreen::breakableEmail(QStringLiteral("ana@mail.test")), QStringLiteral("ana@\u200Bmail.test"));
+    QCOMPARE(ProfileScreen::badgeLetter(QStringLiteral("  ana")), QStringLiteral("A"));
+    QCOMPARE(ProfileScreen::badgeLetter(QStringLiteral("عائشة")), QStringLiteral("ع"));
+    QCOMPARE(ProfileScreen::badgeLetter(QStringLiteral("   ")), QStringLiteral("Z"));
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(QStringLiteral("fr"));
+    QCOMPARE(ProfileScreen::selectedLanguage(), QStringLiteral("id"));
+    AppConfig::localeNotifier().setValue(QStringLiteral("en"));
+    ProfileScreen page;
+    QCOMPARE(page.appVersion(), QStringLiteral("\u2014"));
+    QCOMPARE(page.headerName(), QStringLiteral("User"));
+    QVERIFY(page.headerEmail().isEmpty());
+    auto *about = page.findChild<ZQText *>(QStringLiteral("aboutRowSubtitle"));
+    QVERIFY(about);
+    QVERIFY2(about->text().startsWith(QStringLiteral("Version \u2014 · ")), qPrintable(about->text()));
+    auto *chosen = page.findChild<QAbstractButton *>(QStringLiteral("language_en"));
+    QVERIFY(chosen && chosen->isChecked());
+}
+
+void ProfileScreenTest::layoutHolds()
+{
+    AccountFixture fx;
+    awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("muhammad.abdurrahman.al-indunisi@pesantren.example")));
+    ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) { return new ProfileScreen(host); },
+                                                  {QSize(600, 900), QSize(920, 1000), QSize(1100, 1000)}));
+}
+
+QTEST_MAIN(ProfileScreenTest)
+#include "profile_screen_test.moc"
