@@ -526,8 +526,9 @@ QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
         screen->previewAt(page, atMs);
 }
 
-// One assistant tab in a state, as the room shows it.
-QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
+// Tab views that never get an address or poll their page: the states a
+// picture sets stay as they are.
+void holdAgentTabsStill()
 {
     SingleAgentTabWebView::Services services;
     services.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
@@ -541,6 +542,12 @@ QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
     timings.readinessPollMs = 600000;
     timings.coverFadeMs = 0;
     SingleAgentTabWebView::setTimingsForTests(timings);
+}
+
+// One assistant tab in a state, as the room shows it.
+QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
+{
+    holdAgentTabsStill();
     if (state == QLatin1String("same-account"))
         co_await AuthService::establishVerifiedWebUser(QStringLiteral("aisyah.rahmawati@gmail.com"));
 
@@ -587,18 +594,7 @@ QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
     const QStringList parts = arg.split(QLatin1Char(':'));
     const int count = std::clamp(parts.value(0).toInt(), 1, AgentSessionManager::kMaxTabs);
     const QString extra = parts.value(1);
-    SingleAgentTabWebView::Services services;
-    services.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
-        return []() -> QCoro::Task<QString> {
-            co_await zq::delay(600000);
-            co_return QString();
-        }();
-    };
-    SingleAgentTabWebView::setServicesForTests(services);
-    SingleAgentTabWebView::Timings timings;
-    timings.readinessPollMs = 600000;
-    timings.coverFadeMs = 0;
-    SingleAgentTabWebView::setTimingsForTests(timings);
+    holdAgentTabsStill();
     QCursor::setPos(-100, -100);
     const QList<AgentModel> agents = AgentModel::defaultAgents();
     for (int i = 0; i < count && i < agents.size(); ++i)

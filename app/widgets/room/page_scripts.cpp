@@ -80,6 +80,7 @@ QString PageScripts::part(const QString &name)
     source.replace(QStringLiteral("/*@ZQ_MENU_BACKDROP@*/"), resource(QStringLiteral("page_menu_backdrop.js")));
     source.replace(QStringLiteral("/*@ZQ_FONT_RULES@*/"), resource(QStringLiteral("page_font_scale.js")));
     source.replace(QStringLiteral("/*@ZQ_TAGGING@*/"), resource(QStringLiteral("page_answer_tagging.js")));
+    source.replace(QStringLiteral("/*@ZQ_DOM_WAITS@*/"), resource(QStringLiteral("page_dom_waits.js")));
     // A part that fails must not stop the parts after it.
     return QStringLiteral("try {\n") + source + QStringLiteral("\n} catch (e) { console.error('[zq] %1: ' + e); }").arg(name);
 }
