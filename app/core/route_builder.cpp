@@ -6,11 +6,11 @@
 #include "screens/google_session_auth_screen.h"
 #include "screens/language_screen.h"
 #include "screens/login_screen.h"
+#include "screens/main_shell_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/splash_screen.h"
 #include "screens/specialist_list_screen.h"
 #include "screens/profile_screen.h"
-#include "widgets/placeholder_screen.h"
 
 namespace {
 std::optional<AgentModel> agentOf(const RouteTarget &target)
@@ -34,10 +34,7 @@ QWidget *RouteTable::build(const RouteTarget &target)
     case RouteScreen::Onboarding:
         return new OnboardingScreen(target.next, target.replay);
     case RouteScreen::MainShell:
-        // Until the shell exists, "/agent" opens the assistants page itself.
-        if (target.name == QLatin1String("/agent"))
-            return new SpecialistListScreen();
-        return new PlaceholderScreen(QStringLiteral("/dashboard"));
+        return new MainShellScreen;
     case RouteScreen::Specialists:
         return new SpecialistListScreen(target.field);
     case RouteScreen::Bookmarks:

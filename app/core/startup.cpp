@@ -11,6 +11,7 @@
 #include "platform/native_services.h"
 #include "platform/preferences_store.h"
 #include "screens/initialization_failure_app.h"
+#include "screens/room_links.h"
 #include "services/auth_failure_reporter.h"
 #include "services/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
@@ -76,6 +77,7 @@ void Startup::configureAfterCloudInit()
     TelemetryService::instance().init();
     AuthFailureReporter::loadAppVersion(); // not awaited
     ReleaseErrorSurface::install();
+    RoomLinks::install();
     // Report messages go to the message host above the view that asked.
     DiagnosticReportUi::setMessenger([](QWidget *view, DiagnosticReportUi::MessageKind kind, const QString &text,
                                         int durationMs) {

@@ -26,6 +26,7 @@
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
+#include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "screens/google_session_auth_state.h"
@@ -63,6 +64,7 @@ void resetProcessState()
     SnackBarHost::setTimeScaleForTests(1.0);
     ReleaseErrorSurface::resetForTests();
     SingleAgentTabWebView::resetForTests();
+    AgentMultiTabRoom::resetForTests();
     OnboardingGate::resetForTests();
     LanguageGate::resetForTests();
     SplashScreen::resetForTests();

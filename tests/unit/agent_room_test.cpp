@@ -495,6 +495,28 @@ private slots:
         QCOMPARE(*answer, stopped);
     }
 
+    // The page's own stop button asks through the bridge; only the tab in
+    // front may raise the dialog, a background tab is answered "no" at once.
+    void thePagesStopRequestAsksOnlyOnTheActiveTab()
+    {
+        Fixture fx;
+        fx.open(2);
+        const auto tabs = AgentSessionManager::instance().tabs();
+        const auto background = tabs.first() == fx.active() ? tabs.last() : tabs.first();
+        QCOMPARE(awaitTask(Fixture::page(background)->callHandlerFromPage(QStringLiteral("zqStopRequested"), {})),
+                 QJsonValue(false));
+        QVERIFY(!fx.layer->top());
+
+        std::optional<QJsonValue> answer;
+        [](FakePageController *page, std::optional<QJsonValue> *out) -> QCoro::Task<void> {
+            const QJsonValue value = co_await page->callHandlerFromPage(QStringLiteral("zqStopRequested"), {});
+            *out = value;
+        }(Fixture::page(fx.active()), &answer);
+        fx.clickInSheet(QStringLiteral("stopGenerating"));
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, QJsonValue(true));
+    }
+
     // ---- texts and layout
 
     void theTextsInEveryLanguage_data()

@@ -409,16 +409,15 @@ private slots:
         QVERIFY(!all.screen->appBar()->backButton()->isVisible());
     }
 
-    void bothRoutesBuildTheList_data()
+    void routeBuildsTheList_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("argument");
         QTest::addColumn<QString>("field");
         QTest::newRow("all fields") << "/specialists" << QVariant() << "";
         QTest::newRow("one field") << "/specialists" << QVariant(QStringLiteral("hadith")) << "hadith";
-        QTest::newRow("assistants") << "/agent" << QVariant() << "";
     }
-    void bothRoutesBuildTheList()
+    void routeBuildsTheList()
     {
         QFETCH(QString, name);
         QFETCH(QVariant, argument);

@@ -39,6 +39,7 @@
 #include "widgets/app_error_state.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
+#include "widgets/room/room_sheets.h"
 #include "widgets/desktop_web_view_gate.h"
 #include "widgets/haptics.h"
 #include "widgets/room/page_bridge.h"
@@ -884,6 +885,7 @@ void SingleAgentTabWebView::adoptController(PageController *controller)
         rebuild();
     });
     connect(m_bridge, &PageBridge::dismissMenuRequested, this, &SingleAgentTabWebView::onDismissMenu);
+    m_bridge->setStopConfirmation([this] { return confirmStop(); });
 }
 
 bool SingleAgentTabWebView::decideNavigation(const QUrl &url, bool mainFrame)
@@ -1832,6 +1834,14 @@ void SingleAgentTabWebView::onChatLimit(bool limited, const QString &resetTime)
         m_tab->limitResetTime = reset;
         rebuild();
     }
+}
+
+QCoro::Task<bool> SingleAgentTabWebView::confirmStop()
+{
+    // A tab in the background must not raise a dialog over the one in front.
+    if (AgentSessionManager::instance().activeTab() != m_tab)
+        co_return false;
+    co_return co_await showStopGeneratingDialog(this);
 }
 
 void SingleAgentTabWebView::onDismissMenu()

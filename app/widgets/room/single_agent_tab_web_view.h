@@ -218,6 +218,8 @@ private:
     void onAnswerCopied(const QString &text);
     void onChatLimit(bool limited, const QString &resetTime);
     void onDismissMenu();
+    // The page's stop button: asked only while this tab is the active one.
+    QCoro::Task<bool> confirmStop();
 
     TabPtr m_tab;
     bool m_active = false;

@@ -9,6 +9,7 @@
 #include "core/design/zq_icon_view.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_typography.h"
+#include "screens/main_shell_screen.h"
 #include "screens/research_library_loader.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
@@ -19,9 +20,16 @@
 
 namespace SpecialistLinks {
 
-bool insideShell(const QWidget *) { return false; }
+bool insideShell(const QWidget *view) { return MainShellScreen::of(view) != nullptr; }
 
-bool returnToShellHome(QWidget *) { return false; }
+bool returnToShellHome(QWidget *view)
+{
+    MainShellScreen *shell = MainShellScreen::of(view);
+    if (!shell)
+        return false;
+    shell->onTabSelected(MainShellScreen::Home);
+    return true;
+}
 
 QCoro::Task<void> showComingSoon(QWidget *context, AgentModel agent, std::optional<QString> title)
 {
