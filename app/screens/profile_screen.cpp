@@ -736,6 +736,8 @@ void ProfileScreen::rebuild()
     rootColumn->addWidget(bar);
 
     m_scroll = zqVerticalScrollArea(m_root, 0);
+    // The page scrolls: its length must not become the screen's preferred height.
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto *page = new QWidget;
     auto *centre = new QHBoxLayout(page);
     centre->setContentsMargins(16, 8, 16, 32);

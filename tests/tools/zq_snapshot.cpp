@@ -27,6 +27,9 @@
 // route "/dashboard"); it and "/profile" are shown for a signed-in user with
 // a few saved notes. "--arg dialog=NAME" opens one of their dialogs
 // (tablimit, calendar; logout, delete, about, logo).
+// "--route /dashboard --arg home|studies|saved|settings[:room]" shows the
+// signed-in shell on that page; ":room" opens two assistants in the room
+// above it.
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
 // sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
 // cover (default), page, recovery, connected, rejected, warning, mismatch,
@@ -81,6 +84,7 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "core/design/zq_text_field.h"
 #include "screens/dashboard_screen.h"
+#include "screens/main_shell_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/profile_screen.h"
 #include "services/auth_service.h"
@@ -587,6 +591,27 @@ QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
     view->show();
 }
 
+// The shell on one of its pages, the room open above it when asked.
+QCoro::Task<void> showShell(ZarqelinApp *app, QString arg)
+{
+    holdAgentTabsStill();
+    QCursor::setPos(-100, -100);
+    const QStringList parts = arg.split(QLatin1Char(':'));
+    const QStringList pages{QStringLiteral("home"), QStringLiteral("studies"), QStringLiteral("saved"),
+                            QStringLiteral("settings")};
+    app->navigator()->pushReplacementNamed(QStringLiteral("/dashboard"));
+    co_await zq::delay(50);
+    auto *shell = qobject_cast<MainShellScreen *>(app->navigator()->currentPage());
+    if (!shell)
+        co_return;
+    shell->onTabSelected(std::max<int>(0, int(pages.indexOf(parts.value(0)))));
+    if (parts.value(1) == QLatin1String("room")) {
+        const QList<AgentModel> agents = AgentModel::defaultAgents();
+        AgentSessionManager::instance().openAgent(agents.at(0));
+        AgentSessionManager::instance().openAgent(agents.at(1));
+    }
+}
+
 // The assistant room with N tabs (the last active), their pages still being
 // fetched; with a second part it also shows the options menu or one sheet.
 QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
@@ -1026,13 +1051,15 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
         co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));
     }
-    if (route == QLatin1String("dashboard") || route == QLatin1String("/profile"))
+    if (route == QLatin1String("dashboard") || route == QLatin1String("/dashboard") || route == QLatin1String("/profile"))
         co_await signInWithNotes(env);
     auto *app = new ZarqelinApp();
     frame.setApplication(app);
     frame.show();
     if (route == QLatin1String("dashboard")) {
         showDashboard(app, variant);
+    } else if (route == QLatin1String("/dashboard")) {
+        co_await showShell(app, variant);
     } else if (route == QLatin1String("/profile") && variant.startsWith(QLatin1String("dialog="))) {
         app->navigator()->pushReplacementNamed(route);
         co_await zq::delay(100);
