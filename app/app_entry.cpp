@@ -1,6 +1,38 @@
 #include "app_entry.h"
 
+#include "core/async.h"
+#include "platform/native_services.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+// Delivers what the loop would have: resumes queued by ended waits, then
+// deleteLater() calls. A few rounds, as each may queue the next.
+void drainEvents()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> zarqelinMain(AppFrame *frame, StartupLimits limits)
 {
     co_await Startup::run(frame, limits);
+}
+
+void zarqelinShutdown()
+{
+    drainEvents();
+    zq::endAllWaits();
+    drainEvents();
+    NativeServices::reset();
+    // Waits begun while the services went.
+    drainEvents();
+    zq::endAllWaits();
+    drainEvents();
 }

@@ -57,7 +57,7 @@ private:
 };
 
 struct QtPageController::AsyncCall {
-    zq::detail::Latch latch;
+    std::shared_ptr<zq::Latch> latch = std::make_shared<zq::Latch>();
     bool ok = false;
     QJsonValue value;
 };
@@ -121,10 +121,14 @@ QString domainName(QWebEngineLoadingInfo::ErrorDomain domain)
 
 constexpr int kAbortedCode = -3; // Chromium's ERR_ABORTED
 
-QCoro::Task<void> waitFor(zq::detail::Latch *latch)
+// A script answer: its limit, or this page's end, ends the wait.
+QCoro::Task<void> waitForAnswer(std::shared_ptr<zq::Latch> answered, int limitMs, const QObject *page)
 {
-    if (!latch->fired)
-        co_await qCoro(latch, &zq::detail::Latch::done);
+    const zq::WaitEnd end = co_await answered->wait(std::max(0, limitMs), page);
+    if (end == zq::WaitEnd::TimedOut)
+        throw TimeoutError();
+    if (end == zq::WaitEnd::OwnerGone)
+        throw OwnerGoneError();
 }
 
 } // namespace
@@ -153,8 +157,8 @@ QtPageController::QtPageController(QWebEngineProfile *profile, QWidget *parent)
 
 QtPageController::~QtPageController()
 {
-    // Pending async calls end with their callers' limits; the page goes with
-    // this object's children, after its view.
+    // Pending evaluations and async calls end with OwnerGoneError (they watch
+    // this object); the page goes with this object's children, after its view.
     m_page->decider = {};
     delete m_view.data();
 }
@@ -210,15 +214,15 @@ QUrl QtPageController::url() const { return m_page->url(); }
 QCoro::Task<QVariant> QtPageController::evaluate(QString script, int limitMs)
 {
     struct Result {
-        zq::detail::Latch latch;
+        std::shared_ptr<zq::Latch> latch = std::make_shared<zq::Latch>();
         QVariant value;
     };
     auto result = std::make_shared<Result>();
     m_page->runJavaScript(script, QWebEngineScript::MainWorld, [result](const QVariant &value) {
         result->value = value;
-        result->latch.fire(false);
+        result->latch->fire();
     });
-    co_await zq::withTimeoutOrThrow(waitFor(&result->latch), limitMs);
+    co_await waitForAnswer(result->latch, limitMs, this);
     co_return result->value;
 }
 
@@ -249,7 +253,7 @@ QCoro::Task<QJsonValue> QtPageController::callAsyncFunction(QString body, QVaria
     QPointer<QtPageController> self(this);
     m_page->runJavaScript(script, QWebEngineScript::MainWorld);
     try {
-        co_await zq::withTimeoutOrThrow(waitFor(&call->latch), limitMs);
+        co_await waitForAnswer(call->latch, limitMs, this);
     } catch (...) {
         if (self)
             m_asyncCalls.remove(callId);
@@ -267,7 +271,7 @@ void QtPageController::settleAsync(const QString &callId, bool ok, const QJsonVa
         return;
     call->ok = ok;
     call->value = value;
-    call->latch.fire(false);
+    call->latch->fire();
 }
 
 void QtPageController::addUserScript(const UserScript &script)

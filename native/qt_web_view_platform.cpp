@@ -102,7 +102,7 @@ void QtWebViewPlatform::watchCookies()
             QMetaObject::invokeMethod(
                 store, [store, cookie] { store->deleteCookie(cookie, probeOrigin()); }, Qt::QueuedConnection);
             if (const auto latch = m_probes.take(cookie.name()))
-                latch->fire(false);
+                latch->fire();
             return;
         }
         m_cookies.upsert(toWebCookie(cookie));
@@ -119,20 +119,48 @@ void QtWebViewPlatform::watchCookies()
 
 QCoro::Task<void> QtWebViewPlatform::readStoreOnce()
 {
-    co_await syncStore();
-    m_cookies.markRead();
+    QPointer<QtWebViewPlatform> self(this);
+    // The store may answer only once the engine's network side runs (with the
+    // first page): each probe has its limit, and another follows until one is
+    // announced or the profile goes.
+    bool announcedSlow = false;
+    bool read = false;
+    while (!read) {
+        try {
+            co_await syncStore();
+            read = true;
+        } catch (const TimeoutError &) {
+            if (!announcedSlow)
+                qDebug().noquote() << "[WebView] Cookie store slow to answer; asking again";
+            announcedSlow = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "[WebView] Cookie store not read:" << e.what();
+            break;
+        }
+        if (!self)
+            break;
+    }
+    if (read && self)
+        m_cookies.markRead();
 }
 
 QCoro::Task<void> QtWebViewPlatform::syncStore()
 {
     const QByteArray name = "zq_store_probe_" + QByteArray::number(++m_probeSeq);
-    auto latch = std::make_shared<zq::detail::Latch>();
+    auto latch = std::make_shared<zq::Latch>();
     m_probes.insert(name, latch);
     QNetworkCookie probe(name, QUuid::createUuid().toByteArray(QUuid::Id128));
     probe.setPath(QStringLiteral("/"));
     m_profile->cookieStore()->setCookie(probe, probeOrigin());
-    if (!latch->fired)
-        co_await qCoro(latch.get(), &zq::detail::Latch::done);
+    QPointer<QtWebViewPlatform> self(this);
+    // The store may never announce the probe; the profile may go first.
+    const zq::WaitEnd end = co_await latch->wait(kStoreSyncLimitMs, m_profile);
+    if (self)
+        m_probes.remove(name);
+    if (end == zq::WaitEnd::TimedOut)
+        throw TimeoutError();
+    if (end == zq::WaitEnd::OwnerGone)
+        throw OwnerGoneError();
 }
 
 QCoro::Task<void> QtWebViewPlatform::prepare()
@@ -190,28 +218,32 @@ QCoro::Task<void> QtWebViewPlatform::wipeOrigin(QUrl origin)
 {
     // A blank document under the origin reaches that origin's storage without
     // any network request.
-    auto loaded = std::make_shared<zq::detail::Latch>();
-    auto wiped = std::make_shared<zq::detail::Latch>();
+    auto loaded = std::make_shared<zq::Latch>();
+    auto wiped = std::make_shared<zq::Latch>();
     // Declared after the latches, so it goes first; the connection holds no
     // reference that could delete a latch while the page is torn down.
     auto page = std::make_unique<QWebEnginePage>(profile());
     page->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    zq::detail::Latch *loadedLatch = loaded.get();
-    connect(page.get(), &QWebEnginePage::loadFinished, loadedLatch, [loadedLatch] { loadedLatch->fire(false); });
-    auto wait = [](std::shared_ptr<zq::detail::Latch> latch) -> QCoro::Task<void> {
-        if (!latch->fired)
-            co_await qCoro(latch.get(), &zq::detail::Latch::done);
+    zq::Latch *loadedLatch = loaded.get();
+    connect(page.get(), &QWebEnginePage::loadFinished, loadedLatch, [loadedLatch] { loadedLatch->fire(); });
+    // Each step has its limit; the profile going away ends it too.
+    auto wait = [](std::shared_ptr<zq::Latch> latch, QPointer<QWebEngineProfile> profile) -> QCoro::Task<void> {
+        if (!profile)
+            throw OwnerGoneError();
+        const zq::WaitEnd end = co_await latch->wait(kOriginWipeLimitMs, profile);
+        if (end != zq::WaitEnd::Signalled)
+            throw TimeoutError();
     };
     page->setHtml(QStringLiteral("<!doctype html><title></title>"), origin);
     try {
-        co_await zq::withTimeoutOrThrow(wait(loaded), kOriginWipeLimitMs);
+        co_await wait(loaded, m_profile);
         page->runJavaScript(QStringLiteral("(function(){try{localStorage.clear();}catch(e){}"
                                            "try{sessionStorage.clear();}catch(e){}"
                                            "try{if(indexedDB.databases){indexedDB.databases().then(function(l){"
                                            "l.forEach(function(d){indexedDB.deleteDatabase(d.name);});});}}catch(e){}"
                                            "return true;})()"),
-                            QWebEngineScript::ApplicationWorld, [wiped](const QVariant &) { wiped->fire(false); });
-        co_await zq::withTimeoutOrThrow(wait(wiped), kOriginWipeLimitMs);
+                            QWebEngineScript::ApplicationWorld, [wiped](const QVariant &) { wiped->fire(); });
+        co_await wait(wiped, m_profile);
     } catch (...) {
         qDebug().noquote() << "[WebView] Page storage of" << origin.host() << "not cleared now; cleared at next start";
     }

@@ -23,6 +23,8 @@ public:
     static constexpr const char *kClearStorageMarker = "clear-web-storage.pending";
     static constexpr const char *kProbeHost = "zq-store-probe.invalid";
     static constexpr int kOriginWipeLimitMs = 2500;
+    // How long the cookie store may take to announce a probe cookie.
+    static constexpr int kStoreSyncLimitMs = 10000;
 
     // storageRoot holds "profile/" (persistent storage) and "cache/".
     explicit QtWebViewPlatform(QString storageRoot, QObject *parent = nullptr);
@@ -56,6 +58,6 @@ private:
     QString m_root;
     QPointer<QWebEngineProfile> m_profile;
     CookieView m_cookies;
-    QHash<QByteArray, std::shared_ptr<zq::detail::Latch>> m_probes;
+    QHash<QByteArray, std::shared_ptr<zq::Latch>> m_probes;
     quint64 m_probeSeq = 0;
 };

@@ -1,6 +1,6 @@
 #include "core/completion.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/async.h"
 
 namespace zq {
 
@@ -17,8 +17,9 @@ QCoro::Task<void> Completion::wait(std::shared_ptr<Completion> completion)
 {
     if (!completion)
         co_return;
+    // The waiter holds the completion, so only quitting ends this early.
     while (!completion->isDone())
-        co_await qCoro(completion.get(), &Completion::completed);
+        co_await waitForSignalOrThrow(completion.get(), &Completion::completed);
 }
 
 } // namespace zq

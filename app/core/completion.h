@@ -9,8 +9,9 @@
 namespace zq {
 
 // A one-shot mark that any number of coroutines may await, before or after it
-// was set. It may carry the error of the work it stands for; awaiting it never
-// throws, the waiter reads error() afterwards.
+// was set. It may carry the error of the work it stands for; awaiting it does
+// not throw that error, the waiter reads error() afterwards. Only quitting
+// (zq::endAllWaits) ends a wait early, with OwnerGoneError.
 class Completion : public QObject {
     Q_OBJECT
 public:

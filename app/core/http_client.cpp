@@ -1,10 +1,9 @@
 #include "core/http_client.h"
 
+#include "core/async.h"
 #include "core/build_config.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -78,8 +77,21 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         r->abort();
     });
     deadline->start(std::max(0, request.timeoutMs));
-    if (!r->isFinished())
-        co_await qCoro(r, &QNetworkReply::finished);
+    if (!r->isFinished()) {
+        const QPointer<QNetworkReply> alive(r);
+        // The deadline aborts the reply, which finishes it; the reply going
+        // with its manager, or quitting, ends the wait too.
+        const zq::WaitEnd end = co_await zq::waitForSignal(r, &QNetworkReply::finished);
+        if (end == zq::WaitEnd::OwnerGone) {
+            if (alive)
+                r->abort();
+            else
+                (void)reply.release();
+            out.error = HttpResponse::Error::Network;
+            out.errorText = QStringLiteral("request abandoned");
+            co_return out;
+        }
+    }
     deadline->stop();
 
     if (*timedOut) {

@@ -1,9 +1,10 @@
 #include "core/navigator.h"
 
+#include "core/async.h"
+
 #include "core/route_table.h"
 #include "core/route_transition_overlay.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLayout>
 #include <QResizeEvent>
 
@@ -124,7 +125,8 @@ QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant arguments)
     std::shared_ptr<RouteResult> keep = entry.result;
     showPage(entry.page, previous, true);
     emit routeChanged(name);
-    co_await qCoro(keep.get(), &RouteResult::popped);
+    // The navigator going away (or quitting) ends the wait with OwnerGoneError.
+    co_await zq::waitForSignalOrThrow(keep.get(), &RouteResult::popped, zq::kNoLimit, this);
     co_return keep->value;
 }
 
@@ -135,7 +137,8 @@ QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, QString name)
     std::shared_ptr<RouteResult> keep = entry.result;
     showPage(entry.page, previous, true);
     emit routeChanged(name);
-    co_await qCoro(keep.get(), &RouteResult::popped);
+    // As pushNamed: the navigator going away (or quitting) ends the wait.
+    co_await zq::waitForSignalOrThrow(keep.get(), &RouteResult::popped, zq::kNoLimit, this);
     co_return keep->value;
 }
 

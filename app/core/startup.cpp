@@ -32,7 +32,8 @@ QCoro::Task<void> loadConfiguration(StartupLimits limits)
 {
     // The first failure skips the rest of this block.
     try {
-        if (!co_await zq::withTimeout(AppConfig::init(), limits.configMs))
+        const bool configured = co_await zq::withTimeout(AppConfig::init(), limits.configMs);
+        if (!configured)
             co_return;
         const auto prefs = co_await zq::withTimeout(Preferences::obtain(), limits.preferencesMs);
         if (!prefs || !*prefs)

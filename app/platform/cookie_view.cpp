@@ -1,6 +1,8 @@
 #include "platform/cookie_view.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/async.h"
+
+#include <QPointer>
 
 std::optional<QList<WebCookie>> CookieView::cookiesFor(const QUrl &url) const
 {
@@ -16,8 +18,12 @@ std::optional<QList<WebCookie>> CookieView::cookiesFor(const QUrl &url) const
 
 QCoro::Task<std::optional<QList<WebCookie>>> CookieView::read(QUrl url)
 {
-    if (!m_read)
-        co_await qCoro(this, &CookieView::becameRead);
+    if (!m_read) {
+        QPointer<CookieView> self(this);
+        const zq::WaitEnd end = co_await zq::waitForSignal(this, &CookieView::becameRead, m_readLimitMs);
+        if (!self || end == zq::WaitEnd::OwnerGone)
+            throw OwnerGoneError();
+    }
     co_return cookiesFor(url);
 }
 

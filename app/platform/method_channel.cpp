@@ -2,28 +2,32 @@
 
 #include "core/async.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 
 namespace {
-QHash<QString, MethodChannel *> &channels()
+// The channels belong to the application object, so they go while Qt is alive.
+QHash<QString, QPointer<MethodChannel>> &channels()
 {
-    static QHash<QString, MethodChannel *> map;
+    static QHash<QString, QPointer<MethodChannel>> map;
     return map;
 }
 } // namespace
 
 MethodChannel *MethodChannel::named(const QString &name)
 {
-    MethodChannel *&c = channels()[name];
+    QPointer<MethodChannel> &c = channels()[name];
     if (!c)
-        c = new MethodChannel(name);
+        c = new MethodChannel(name, QCoreApplication::instance());
     return c;
 }
 
 void MethodChannel::resetAll()
 {
-    for (MethodChannel *c : std::as_const(channels()))
-        c->m_handler = nullptr;
+    for (const QPointer<MethodChannel> &c : std::as_const(channels()))
+        if (c)
+            c->m_handler = nullptr;
 }
 
 QCoro::Task<MethodResult> MethodChannel::invoke(QString method, QVariant arguments)

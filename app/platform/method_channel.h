@@ -24,6 +24,8 @@ class MethodChannel : public QObject {
 public:
     using Handler = std::function<MethodResult(const QString &method, const QVariant &arguments)>;
 
+    // The channel of that name, created on first use as a child of the
+    // application object.
     static MethodChannel *named(const QString &name);
     static void resetAll();
 
@@ -36,7 +38,7 @@ public:
     QCoro::Task<MethodResult> invoke(QString method, QVariant arguments = {});
 
 private:
-    explicit MethodChannel(QString name) : m_name(std::move(name)) {}
+    MethodChannel(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
     QString m_name;
     Handler m_handler;
 };

@@ -447,7 +447,7 @@ void SpecialistListScreen::rebuildBody()
     }
     next->setParent(m_bodyHolder->parentWidget());
     if (m_body) {
-        m_bodyHolder->replaceWidget(m_body, next);
+        delete m_bodyHolder->replaceWidget(m_body, next); // the old item is ours to free
         m_body->hide();
         m_body->deleteLater();
     } else {

@@ -12,7 +12,7 @@ std::optional<QString> DesktopWebViewRuntime::unavailableMessage;
 namespace {
 
 struct PrepareRun {
-    zq::detail::Latch latch;
+    zq::Latch latch;
     std::exception_ptr error;
 };
 
@@ -31,7 +31,7 @@ QCoro::Task<void> drive(std::shared_ptr<PrepareRun> run)
     }
     if (s_inFlight == run)
         s_inFlight.reset();
-    run->latch.fire(false);
+    run->latch.fire();
 }
 
 // Takes the step's task itself: a lambda converted into a coroutine's
@@ -58,8 +58,10 @@ QCoro::Task<void> DesktopWebViewRuntime::prepare()
         s_inFlight = run;
         drive(run); // runs on its own; awaited through the latch
     }
-    if (!run->latch.fired)
-        co_await qCoro(&run->latch, &zq::detail::Latch::done);
+    // The run holds the latch, so only endAllWaits() ends this wait early.
+    const zq::WaitEnd end = co_await run->latch.wait();
+    if (end != zq::WaitEnd::Signalled)
+        throw OwnerGoneError();
     if (run->error)
         std::rethrow_exception(run->error);
 }

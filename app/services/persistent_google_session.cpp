@@ -243,7 +243,8 @@ void PersistentGoogleSession::setCookieReadLimitMsForTests(int ms) { s_cookieRea
 
 void PersistentGoogleSession::resetForTests()
 {
-    instance().m_epoch = 0;
+    // A new epoch, not zero: work left from before the reset stops at its next check.
+    ++instance().m_epoch;
     s_verifiedOwner.reset();
     forgetLive();
     s_cookieReadLimitMs = kCookieReadLimitMs;

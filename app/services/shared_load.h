@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroSignal>
+#include "core/async.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -49,8 +50,10 @@ public:
     // or throws its error.
     static QCoro::Task<T> wait(std::shared_ptr<SharedLoad> load)
     {
+        // The waiter holds the load, so only quitting ends this early
+        // (OwnerGoneError).
         if (!load->m_latch.done())
-            co_await qCoro(&load->m_latch, &LoadLatch::finished);
+            co_await zq::waitForSignalOrThrow(&load->m_latch, &LoadLatch::finished);
         if (load->m_error)
             std::rethrow_exception(load->m_error);
         // A copy, named: QCoro 0.8 moves from an lvalue that is co_returned.

@@ -1,11 +1,11 @@
 #include "widgets/adaptive_sheet.h"
 
+#include "core/async.h"
 #include "core/design/zq_scroll_area.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_radius.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QDebug>
 #include <QKeyEvent>
@@ -327,7 +327,9 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);
     layer->open(sheet);
+    // The sheet completes the result when it goes; only quitting ends this
+    // wait early (OwnerGoneError).
     if (!result->isDone())
-        co_await qCoro(result.get(), &SheetResult::done);
+        co_await zq::waitForSignalOrThrow(result.get(), &SheetResult::done);
     co_return result->value();
 }

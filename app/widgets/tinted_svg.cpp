@@ -1,33 +1,54 @@
 #include "widgets/tinted_svg.h"
 
 #include <QCache>
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <cmath>
 
 namespace {
-QSvgRenderer *renderer(const QString &resource)
+// Parsed images and tinted pictures. The cache belongs to the application
+// object, so the renderers go while Qt is alive.
+class TintedSvgCache : public QObject {
+public:
+    using QObject::QObject;
+
+    QSvgRenderer *renderer(const QString &resource)
+    {
+        auto it = m_renderers.find(resource);
+        if (it == m_renderers.end())
+            it = m_renderers.insert(resource, new QSvgRenderer(resource, this));
+        return it.value();
+    }
+    QCache<QString, QImage> images{64};
+
+private:
+    QHash<QString, QSvgRenderer *> m_renderers; // children of this object
+};
+
+TintedSvgCache &cache()
 {
-    static QHash<QString, QSvgRenderer *> renderers;
-    auto it = renderers.find(resource);
-    if (it == renderers.end())
-        it = renderers.insert(resource, new QSvgRenderer(resource));
-    return it.value();
+    static QPointer<TintedSvgCache> instance;
+    if (!instance)
+        instance = new TintedSvgCache(QCoreApplication::instance());
+    return *instance;
 }
 } // namespace
 
 QImage TintedSvg::render(const QString &resource, QSizeF box, const QColor &color, qreal dpr)
 {
-    static QCache<QString, QImage> cache(64);
+    QCache<QString, QImage> &images = cache().images;
     const QSize pixels(int(std::ceil(box.width() * dpr)), int(std::ceil(box.height() * dpr)));
     if (pixels.isEmpty())
         return {};
     const QString key = QStringLiteral("%1|%2x%3|%4").arg(resource).arg(pixels.width()).arg(pixels.height()).arg(color.rgba());
-    if (QImage *hit = cache.object(key))
+    if (QImage *hit = images.object(key))
         return *hit;
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer *svg = renderer(resource);
+    QSvgRenderer *svg = cache().renderer(resource);
     if (svg->isValid()) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -40,7 +61,7 @@ QImage TintedSvg::render(const QString &resource, QSizeF box, const QColor &colo
         p.fillRect(image.rect(), color);
     }
     image.setDevicePixelRatio(dpr);
-    cache.insert(key, new QImage(image));
+    images.insert(key, new QImage(image));
     return image;
 }
 

@@ -1,9 +1,9 @@
 #include "widgets/zq_popup_menu_item.h"
 
+#include "core/async.h"
 #include "core/design/app_theme.h"
 #include "widgets/motion/motion_math.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -147,8 +147,9 @@ QCoro::Task<QVariant> ZQPopupMenu::open(QPoint globalPos)
     m_result = QVariant();
     QPointer<ZQPopupMenu> self(this);
     popup(globalPos);
-    co_await qCoro(this, &ZQPopupMenu::closed);
-    if (!self)
+    // The menu's destruction ends the wait as well.
+    const zq::WaitEnd end = co_await zq::waitForSignal(this, &ZQPopupMenu::closed);
+    if (end != zq::WaitEnd::Signalled || !self)
         co_return QVariant();
     co_return m_result;
 }

@@ -1,3 +1,4 @@
+#include "core/async.h"
 #include "core/http_client.h"
 #include "coro_test.h"
 #include "fake_http_server.h"
@@ -136,6 +137,22 @@ private slots:
         const HttpResponse r = awaitTask(HttpClient::get(server.url("/hang"), {}, 150));
         QCOMPARE(r.error, HttpResponse::Error::Timeout);
         QCOMPARE(server.requestCount(), 1);
+    }
+
+    void quittingEndsARequestInFlight()
+    {
+        TestEnvironment env;
+        FakeHttpServer server;
+        ScriptedReply hang;
+        hang.hang = true;
+        server.enqueueReply(hang);
+        auto response = std::make_shared<std::optional<HttpResponse>>();
+        auto task = HttpClient::get(server.url("/hang"), {}, 600000);
+        task.then([response](HttpResponse r) { *response = std::move(r); });
+        QTRY_COMPARE(server.requestCount(), 1);
+        zq::endAllWaits(); // what quitting does
+        QTRY_VERIFY_WITH_TIMEOUT(response->has_value(), 2000);
+        QCOMPARE((*response)->error, HttpResponse::Error::Network);
     }
 
     void delayedReplyWithinDeadlineArrives()

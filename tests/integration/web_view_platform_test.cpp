@@ -144,6 +144,39 @@ private slots:
         QVERIFY(timedOut);
     }
 
+    void pageWaitsEndWhenThePageGoes_data()
+    {
+        QTest::addColumn<bool>("asyncFunction");
+        QTest::newRow("promise that never settles") << true;
+        QTest::newRow("evaluation") << false;
+    }
+    void pageWaitsEndWhenThePageGoes()
+    {
+        QFETCH(bool, asyncFunction);
+        auto page = newPage();
+        page->setHtml(QStringLiteral("<p>x</p>"), QUrl(QStringLiteral("https://notebook.provider.test/")));
+        QVERIFY(WebTestHarness::waitForLoad(page.get()));
+
+        // Limits far beyond the test: only the page's end can end these waits.
+        auto outcome = std::make_shared<QString>();
+        auto wait = [](PageController *p, bool async, std::shared_ptr<QString> out) -> QCoro::Task<void> {
+            try {
+                if (async)
+                    co_await p->callAsyncFunction(QStringLiteral("await new Promise(function () {});"), {}, 600000);
+                else
+                    co_await p->evaluate(QStringLiteral("1 + 1"), 600000);
+                *out = QStringLiteral("answered");
+            } catch (const OwnerGoneError &) {
+                *out = QStringLiteral("owner gone");
+            } catch (const std::exception &e) {
+                *out = QString::fromUtf8(e.what());
+            }
+        };
+        wait(page.get(), asyncFunction, outcome);
+        page.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(*outcome, QStringLiteral("owner gone"), 5000);
+    }
+
     void realLoadReportsStatusAndSessionCookies()
     {
         if (!serverUp)

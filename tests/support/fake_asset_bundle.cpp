@@ -1,8 +1,8 @@
 #include "fake_asset_bundle.h"
 
 #include "core/asset_bundle.h"
+#include "core/async.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QPointer>
 #include <QSet>
@@ -59,10 +59,13 @@ QCoro::Task<QByteArray> FakeAssetBundle::read(QString path)
     if (m_holding) {
         QPointer<FakeAssetBundle> self(this);
         ++m_waiting;
-        co_await qCoro(this, &FakeAssetBundle::released);
+        // Destroying the bundle, or the test's end, ends the hold too.
+        const zq::WaitEnd end = co_await zq::waitForSignal(this, &FakeAssetBundle::released);
         if (!self)
             throw AssetError(path);
         --m_waiting;
+        if (end != zq::WaitEnd::Signalled)
+            throw AssetError(path);
     }
     if (m_missing.contains(path))
         throw AssetError(path);

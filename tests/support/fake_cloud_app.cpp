@@ -1,6 +1,7 @@
 #include "fake_cloud_app.h"
 
 #include "core/async.h"
+#include "fake_hang.h"
 
 #include <stdexcept>
 
@@ -11,7 +12,7 @@ QCoro::Task<void> FakeCloudApp::initializeDefault()
         *eventLog << QStringLiteral("cloud");
     const Mode m = mode;
     if (m == Mode::Hang)
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (delayMs > 0)
         co_await zq::delay(delayMs);
     if (m == Mode::Fail)

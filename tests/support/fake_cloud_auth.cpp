@@ -1,6 +1,7 @@
 #include "fake_cloud_auth.h"
 
 #include "core/async.h"
+#include "fake_hang.h"
 
 #include <stdexcept>
 
@@ -8,7 +9,7 @@ QCoro::Task<std::optional<QString>> FakeCloudAuth::idToken(bool forceRefresh)
 {
     tokenCalls << forceRefresh;
     if (hangToken)
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (tokenDelayMs > 0)
         co_await zq::delay(tokenDelayMs);
     if (failToken)

@@ -1,6 +1,7 @@
 #include "fake_cloud_documents.h"
 
 #include "core/async.h"
+#include "fake_hang.h"
 #include "core/local_clock.h"
 
 namespace {
@@ -42,7 +43,7 @@ QCoro::Task<void> FakeCloudDocuments::pause(bool write)
 {
     const Mode m = mode;
     if (m == Mode::Hang)
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (delayMs > 0)
         co_await zq::delay(delayMs);
     if (m == Mode::Fail)

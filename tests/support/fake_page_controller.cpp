@@ -41,17 +41,13 @@ void FakePageController::setHtml(const QString &, const QUrl &baseUrl)
 
 QCoro::Task<void> FakePageController::stall(int limitMs)
 {
-    if (unresponsive) {
-        co_await zq::delay(limitMs);
+    const bool timesOut = unresponsive || (evaluationDelayMs > 0 && evaluationDelayMs >= limitMs);
+    const int waitMs = timesOut ? limitMs : evaluationDelayMs;
+    // As with a real page, the page going away ends the wait (OwnerGoneError).
+    if (waitMs > 0 || timesOut)
+        co_await zq::delay(waitMs, this);
+    if (timesOut)
         throw TimeoutError();
-    }
-    if (evaluationDelayMs > 0) {
-        if (evaluationDelayMs >= limitMs) {
-            co_await zq::delay(limitMs);
-            throw TimeoutError();
-        }
-        co_await zq::delay(evaluationDelayMs);
-    }
 }
 
 QCoro::Task<QVariant> FakePageController::evaluate(QString script, int limitMs)

@@ -1,6 +1,7 @@
 #include "fake_preferences_store.h"
 
 #include "core/async.h"
+#include "fake_hang.h"
 
 QCoro::Task<bool> FakePreferencesStore::load()
 {
@@ -8,7 +9,7 @@ QCoro::Task<bool> FakePreferencesStore::load()
     if (eventLog)
         *eventLog << QStringLiteral("preferences");
     if (hangLoad)
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (loadDelayMs > 0)
         co_await zq::delay(loadDelayMs);
     if (failLoad)

@@ -1,6 +1,7 @@
 #include "fake_step.h"
 
 #include "core/async.h"
+#include "fake_hang.h"
 #include "platform/cloud_auth.h"
 
 #include <stdexcept>
@@ -8,7 +9,7 @@
 QCoro::Task<void> playFakeStep(FakeStep step, QString what)
 {
     if (step.hang)
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (step.delayMs > 0)
         co_await zq::delay(step.delayMs);
     if (!step.fail)

@@ -1,6 +1,7 @@
 #include "fake_web_view_platform.h"
 
 #include "core/async.h"
+#include "fake_hang.h"
 #include "fake_page_controller.h"
 
 #include <stdexcept>
@@ -11,7 +12,7 @@ QCoro::Task<std::optional<QList<WebCookie>>> FakeCookieView::read(QUrl url)
     if (readDelayMs > 0)
         co_await zq::delay(readDelayMs);
     if (stallingHosts.contains(url.host()))
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (failingHosts.contains(url.host()))
         throw std::runtime_error("cookie store unreachable");
     co_return co_await CookieView::read(url);
@@ -34,7 +35,7 @@ QCoro::Task<void> FakeWebViewPlatform::prepare()
     if (eventLog)
         *eventLog << QStringLiteral("web");
     if (hang)
-        co_await zq::delay(24 * 3600 * 1000);
+        co_await hangUntilTeardown();
     if (delayMs > 0)
         co_await zq::delay(delayMs);
     if (fail)

@@ -1,6 +1,7 @@
 #include "test_environment.h"
 
 #include "core/app_config.h"
+#include "core/async.h"
 #include "core/app_transition.h"
 #include "core/asset_bundle.h"
 #include "core/build_config.h"
@@ -90,4 +91,10 @@ TestEnvironment::TestEnvironment()
     s.clock = clock;
 }
 
-TestEnvironment::~TestEnvironment() { resetProcessState(); }
+TestEnvironment::~TestEnvironment()
+{
+    // Hanging fakes and waits the test left behind end here, while every fake
+    // is still registered, so no coroutine outlives the test.
+    zq::endAllWaits();
+    resetProcessState();
+}

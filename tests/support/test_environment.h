@@ -12,7 +12,8 @@
 #include <memory>
 
 // Fresh fakes in the native-service registry and every process-wide service
-// back at its start values. Create one at the start of each test.
+// back at its start values. Create one at the start of each test. Tearing it
+// down ends every wait still pending (hanging fakes included).
 struct TestEnvironment {
     std::shared_ptr<FakePreferencesStore> preferences = std::make_shared<FakePreferencesStore>();
     std::shared_ptr<FakeCloudApp> cloud = std::make_shared<FakeCloudApp>();

@@ -1,3 +1,4 @@
+#include "core/async.h"
 #include "platform/cookie_view.h"
 
 #include "coro_test.h"
@@ -72,6 +73,33 @@ private slots:
         QTRY_VERIFY(answer.has_value());
         QVERIFY(answer->has_value());
         QCOMPARE((*answer)->size(), 1);
+    }
+
+    void readEndsWithoutAStore_data()
+    {
+        QTest::addColumn<bool>("viewDestroyed");
+        QTest::newRow("own limit: undecided") << false;
+        QTest::newRow("view destroyed: error") << true;
+    }
+    void readEndsWithoutAStore()
+    {
+        QFETCH(bool, viewDestroyed);
+        auto view = std::make_unique<CookieView>();
+        view->setReadLimitMs(viewDestroyed ? 600000 : 20);
+        auto outcome = std::make_shared<QString>();
+        auto read = [](CookieView *v, std::shared_ptr<QString> out) -> QCoro::Task<void> {
+            try {
+                const auto cookies = co_await v->read(QUrl(QStringLiteral("https://a.provider.test/")));
+                *out = cookies ? QStringLiteral("read") : QStringLiteral("undecided");
+            } catch (const OwnerGoneError &) {
+                *out = QStringLiteral("owner gone");
+            }
+        };
+        read(view.get(), outcome);
+        if (viewDestroyed)
+            view.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(*outcome, viewDestroyed ? QStringLiteral("owner gone") : QStringLiteral("undecided"),
+                                  2000);
     }
 
     void followsAddsReplacementsAndRemovals()

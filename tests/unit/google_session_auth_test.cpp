@@ -697,8 +697,13 @@ private slots:
             f.page()->currentUrl = kNotebookPage;
         else if (then == QLatin1String("leaving"))
             emit f.page()->loadStarted(kNotebookPage);
-        QTest::qWait(fastTimings().revealDelayMs * 3);
-        QCOMPARE(f.state()->coverVisible(), covered);
+        if (covered) {
+            QTest::qWait(fastTimings().revealDelayMs * 3);
+            QCOMPARE(f.state()->coverVisible(), true);
+        } else {
+            // A loaded machine may fire the reveal late: wait for it, with a limit.
+            QTRY_COMPARE(f.state()->coverVisible(), false);
+        }
         QTRY_COMPARE(f.screen->card()->cover()->isVisible(), covered);
     }
 

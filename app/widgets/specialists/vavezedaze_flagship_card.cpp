@@ -306,7 +306,7 @@ void VavezedazeFlagshipCard::rebuild()
     actions.onIntro = [this] { openIntroduction(); };
     auto *hero = new VavezedazeHero(std::move(actions), stats, this);
     if (m_hero) {
-        layout()->replaceWidget(m_hero, hero);
+        delete layout()->replaceWidget(m_hero, hero); // the old item is ours to free
         m_hero->deleteLater();
         m_hero->hide();
     } else {

@@ -1,0 +1,52 @@
+#include "host_session.h"
+
+#include "main_window.h"
+#include "native_registration.h"
+#include "termination_signals.h"
+
+#include "app_entry.h"
+
+#include <QApplication>
+#include <QDebug>
+
+HostSession::HostSession()
+{
+    // Before any path is asked for: the data folder is named after these.
+    QCoreApplication::setOrganizationName(QStringLiteral("Zarqelin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zarqelin AI"));
+    registerNativeServices();
+    m_window = std::make_unique<MainWindow>();
+    m_signals = std::make_unique<TerminationSignals>();
+    // Ends the loop like closing the window: exec() returns and the same
+    // teardown follows.
+    QObject::connect(m_signals.get(), &TerminationSignals::received, [](int signalNumber) {
+        qDebug().noquote() << "[Host] Quitting on signal" << signalNumber;
+        QCoreApplication::quit();
+    });
+}
+
+HostSession::~HostSession() { shutdown(); }
+
+void HostSession::start()
+{
+    m_window->show();
+    zarqelinMain(m_window->frame()); // runs on its own
+}
+
+int HostSession::exec()
+{
+    const int code = QApplication::exec();
+    shutdown();
+    return code;
+}
+
+void HostSession::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_window.reset();
+    zarqelinShutdown();
+    // Signals keep quitting quietly until here.
+    m_signals.reset();
+}

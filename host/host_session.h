@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+class MainWindow;
+class TerminationSignals;
+
+// The running program: registers the native services, opens the window and
+// runs start-up; SIGTERM and SIGINT quit the event loop as closing the window
+// does. After the loop, everything is torn down in order while the
+// application object is still alive.
+class HostSession {
+public:
+    HostSession();
+    ~HostSession();
+
+    MainWindow *window() const { return m_window.get(); }
+    // Shows the window and starts the library.
+    void start();
+    // Runs the event loop, then shuts down. Answers the loop's exit code.
+    int exec();
+    // The window first (its pages end their waits), then the library's end.
+    // Runs once; the destructor runs it if nobody did.
+    void shutdown();
+
+private:
+    std::unique_ptr<TerminationSignals> m_signals;
+    std::unique_ptr<MainWindow> m_window;
+    bool m_shutDown = false;
+};
