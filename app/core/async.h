@@ -151,13 +151,11 @@ class Latch : public QObject {
     Q_OBJECT
 public:
     bool fired = false;
-    bool timedOut = false;
-    void fire(bool byTimeout = false)
+    void fire()
     {
         if (fired)
             return;
         fired = true;
-        timedOut = byTimeout;
         emit done();
     }
     // Signalled at once when already fired; otherwise as waitForSignal on done().
@@ -168,7 +166,6 @@ signals:
 };
 
 namespace detail {
-using Latch = ::zq::Latch; // the name used before it became public
 
 template<typename T>
 struct TimeoutState {
