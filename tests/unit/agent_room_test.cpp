@@ -7,6 +7,7 @@
 #include "core/text_keys.h"
 #include "coro_test.h"
 #include "fake_page_controller.h"
+#include "instant_tab_views.h"
 #include "fake_preferences_store.h"
 #include "layout_check.h"
 #include "models/answer_shaping.h"
@@ -54,19 +55,7 @@ struct Fixture {
 
     Fixture()
     {
-        SingleAgentTabWebView::Timings t;
-        t.readinessPollMs = 600000;
-        t.inputRecoveryMs = 600000;
-        t.coverFadeMs = 0;
-        SingleAgentTabWebView::setTimingsForTests(t);
-        SingleAgentTabWebView::Services s;
-        s.fetchAgentUrl = [](QString agentId, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
-            return [](QString id) -> QCoro::Task<QString> {
-                co_return QStringLiteral("https://notebook.provider.test/notebook/") + id;
-            }(agentId);
-        };
-        s.restoreWebSession = [](QString) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return true; }(); };
-        SingleAgentTabWebView::setServicesForTests(s);
+        useInstantTabViews();
         root.resize(900, 700);
         room = new AgentMultiTabRoom(&root);
         room->resize(root.size());

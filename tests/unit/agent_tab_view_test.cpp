@@ -142,6 +142,19 @@ struct Fixture {
             emit page()->loadStarted(QUrl(*tab->notebookUrl));
     }
 
+    // The view with its page on the notebook, past the readiness check;
+    // false when the tab never became ready.
+    bool openReady()
+    {
+        open();
+        if (!page())
+            return false;
+        page()->currentUrl = QUrl(kAddress);
+        env.clock->advance(700);
+        probeAnswers = {"ready"};
+        return QTest::qWaitFor([this] { return tab->sessionReady; });
+    }
+
     FakePageController *page() const { return qobject_cast<FakePageController *>(tab->controller.data()); }
 
     int reportsOf(const QString &code) const
@@ -581,11 +594,7 @@ private slots:
     void aFailedSideLoadLeavesAReadyPage()
     {
         Fixture fx;
-        fx.open();
-        fx.page()->currentUrl = QUrl(kAddress);
-        fx.env.clock->advance(700);
-        fx.probeAnswers = {"ready"};
-        QTRY_VERIFY(fx.tab->sessionReady);
+        QVERIFY(fx.openReady());
         emit fx.page()->loadFailed(PageLoadError{QUrl(QStringLiteral("https://notebook.provider.test/other")), -105,
                                                  QStringLiteral("dns"), QString(), false});
         QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::page);
@@ -597,11 +606,7 @@ private slots:
     void aLostWebProcessReloadsAndPollsAgain()
     {
         Fixture fx;
-        fx.open();
-        fx.page()->currentUrl = QUrl(kAddress);
-        fx.env.clock->advance(700);
-        fx.probeAnswers = {"ready"};
-        QTRY_VERIFY(fx.tab->sessionReady);
+        QVERIFY(fx.openReady());
         fx.tab->chatLimited = true;
         emit fx.page()->renderProcessGone(true, 9);
         QCOMPARE(fx.page()->reloads, 1);
@@ -638,11 +643,7 @@ private slots:
     void switchingTabsPausesAndAStalledReadyPageIsReloadedOnReturn()
     {
         Fixture fx;
-        fx.open();
-        fx.page()->currentUrl = QUrl(kAddress);
-        fx.env.clock->advance(700);
-        fx.probeAnswers = {"ready"};
-        QTRY_VERIFY(fx.tab->sessionReady);
+        QVERIFY(fx.openReady());
 
         fx.view->setActive(false);
         QCOMPARE(fx.page()->evaluated.last(), PageScripts::pauseScript());
@@ -725,11 +726,7 @@ private slots:
     void theDailyLimitNoticeShowsTheResetTimeAsPlainText()
     {
         Fixture fx;
-        fx.open();
-        fx.page()->currentUrl = QUrl(kAddress);
-        fx.env.clock->advance(700);
-        fx.probeAnswers = {"ready"};
-        QTRY_VERIFY(fx.tab->sessionReady);
+        QVERIFY(fx.openReady());
         QJsonObject state{{"limited", true}, {"resetTime", "<i>10:00</i>"}};
         awaitTask(fx.page()->callHandlerFromPage(QStringLiteral("zqChatLimitState"), QJsonArray{state}));
         QVERIFY(fx.tab->chatLimited);

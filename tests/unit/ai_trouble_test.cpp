@@ -1,3 +1,4 @@
+#include "app_stage.h"
 #include "core/app_config.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
@@ -19,25 +20,9 @@
 #include <memory>
 
 namespace {
-struct Stage {
-    TestEnvironment env;
-    std::unique_ptr<ZarqelinApp> app;
-    QWidget *page = nullptr;
-
-    explicit Stage(const QString &language = QStringLiteral("id"))
-    {
-        env.display->reduce = true;
-        AppConfig::localeNotifier().setValue(language);
-        app = std::make_unique<ZarqelinApp>();
-        app->resize(600, 900);
-        app->show();
-        page = new QWidget(app->modalLayer()->parentWidget());
-        page->setGeometry(app->rect());
-        page->stackUnder(app->modalLayer());
-        new QVBoxLayout(page);
-        page->show();
-    }
-    AdaptiveSheet *sheet() const { return app->modalLayer()->top(); }
+// A narrow window whose page stacks what a test adds.
+struct Stage : AppStage {
+    Stage() : AppStage(QStringLiteral("id"), QSize(600, 900)) { new QVBoxLayout(page); }
 };
 } // namespace
 

@@ -123,7 +123,7 @@ void DashboardTilesTest::guidelineSectionParts()
     AppConfig::localeNotifier().setValue(QStringLiteral("en"));
     env.clock->freeze(QDateTime(QDate(2026, 1, 3), QTime(10, 0)));
     AdabOfDayTile tile([] { return guideline(); });
-    QVERIFY(tile.isVisibleTo(nullptr) || !tile.isHidden());
+    QVERIFY(!tile.isHidden());
     QCOMPARE(tile.choice()->displayTitle, QStringLiteral("Judul 4"));
     QCOMPARE(tile.choice()->teaser, QStringLiteral("Paragraf pertama 4."));
     auto *position = tile.findChild<ZQText *>(QStringLiteral("adabPosition"));

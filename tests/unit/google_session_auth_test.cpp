@@ -128,6 +128,17 @@ struct SignInFixture {
 
     void sessionCookie() { env.web->cookieView.addCookie(QStringLiteral("SID"), QStringLiteral("accounts.provider.test")); }
     void noSessionCookie() { env.web->cookieView.clear(); }
+    // "session", "none", or anything else: the cookie store cannot be read.
+    void setCookies(const QString &kind)
+    {
+        if (kind == QLatin1String("session"))
+            sessionCookie();
+        else if (kind == QLatin1String("none"))
+            noSessionCookie();
+        else
+            env.web->cookieView.failingHosts = {QStringLiteral("notebook.provider.test"),
+                                                QStringLiteral("accounts.provider.test")};
+    }
 
     AdaptiveSheet *dialog() const { return app->modalLayer()->top(); }
     template<typename T = QWidget>
@@ -168,8 +179,6 @@ class GoogleSessionAuthTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { GoogleSessionAuthState::setTimingsForTests(GoogleSessionAuthTimings()); }
-
     void startsCoveredAtTheDirectSignInAddress_data()
     {
         QTest::addColumn<bool>("room");
@@ -284,13 +293,7 @@ private slots:
         QFETCH(bool, reloadsSignIn);
         QFETCH(bool, recovery);
         SignInFixture f(GoogleConnectionPurpose::appEntry);
-        if (cookies == QLatin1String("session"))
-            f.sessionCookie();
-        else if (cookies == QLatin1String("none"))
-            f.noSessionCookie();
-        else
-            f.env.web->cookieView.failingHosts = {QStringLiteral("notebook.provider.test"),
-                                                  QStringLiteral("accounts.provider.test")};
+        f.setCookies(cookies);
         QPointer<FakePageController> controller = f.page();
         f.arrive(page);
         QTRY_VERIFY(!f.state()->checkInFlight());
@@ -442,13 +445,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, expect);
         SignInFixture f(GoogleConnectionPurpose::aiRoom, kAppEmail);
-        if (cookies == QLatin1String("session"))
-            f.sessionCookie();
-        else if (cookies == QLatin1String("none"))
-            f.noSessionCookie();
-        else
-            f.env.web->cookieView.failingHosts = {QStringLiteral("notebook.provider.test"),
-                                                  QStringLiteral("accounts.provider.test")};
+        f.setCookies(cookies);
         QPointer<FakePageController> controller = f.page();
         f.arrive(kNotebookPage);
         QTRY_VERIFY(f.emailReads >= GoogleSessionAuthState::kAccountAttempts);

@@ -6,6 +6,7 @@
 #include "core/design/zq_navigation.h"
 #include "coro_test.h"
 #include "fake_page_controller.h"
+#include "instant_tab_views.h"
 #include "layout_check.h"
 #include "screens/bookmark_screen.h"
 #include "screens/dashboard_screen.h"
@@ -39,19 +40,7 @@ struct Shell {
     {
         AppConfig::localeNotifier().setValue(QStringLiteral("id"));
         Navigator::setTransitionMsForTests(1);
-        SingleAgentTabWebView::Timings t;
-        t.readinessPollMs = 600000;
-        t.inputRecoveryMs = 600000;
-        t.coverFadeMs = 0;
-        SingleAgentTabWebView::setTimingsForTests(t);
-        SingleAgentTabWebView::Services s;
-        s.fetchAgentUrl = [](QString agentId, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
-            return [](QString id) -> QCoro::Task<QString> {
-                co_return QStringLiteral("https://notebook.provider.test/notebook/") + id;
-            }(agentId);
-        };
-        s.restoreWebSession = [](QString) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return true; }(); };
-        SingleAgentTabWebView::setServicesForTests(s);
+        useInstantTabViews();
         awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana@mail.test")));
         app = std::make_unique<ZarqelinApp>();
         app->resize(width, 800);

@@ -1,7 +1,5 @@
 #include "coro_test.h"
 #include "fake_page_controller.h"
-#include "platform/clock.h"
-#include "platform/native_services.h"
 #include "test_environment.h"
 #include "test_hosts.h"
 #include "widgets/room/page_bridge.h"
@@ -13,18 +11,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-
-// A monotonic clock that moves only by hand: the repeat window is checked to
-// the millisecond, and real time (slow under the sanitizers) must not count.
-class StoppedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_ms); }
-    qint64 elapsedMs() const override { return m_ms; }
-    void advance(qint64 ms) { m_ms += ms; }
-
-private:
-    qint64 m_ms = 1000000;
-};
 
 // The application's side of the page bridge with a recording page, and the
 // scripts it builds.
@@ -120,8 +106,9 @@ private slots:
         PageBridge bridge(&page);
         bridge.attach();
         QSignalSpy copied(&bridge, &PageBridge::answerCopied);
-        auto clock = std::make_shared<StoppedClock>();
-        NativeServices::instance().clock = clock;
+        // The window is checked to the millisecond: real time (slow under the
+        // sanitizers) must not move the clock.
+        env->clock->holdElapsed();
         auto copy = [&](const QJsonValue &v) {
             return awaitTask(page.callHandlerFromPage(QStringLiteral("zqCopiedAnswer"), QJsonArray{v}));
         };
@@ -129,10 +116,10 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Jawaban"));
         QCOMPARE(copy(QStringLiteral("Jawaban")), QJsonValue(true));
         QCOMPARE(copied.size(), 1);
-        clock->advance(PageBridge::kCopyRepeatMs - 1);
+        env->clock->advance(PageBridge::kCopyRepeatMs - 1);
         QCOMPARE(copy(QStringLiteral("Jawaban")), QJsonValue(true));
         QCOMPARE(copied.size(), 1);
-        clock->advance(1);
+        env->clock->advance(1);
         QCOMPARE(copy(QStringLiteral("Jawaban")), QJsonValue(true));
         QCOMPARE(copied.size(), 2);
         QCOMPARE(copy(QString(PageBridge::kCopyLimit + 1, QLatin1Char('x'))), QJsonValue(false));

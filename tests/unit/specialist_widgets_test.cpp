@@ -1,3 +1,4 @@
+#include "app_stage.h"
 #include "core/app_config.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
@@ -37,24 +38,9 @@ AgentModel builtIn(const QString &id, const QString &status = QStringLiteral("ac
     return {};
 }
 
-// A themed root view in a language, holding widgets and the modal layer.
-struct Stage {
-    TestEnvironment env;
-    std::unique_ptr<ZarqelinApp> app;
-    QWidget *page = nullptr;
-
-    explicit Stage(const QString &language = QStringLiteral("id"))
-    {
-        env.display->reduce = true;
-        AppConfig::localeNotifier().setValue(language);
-        app = std::make_unique<ZarqelinApp>();
-        app->resize(920, 1000);
-        app->show();
-        page = new QWidget(app->modalLayer()->parentWidget());
-        page->setGeometry(app->rect());
-        page->stackUnder(app->modalLayer());
-        page->show();
-    }
+// The shared stage, wide, with helpers for the cards and sheets tested here.
+struct Stage : AppStage {
+    explicit Stage(const QString &language = QStringLiteral("id")) : AppStage(language, QSize(920, 1000)) {}
     template<typename W>
     W *place(W *widget, QSize size = {400, 300})
     {
@@ -64,7 +50,6 @@ struct Stage {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return widget;
     }
-    AdaptiveSheet *sheet() const { return app->modalLayer()->top(); }
     VavezedazeAiPicker *picker() const { return sheet() ? sheet()->findChild<VavezedazeAiPicker *>() : nullptr; }
     QString comingSoonTitle() const
     {
