@@ -23,7 +23,7 @@
 #include "widgets/native_theme.h"
 #include "widgets/notes/bookmark_cards.h"
 #include "widgets/notes/note_card_list.h"
-#include "widgets/notes/note_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/notes/note_list_model.h"
 #include "widgets/zq_chip.h"
 
@@ -85,9 +85,9 @@ BookmarkScreen::BookmarkScreen(QWidget *parent)
     bar->setSpacing(4);
     m_title = new ZQText(QString(), [this] { return NativeType::title(AppTheme::isDarkAt(this), 26); }, column);
     m_title->setMaxLines(1);
-    m_add = new NoteIconButton(QStringLiteral("add"), QString(), column);
+    m_add = new RoundIconButton(QStringLiteral("add"), QString(), column);
     m_add->setObjectName(QStringLiteral("addNote"));
-    m_searchToggle = new NoteIconButton(QStringLiteral("search_rounded"), QString(), column);
+    m_searchToggle = new RoundIconButton(QStringLiteral("search_rounded"), QString(), column);
     m_searchToggle->setObjectName(QStringLiteral("searchToggle"));
     bar->addWidget(m_title, 1);
     bar->addWidget(m_add);
@@ -393,10 +393,8 @@ void BookmarkScreen::applyFilter()
 void BookmarkScreen::applyTexts()
 {
     m_title->setText(Loc::tr(QStringLiteral("savedCollection")));
-    m_add->setToolTip(Loc::tr(QStringLiteral("addNote")));
-    m_add->setAccessibleName(m_add->toolTip());
-    m_searchToggle->setToolTip(Loc::tr(m_searchOpen ? QStringLiteral("closeSearch") : QStringLiteral("searchSavedTooltip")));
-    m_searchToggle->setAccessibleName(m_searchToggle->toolTip());
+    m_add->setTooltipText(Loc::tr(QStringLiteral("addNote")));
+    m_searchToggle->setTooltipText(Loc::tr(m_searchOpen ? QStringLiteral("closeSearch") : QStringLiteral("searchSavedTooltip")));
     m_search->setHint(Loc::tr(QStringLiteral("searchSavedHint")));
     m_count->setText(Loc::tr(QStringLiteral("savedNotesCount"), {QString::number(m_model->shownCount())}));
     const bool none = m_model->notes().isEmpty();

@@ -9,7 +9,7 @@
 
 class NativeLoading;
 class NoteCardList;
-class NoteIconButton;
+class RoundIconButton;
 class NoteListModel;
 class QHBoxLayout;
 class QScrollArea;
@@ -85,8 +85,8 @@ private:
     quint64 m_loadGeneration = 0;
 
     ZQText *m_title = nullptr;
-    NoteIconButton *m_add = nullptr;
-    NoteIconButton *m_searchToggle = nullptr;
+    RoundIconButton *m_add = nullptr;
+    RoundIconButton *m_searchToggle = nullptr;
     ZQTextField *m_search = nullptr;
     ZQText *m_count = nullptr;
     QScrollArea *m_chipScroll = nullptr;

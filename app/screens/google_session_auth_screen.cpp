@@ -10,7 +10,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_snack_bar.h"
-#include "widgets/google_auth/auth_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/google_auth/google_auth_account_banner.h"
 #include "widgets/google_auth/google_auth_app_bar.h"
 #include "widgets/google_auth/google_auth_card.h"
@@ -69,7 +69,7 @@ GoogleSessionAuthScreen::GoogleSessionAuthScreen(GoogleConnectionPurpose purpose
     connect(m_appBar->reloadButton(), &QAbstractButton::clicked, this, [this] { m_state->retryVerification(); });
     if (ZQButton *next = m_appBar->continueButton())
         connect(next, &QAbstractButton::clicked, this, [this] { m_state->handleManualContinue(); });
-    if (AuthIconButton *close = m_appBar->closeButton())
+    if (RoundIconButton *close = m_appBar->closeButton())
         connect(close, &QAbstractButton::clicked, this, [this] { m_state->confirmCancelConnection(); });
     connect(m_card->recoveryPanel(), &GoogleAuthRecoveryPanel::retryRequested, this,
             [this] { m_state->retryVerification(); });

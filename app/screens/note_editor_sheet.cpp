@@ -20,7 +20,7 @@
 #include "widgets/app_snack_bar.h"
 #include "widgets/haptics.h"
 #include "widgets/native_theme.h"
-#include "widgets/notes/note_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/zq_chip.h"
 
@@ -156,7 +156,7 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     auto *header = new QHBoxLayout;
     header->setContentsMargins(12, 12, 16, 8);
     header->setSpacing(8);
-    m_back = new NoteIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
+    m_back = new RoundIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
     m_back->setObjectName(QStringLiteral("back"));
     m_heading = new ZQText(QString(), [this] { return NativeFonts::outfit(ZQColors::ink(AppTheme::isDarkAt(this)), 18, 600); }, this);
     m_heading->setMaxLines(1);
@@ -292,7 +292,7 @@ void NoteEditorSheet::setAutoSaveMsForTests(int ms) { g_autoSaveMs = ms > 0 ? ms
 void NoteEditorSheet::buildToolbar(QWidget *parent, QHBoxLayout *row)
 {
     for (const ToolAction &action : kFormats) {
-        auto *button = new NoteIconButton(QString::fromLatin1(action.icon), QString(), parent);
+        auto *button = new RoundIconButton(QString::fromLatin1(action.icon), QString(), parent);
         const QString prefix = QString::fromUtf8(action.prefix);
         const QString suffix = QString::fromUtf8(action.suffix);
         const QString placeholder = QString::fromUtf8(action.placeholder);
@@ -302,9 +302,9 @@ void NoteEditorSheet::buildToolbar(QWidget *parent, QHBoxLayout *row)
         row->addWidget(button);
         m_tools << button;
     }
-    auto *ltr = new NoteIconButton(QStringLiteral("format_textdirection_l_to_r_rounded"),
+    auto *ltr = new RoundIconButton(QStringLiteral("format_textdirection_l_to_r_rounded"),
                                    QStringLiteral("Orientasi Kiri ke Kanan (LTR)"), parent);
-    auto *rtl = new NoteIconButton(QStringLiteral("format_textdirection_r_to_l_rounded"),
+    auto *rtl = new RoundIconButton(QStringLiteral("format_textdirection_r_to_l_rounded"),
                                    QStringLiteral("Orientasi Kanan ke Kiri / Arab (RTL)"), parent);
     connect(ltr, &QAbstractButton::clicked, this, [this] { applyDirection(Qt::LeftToRight); });
     connect(rtl, &QAbstractButton::clicked, this, [this] { applyDirection(Qt::RightToLeft); });
@@ -316,21 +316,19 @@ void NoteEditorSheet::buildToolbar(QWidget *parent, QHBoxLayout *row)
 
 void NoteEditorSheet::applyTexts()
 {
-    m_back->setToolTip(NativeCopy::text(QStringLiteral("back")));
-    m_back->setAccessibleName(m_back->toolTip());
+    m_back->setTooltipText(NativeCopy::text(QStringLiteral("back")));
     m_heading->setText(Loc::text(m_item ? QStringLiteral("Edit catatan") : QStringLiteral("Catatan baru")));
     m_writeChip->setText(Loc::text(QStringLiteral("Tulis")));
     m_previewChip->setText(Loc::text(QStringLiteral("Pratinjau")));
     m_title->setPlaceholderText(Loc::text(QStringLiteral("Judul catatan")));
     m_body->setPlaceholderText(Loc::text(QStringLiteral("Tulis catatan atau tempel ibarah di sini\u2026")));
-    for (NoteIconButton *button : std::as_const(m_tools)) {
+    for (RoundIconButton *button : std::as_const(m_tools)) {
         const QVariant source = button->property("tooltipSource");
         if (!source.isValid())
             continue;
         const QString text = source.toString().isEmpty() ? NativeCopy::text(QStringLiteral("arabicQuote"))
                                                          : Loc::text(source.toString());
-        button->setToolTip(text);
-        button->setAccessibleName(text);
+        button->setTooltipText(text);
     }
 }
 

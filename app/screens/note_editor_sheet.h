@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class NoteIconButton;
+class RoundIconButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
@@ -49,8 +49,8 @@ public:
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *bodyField() const { return m_body; }
     ZQButton *saveButton() const { return m_save; }
-    NoteIconButton *backButton() const { return m_back; }
-    QList<NoteIconButton *> toolbarButtons() const { return m_tools; }
+    RoundIconButton *backButton() const { return m_back; }
+    QList<RoundIconButton *> toolbarButtons() const { return m_tools; }
     Qt::LayoutDirection bodyDirection() const { return m_bodyDirection; }
     bool isPreview() const { return m_preview; }
     bool isDirty() const { return m_dirty; }
@@ -114,7 +114,7 @@ private:
     quint64 m_editGeneration = 0;
     QTimer m_autoSaveTimer;
 
-    NoteIconButton *m_back = nullptr;
+    RoundIconButton *m_back = nullptr;
     ZQText *m_heading = nullptr;
     ZQButton *m_save = nullptr;
     ZQChip *m_writeChip = nullptr;
@@ -122,7 +122,7 @@ private:
     ZQText *m_status = nullptr;
     QWidget *m_toolbar = nullptr;
     QWidget *m_toolbarRule = nullptr;
-    QList<NoteIconButton *> m_tools;
+    QList<RoundIconButton *> m_tools;
     QStackedWidget *m_pages = nullptr;
     QLineEdit *m_title = nullptr;
     QPlainTextEdit *m_body = nullptr;

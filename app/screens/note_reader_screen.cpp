@@ -15,7 +15,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/notes/bookmark_cards.h"
-#include "widgets/notes/note_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/zq_popup_menu_item.h"
 
@@ -73,14 +73,14 @@ NoteReaderScreen::NoteReaderScreen(BookmarkModel note, QWidget *parent) : QWidge
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 8);
     bar->setSpacing(4);
-    m_back = new NoteIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
+    m_back = new RoundIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
     m_back->setObjectName(QStringLiteral("back"));
     m_pageTitle = new ZQText(QString(), [this] { return NativeFonts::outfit(ZQColors::ink(AppTheme::isDarkAt(this)), 18, 600); }, this);
     m_dark = AppTheme::isDarkAt(this);
     m_pageTitle->setMaxLines(1);
-    m_copy = new NoteIconButton(QStringLiteral("content_copy_rounded"), QString(), this);
+    m_copy = new RoundIconButton(QStringLiteral("content_copy_rounded"), QString(), this);
     m_copy->setObjectName(QStringLiteral("copy"));
-    m_menu = new NoteIconButton(QStringLiteral("more_vert_rounded"), QString(), this);
+    m_menu = new RoundIconButton(QStringLiteral("more_vert_rounded"), QString(), this);
     m_menu->setObjectName(QStringLiteral("menu"));
     bar->addWidget(m_back);
     bar->addSpacing(4);
@@ -145,8 +145,7 @@ void NoteReaderScreen::applyTexts()
 {
     m_pageTitle->setText(Loc::tr(QStringLiteral("savedCollection")));
     m_back->setToolTip(Loc::tr(QStringLiteral("back")));
-    m_copy->setToolTip(Loc::tr(QStringLiteral("copyContentTooltip")));
-    m_copy->setAccessibleName(m_copy->toolTip());
+    m_copy->setTooltipText(Loc::tr(QStringLiteral("copyContentTooltip")));
     m_menu->setToolTip(Loc::tr(QStringLiteral("editNote")) + QStringLiteral(" / ") + Loc::tr(QStringLiteral("deleteNote")));
 }
 

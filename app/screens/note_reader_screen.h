@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-class NoteIconButton;
+class RoundIconButton;
 class QScrollArea;
 class QVBoxLayout;
 class ScholarlyAnswer;
@@ -40,7 +40,7 @@ public:
     ZQText *assistantView() const { return m_assistant; }
     ScholarlyAnswer *bodyView() const { return m_body; }
     QList<ZQText *> citationViews() const { return m_citations; }
-    NoteIconButton *menuButton() const { return m_menu; }
+    RoundIconButton *menuButton() const { return m_menu; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -54,9 +54,9 @@ private:
 
     BookmarkModel m_item;
     bool m_dark = false;
-    NoteIconButton *m_back = nullptr;
-    NoteIconButton *m_copy = nullptr;
-    NoteIconButton *m_menu = nullptr;
+    RoundIconButton *m_back = nullptr;
+    RoundIconButton *m_copy = nullptr;
+    RoundIconButton *m_menu = nullptr;
     ZQText *m_pageTitle = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_content = nullptr;

@@ -14,7 +14,7 @@
 #include "widgets/catalog/book_reading_rows.h"
 #include "widgets/catalog/catalog_app_bar.h"
 #include "widgets/catalog/catalog_empty_state.h"
-#include "widgets/catalog/catalog_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/catalog/catalog_style.h"
 #include "widgets/catalog/library_book_texts.h"
 #include "widgets/zq_chip.h"
@@ -96,9 +96,9 @@ ZarqelinBookLibraryPage::ZarqelinBookLibraryPage(QList<ZarqelinBook> books, QStr
     m_sortButton->setToolTip(QStringLiteral("ترتيب"));
     connect(m_sortButton, &QAbstractButton::clicked, this, &ZarqelinBookLibraryPage::openSortMenu);
     tools->addWidget(m_sortButton);
-    m_cardView = new CatalogIconButton(QStringLiteral("grid_view_outlined"), QStringLiteral("عرض البطاقات"), m_header);
-    m_compactView = new CatalogIconButton(QStringLiteral("view_agenda_outlined"), QStringLiteral("قائمة مختصرة"), m_header);
-    for (CatalogIconButton *b : {m_cardView, m_compactView}) {
+    m_cardView = new RoundIconButton(QStringLiteral("grid_view_outlined"), QStringLiteral("عرض البطاقات"), m_header);
+    m_compactView = new RoundIconButton(QStringLiteral("view_agenda_outlined"), QStringLiteral("قائمة مختصرة"), m_header);
+    for (RoundIconButton *b : {m_cardView, m_compactView}) {
         b->setCheckable(true);
         tools->addWidget(b);
     }

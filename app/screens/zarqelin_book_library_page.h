@@ -12,7 +12,7 @@
 
 class BookCardList;
 class CatalogAppBar;
-class CatalogIconButton;
+class RoundIconButton;
 class QStackedWidget;
 class ZQButton;
 class ZQPopupMenu;
@@ -65,8 +65,8 @@ public:
     BookCardList *list() const { return m_list; }
     ZQText *countLabel() const { return m_count; }
     ZQButton *sortButton() const { return m_sortButton; }
-    CatalogIconButton *cardViewButton() const { return m_cardView; }
-    CatalogIconButton *compactViewButton() const { return m_compactView; }
+    RoundIconButton *cardViewButton() const { return m_cardView; }
+    RoundIconButton *compactViewButton() const { return m_compactView; }
     QList<ZQChip *> filterChips() const { return m_chips; }
     bool showsEmptyState() const;
 
@@ -97,8 +97,8 @@ private:
     QList<ZQChip *> m_chips;
     ZQText *m_count = nullptr;
     ZQButton *m_sortButton = nullptr;
-    CatalogIconButton *m_cardView = nullptr;
-    CatalogIconButton *m_compactView = nullptr;
+    RoundIconButton *m_cardView = nullptr;
+    RoundIconButton *m_compactView = nullptr;
     QStackedWidget *m_body = nullptr;
     BookCardList *m_list = nullptr;
     QWidget *m_empty = nullptr;

@@ -16,7 +16,7 @@
 #include "services/bookmark_service.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
-#include "widgets/google_auth/auth_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/page_bridge.h"
 #include "widgets/room/page_scripts.h"
@@ -196,7 +196,7 @@ private slots:
         Fixture fx;
         fx.open(2);
         PageController *first = AgentSessionManager::instance().tabs().at(0)->controller.data();
-        fx.room->findChild<AuthIconButton *>(QStringLiteral("roomBack"))->click();
+        fx.room->findChild<RoundIconButton *>(QStringLiteral("roomBack"))->click();
         QVERIFY(!AgentSessionManager::instance().roomOpen());
         QCOMPARE(AgentSessionManager::instance().tabs().size(), 2);
         AgentSessionManager::instance().openAgent(AgentModel::defaultAgents().at(0));
@@ -525,7 +525,7 @@ private slots:
         Fixture fx;
         AppConfig::localeNotifier().setValue(lang);
         fx.open(2);
-        QCOMPARE(fx.room->findChild<AuthIconButton *>(QStringLiteral("roomBack"))->toolTip(), back);
+        QCOMPARE(fx.room->findChild<RoundIconButton *>(QStringLiteral("roomBack"))->toolTip(), back);
         QCOMPARE(fx.stripButtons(QStringLiteral("closeTab")).at(0)->accessibleName(),
                  closeTab + AgentSessionManager::instance().tabs().at(0)->agent.title());
         fx.room->openStudyOptions();

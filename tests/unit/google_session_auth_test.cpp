@@ -14,7 +14,7 @@
 #include "test_hosts.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
-#include "widgets/google_auth/auth_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/google_auth/google_auth_account_banner.h"
 #include "widgets/google_auth/google_auth_app_bar.h"
 #include "widgets/google_auth/google_auth_card.h"

@@ -11,7 +11,7 @@
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
 #include "test_environment.h"
-#include "widgets/notes/note_icon_button.h"
+#include "widgets/round_icon_button.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -18,7 +18,7 @@
 #include "test_environment.h"
 #include "widgets/catalog/book_card_list.h"
 #include "widgets/catalog/catalog_app_bar.h"
-#include "widgets/catalog/catalog_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/zq_chip.h"
 #include "widgets/catalog/library_book_index.h"
 #include "widgets/catalog/library_book_texts.h"

@@ -2,7 +2,7 @@
 
 #include "core/arabic_catalog.h"
 #include "core/navigator.h"
-#include "widgets/catalog/catalog_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/catalog/catalog_style.h"
 #include "widgets/zq_title_spacing.h"
 
@@ -17,7 +17,7 @@ CatalogAppBar::CatalogAppBar(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(8, 8, 12, 8);
     row->setSpacing(0);
 
-    m_back = new CatalogIconButton(QStringLiteral("arrow_back_rounded"), QStringLiteral("رجوع"), this);
+    m_back = new RoundIconButton(QStringLiteral("arrow_back_rounded"), QStringLiteral("رجوع"), this);
     m_back->hide();
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this); navigator && navigator->canPop())

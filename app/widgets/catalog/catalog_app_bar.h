@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class CatalogIconButton;
+class RoundIconButton;
 class QHBoxLayout;
 
 // The top bar of a catalogue page: a back button while the page can go back,
@@ -19,7 +19,7 @@ public:
 
     ZQText *title() const { return m_title; }
     ZQText *subtitle() const { return m_subtitle; }
-    CatalogIconButton *backButton() const { return m_back; }
+    RoundIconButton *backButton() const { return m_back; }
     void setTitle(const QString &text, ZQText::StyleFn style);
     // Hidden when empty.
     void setSubtitle(const QString &text);
@@ -31,7 +31,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    CatalogIconButton *m_back;
+    RoundIconButton *m_back;
     QWidget *m_spacer;
     ZQText *m_title;
     ZQText *m_subtitle;

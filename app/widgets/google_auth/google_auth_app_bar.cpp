@@ -4,7 +4,7 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
 #include "core/loc.h"
-#include "widgets/google_auth/auth_icon_button.h"
+#include "widgets/round_icon_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -19,7 +19,7 @@ GoogleAuthAppBar::GoogleAuthAppBar(GoogleConnectionPurpose purpose, QWidget *par
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
 
-    m_back = new AuthIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
+    m_back = new RoundIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
     m_back->setObjectName(QStringLiteral("back"));
     row->addWidget(m_back);
     row->addSpacing(8);
@@ -33,17 +33,17 @@ GoogleAuthAppBar::GoogleAuthAppBar(GoogleConnectionPurpose purpose, QWidget *par
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
 
-    m_help = new AuthIconButton(QStringLiteral("help_outline"), QString(), this);
+    m_help = new RoundIconButton(QStringLiteral("help_outline"), QString(), this);
     m_help->setObjectName(QStringLiteral("help"));
     row->addWidget(m_help);
-    m_reload = new AuthIconButton(QStringLiteral("refresh_rounded"), QString(), this);
+    m_reload = new RoundIconButton(QStringLiteral("refresh_rounded"), QString(), this);
     m_reload->setObjectName(QStringLiteral("reload"));
     row->addWidget(m_reload);
     if (purpose == GoogleConnectionPurpose::aiRoom) {
         m_continue = new ZQButton(ZQButton::Variant::Text, QString(), QString(), this);
         m_continue->setObjectName(QStringLiteral("continue"));
         row->addWidget(m_continue);
-        m_close = new AuthIconButton(QStringLiteral("close_rounded"), QString(), this);
+        m_close = new RoundIconButton(QStringLiteral("close_rounded"), QString(), this);
         m_close->setObjectName(QStringLiteral("close"));
         row->addWidget(m_close);
     }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AuthIconButton;
+class RoundIconButton;
 class ZQButton;
 class ZQText;
 
@@ -20,11 +20,11 @@ public:
     // The help button's tooltip, chosen by language.
     static QString helpTooltip();
 
-    AuthIconButton *backButton() const { return m_back; }
-    AuthIconButton *helpButton() const { return m_help; }
-    AuthIconButton *reloadButton() const { return m_reload; }
+    RoundIconButton *backButton() const { return m_back; }
+    RoundIconButton *helpButton() const { return m_help; }
+    RoundIconButton *reloadButton() const { return m_reload; }
     ZQButton *continueButton() const { return m_continue; }   // null for the app entry
-    AuthIconButton *closeButton() const { return m_close; }   // null for the app entry
+    RoundIconButton *closeButton() const { return m_close; }   // null for the app entry
     ZQText *title() const { return m_title; }
 
     void applyTexts();
@@ -35,12 +35,12 @@ protected:
 
 private:
     GoogleConnectionPurpose m_purpose;
-    AuthIconButton *m_back = nullptr;
+    RoundIconButton *m_back = nullptr;
     ZQText *m_title = nullptr;
-    AuthIconButton *m_help = nullptr;
-    AuthIconButton *m_reload = nullptr;
+    RoundIconButton *m_help = nullptr;
+    RoundIconButton *m_reload = nullptr;
     ZQButton *m_continue = nullptr;
-    AuthIconButton *m_close = nullptr;
+    RoundIconButton *m_close = nullptr;
 };
 
 // The load progress under the app bar: a line 2 high, an empty strip of the

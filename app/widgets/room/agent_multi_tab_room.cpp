@@ -20,7 +20,7 @@
 #include "services/bookmark_service.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_snack_bar.h"
-#include "widgets/google_auth/auth_icon_button.h"
+#include "widgets/round_icon_button.h"
 #include "widgets/haptics.h"
 #include "widgets/room/page_bridge.h"
 #include "widgets/room/page_scripts.h"
@@ -202,7 +202,7 @@ AgentMultiTabRoom::AgentMultiTabRoom(QWidget *parent) : QWidget(parent)
     auto *bar = new QHBoxLayout(barRowHost);
     bar->setContentsMargins(8, 0, 8, 0);
     bar->setSpacing(4);
-    m_back = new AuthIconButton(QStringLiteral("arrow_back_rounded"), Loc::tr(TextKeys::backToHomeTooltip), barRowHost);
+    m_back = new RoundIconButton(QStringLiteral("arrow_back_rounded"), Loc::tr(TextKeys::backToHomeTooltip), barRowHost);
     m_back->setObjectName(QStringLiteral("roomBack"));
     m_title = new ZQText(QString(), [] { return ZQTypography::bodyMedium().withSize(16).withWeight(700); }, barRowHost);
     m_title->setObjectName(QStringLiteral("roomTitle"));
@@ -210,9 +210,9 @@ AgentMultiTabRoom::AgentMultiTabRoom(QWidget *parent) : QWidget(parent)
     m_title->setMaxLines(1);
     m_title->setMinimumWidth(40);
     m_title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    m_references = new AuthIconButton(QStringLiteral("menu_book_outlined"), AppCopy::referenceBooks(), barRowHost);
+    m_references = new RoundIconButton(QStringLiteral("menu_book_outlined"), AppCopy::referenceBooks(), barRowHost);
     m_references->setObjectName(QStringLiteral("roomReferences"));
-    m_options = new AuthIconButton(QStringLiteral("more_vert_rounded"), AppCopy::studyOptions(), barRowHost);
+    m_options = new RoundIconButton(QStringLiteral("more_vert_rounded"), AppCopy::studyOptions(), barRowHost);
     m_options->setObjectName(QStringLiteral("roomStudyOptions"));
     bar->addWidget(m_back);
     bar->addSpacing(4);

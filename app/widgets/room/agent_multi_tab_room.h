@@ -17,7 +17,7 @@ class QStackedWidget;
 class SingleAgentTabWebView;
 class ZQPopupMenu;
 class ZQText;
-class AuthIconButton;
+class RoundIconButton;
 
 // The assistant room: an app bar with the active assistant's title, back,
 // references and the study-options menu; a tab strip once two tabs are open;
@@ -84,9 +84,9 @@ private:
 
     QWidget *m_content = nullptr;
     QWidget *m_appBar = nullptr;
-    AuthIconButton *m_back = nullptr;
-    AuthIconButton *m_references = nullptr;
-    AuthIconButton *m_options = nullptr;
+    RoundIconButton *m_back = nullptr;
+    RoundIconButton *m_references = nullptr;
+    RoundIconButton *m_options = nullptr;
     ZQText *m_title = nullptr;
     QScrollArea *m_stripArea = nullptr;
     QWidget *m_strip = nullptr;
