@@ -604,12 +604,12 @@ bool SingleAgentTabWebView::eventFilter(QObject *watched, QEvent *event)
         layoutBody();
     if (watched == m_body && event->type() == QEvent::Paint) {
         QPainter p(m_body);
-        p.fillRect(m_body->rect(), isDark() ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6));
+        p.fillRect(m_body->rect(), ZQColors::page(isDark()));
         return true;
     }
     if (watched == m_cover && event->type() == QEvent::Paint) {
         QPainter p(m_cover);
-        p.fillRect(m_cover->rect(), isDark() ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6));
+        p.fillRect(m_cover->rect(), ZQColors::page(isDark()));
         return true;
     }
     if (watched == m_menuLayer && event->type() == QEvent::MouseButtonPress) {
@@ -661,7 +661,7 @@ void SingleAgentTabWebView::resizeEvent(QResizeEvent *event)
 void SingleAgentTabWebView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), isDark() ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6));
+    p.fillRect(rect(), ZQColors::page(isDark()));
 }
 
 void SingleAgentTabWebView::changeEvent(QEvent *event)
