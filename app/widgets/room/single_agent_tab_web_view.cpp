@@ -1628,17 +1628,10 @@ void SingleAgentTabWebView::onBackgroundUrlRefresh(int fetch, QString address)
     if (pinned == t.notebookUrl.value_or(QString()) || !t.messages.isEmpty() || t.isGenerating)
         return; // a conversation in the page is never interrupted
     const bool failing = t.errorMessage.has_value() || t.permissionError || t.timeout;
-    if (t.sessionReady && failing) {
-        t.notebookUrl = pinned;
+    t.notebookUrl = pinned;
+    if (t.sessionReady && failing)
         return;
-    }
-    if (failing) {
-        t.notebookUrl = pinned;
-    } else {
-        t.notebookUrl = pinned;
-        t.errorMessage.reset();
-        t.permissionError = false;
-        t.timeout = false;
+    if (!failing) {
         t.isLoading = true;
         t.sessionReady = false;
         rebuild();
