@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/native_services.h"
+#include "services/agent_session_tab.h"
 #include "services/notebook_navigation.h"
 #include "widgets/room/page_scripts.h"
 
@@ -46,11 +47,8 @@ QStringList PageBridge::handlerNames()
             QString::fromLatin1(kAnswerChunk),  QString::fromLatin1(kStopRequested),  QString::fromLatin1(kDismissMenu)};
 }
 
-QStringList PageBridge::releaseOrder()
-{
-    return {QString::fromLatin1(kCopiedAnswer), QString::fromLatin1(kAnswerState),  QString::fromLatin1(kAnswerChunk),
-            QString::fromLatin1(kDismissMenu),  QString::fromLatin1(kStopRequested), QString::fromLatin1(kChatLimitState)};
-}
+// The session tab removes the same handlers when it lets its page go.
+QStringList PageBridge::releaseOrder() { return AgentSessionTab::pageHandlerNames(); }
 
 void PageBridge::removeHandlers(PageController *controller)
 {

@@ -2,6 +2,7 @@
 
 #include "core/build_config.h"
 #include "core/loc.h"
+#include "services/agent_session_manager.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -153,25 +154,12 @@ QString PageScripts::buildFontScaleEvalScript(double scale)
         .arg(guard(), n, resource(QStringLiteral("page_font_scale.js")));
 }
 
-QString PageScripts::jsString(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
+// The session manager sends these to its tabs' pages too: one text each.
+QString PageScripts::jsString(const QString &text) { return AgentSessionManager::jsString(text); }
 
-QString PageScripts::pauseScript()
-{
-    return QStringLiteral("window.zqSetBackgroundPaused && window.zqSetBackgroundPaused(true);");
-}
+QString PageScripts::pauseScript() { return QString::fromLatin1(AgentSessionManager::kPauseScript); }
 
-QString PageScripts::resumeScript()
-{
-    return QStringLiteral("window.zqSetBackgroundPaused && window.zqSetBackgroundPaused(false); "
-                          "window.zqNotebook && window.zqNotebook.clean && window.zqNotebook.clean(); "
-                          "window.zqSkinApply && window.zqSkinApply();");
-}
+QString PageScripts::resumeScript() { return QString::fromLatin1(AgentSessionManager::kResumeScript); }
 
 QString PageScripts::activateScript()
 {
@@ -185,12 +173,7 @@ QString PageScripts::unpauseScript()
     return QStringLiteral("window.zqSetBackgroundPaused && window.zqSetBackgroundPaused(false);");
 }
 
-QString PageScripts::languageScript(const QString &code)
-{
-    const QString q = jsString(code);
-    return QStringLiteral("window._zqLang = ") + q + QStringLiteral("; window.zqSetLang && window.zqSetLang(") + q +
-           QStringLiteral(");");
-}
+QString PageScripts::languageScript(const QString &code) { return AgentSessionManager::localeScript(code); }
 
 QString PageScripts::menuOpenScript(bool isOpen)
 {

@@ -604,12 +604,12 @@ bool SingleAgentTabWebView::eventFilter(QObject *watched, QEvent *event)
         layoutBody();
     if (watched == m_body && event->type() == QEvent::Paint) {
         QPainter p(m_body);
-        p.fillRect(m_body->rect(), isDark() ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6));
+        p.fillRect(m_body->rect(), ZQColors::page(isDark()));
         return true;
     }
     if (watched == m_cover && event->type() == QEvent::Paint) {
         QPainter p(m_cover);
-        p.fillRect(m_cover->rect(), isDark() ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6));
+        p.fillRect(m_cover->rect(), ZQColors::page(isDark()));
         return true;
     }
     if (watched == m_menuLayer && event->type() == QEvent::MouseButtonPress) {
@@ -661,7 +661,7 @@ void SingleAgentTabWebView::resizeEvent(QResizeEvent *event)
 void SingleAgentTabWebView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), isDark() ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6));
+    p.fillRect(rect(), ZQColors::page(isDark()));
 }
 
 void SingleAgentTabWebView::changeEvent(QEvent *event)
@@ -898,13 +898,8 @@ bool SingleAgentTabWebView::decideNavigation(const QUrl &url, bool mainFrame)
             m_cancelledByPolicy.insert(url.toString());
         return false;
     }
-    if (mainFrame && NotebookNavigation::allowed(url) && m_tab->googleAuthPage) {
-        m_tab->googleAuthPage = false;
-        m_tab->isLoading = true;
-        m_tab->errorMessage.reset();
-        rebuild();
+    if (mainFrame && NotebookNavigation::allowed(url) && leaveGoogleAuthPage(true))
         startReadinessCheck();
-    }
     return true;
 }
 
@@ -957,12 +952,7 @@ void SingleAgentTabWebView::onLoadStarted(const QUrl &url)
     if (present) {
         if (NotebookNavigation::allowed(url)) {
             m_signInTimer->stop();
-            if (t.googleAuthPage) {
-                t.googleAuthPage = false;
-                t.isLoading = true;
-                t.errorMessage.reset();
-                rebuild();
-            }
+            leaveGoogleAuthPage(true);
         } else if (NotebookNavigation::isInteractiveGoogleSignIn(url)) {
             if (!t.googleAuthPage)
                 scheduleGoogleSignIn();
@@ -1004,11 +994,7 @@ QCoro::Task<void> SingleAgentTabWebView::onLoadProgress(int percent)
         co_return;
     }
     markWebLoadProgress(percent);
-    if (m_tab->googleAuthPage) {
-        m_tab->googleAuthPage = false;
-        m_tab->errorMessage.reset();
-        rebuild();
-    }
+    leaveGoogleAuthPage(false);
     if (percent > kScriptsAfterProgress && !m_tab->scriptsInjected && m_bridge) {
         m_tab->scriptsInjected = true;
         const TabPtr tab = m_tab;
@@ -1075,11 +1061,7 @@ QCoro::Task<void> SingleAgentTabWebView::onLoadFinished(QUrl url)
         }
     }
     m_signInTimer->stop();
-    if (tab->googleAuthPage) {
-        tab->googleAuthPage = false;
-        tab->errorMessage.reset();
-        rebuild();
-    }
+    leaveGoogleAuthPage(false);
     markWebLoadProgress();
     if (!m_bridge)
         co_return;
@@ -1104,11 +1086,7 @@ void SingleAgentTabWebView::onUrlChanged(const QUrl &url)
     AgentSessionTab &t = *m_tab;
     if (NotebookNavigation::allowed(url)) {
         m_signInTimer->stop();
-        if (t.googleAuthPage) {
-            t.googleAuthPage = false;
-            t.errorMessage.reset();
-            rebuild();
-        }
+        leaveGoogleAuthPage(false);
         const QString email = AuthService().cachedCurrentUser() ? AuthService().cachedCurrentUser()->email() : QString();
         if (!email.trimmed().isEmpty())
             zq::runDetached(AuthService::rememberWebSessionOwner(email));
@@ -1220,6 +1198,19 @@ void SingleAgentTabWebView::enterGoogleSignIn()
     rebuild();
 }
 
+bool SingleAgentTabWebView::leaveGoogleAuthPage(bool loading)
+{
+    AgentSessionTab &t = *m_tab;
+    if (!t.googleAuthPage)
+        return false;
+    t.googleAuthPage = false;
+    if (loading)
+        t.isLoading = true;
+    t.errorMessage.reset();
+    rebuild();
+    return true;
+}
+
 // ---------------------------------------------------------------- readiness
 
 bool SingleAgentTabWebView::readinessPolling() const { return m_readinessTimer->isActive(); }
@@ -1265,12 +1256,7 @@ QCoro::Task<void> SingleAgentTabWebView::checkReady()
     const QUrl address = tab->controller ? tab->controller->url() : QUrl();
     const bool notebook = NotebookNavigation::allowed(address);
     if (notebook) {
-        if (tab->googleAuthPage) {
-            tab->googleAuthPage = false;
-            tab->errorMessage.reset();
-            tab->isLoading = true;
-            rebuild();
-        }
+        leaveGoogleAuthPage(true);
     } else if (NotebookNavigation::isInteractiveGoogleSignIn(address)) {
         resetLoadingClock();
         if (!tab->googleAuthPage)
@@ -1628,17 +1614,10 @@ void SingleAgentTabWebView::onBackgroundUrlRefresh(int fetch, QString address)
     if (pinned == t.notebookUrl.value_or(QString()) || !t.messages.isEmpty() || t.isGenerating)
         return; // a conversation in the page is never interrupted
     const bool failing = t.errorMessage.has_value() || t.permissionError || t.timeout;
-    if (t.sessionReady && failing) {
-        t.notebookUrl = pinned;
+    t.notebookUrl = pinned;
+    if (t.sessionReady && failing)
         return;
-    }
-    if (failing) {
-        t.notebookUrl = pinned;
-    } else {
-        t.notebookUrl = pinned;
-        t.errorMessage.reset();
-        t.permissionError = false;
-        t.timeout = false;
+    if (!failing) {
         t.isLoading = true;
         t.sessionReady = false;
         rebuild();

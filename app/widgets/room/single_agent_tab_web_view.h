@@ -194,6 +194,9 @@ private:
     void markWebLoadProgress(std::optional<int> percent = std::nullopt);
     void scheduleGoogleSignIn();
     void enterGoogleSignIn();
+    // The notebook shows again: the sign-in panel goes (loading again when
+    // asked). False when it was not shown.
+    bool leaveGoogleAuthPage(bool loading);
     QCoro::Task<void> syncGoogleRejection(QUrl url);
     void failedLoad(const PageLoadError &error);
 
