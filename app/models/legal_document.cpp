@@ -136,6 +136,15 @@ QString LocalizedLegal::displayBody(const QString &body, const QString &language
     return out;
 }
 
+QList<LegalTables::Pair> LegalTexts::pairs(std::span<const PairRow> rows)
+{
+    QList<LegalTables::Pair> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const PairRow &p : rows)
+        out << LegalTables::Pair{QString::fromUtf8(p.title), QString::fromUtf8(p.body)};
+    return out;
+}
+
 const LegalTables &LegalTables::shipped()
 {
     static const LegalTables tables = [] {
