@@ -8,15 +8,11 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
-int languageIndex(const QString &language)
-{
-    if (language == QLatin1String("ar"))
-        return 2;
-    if (language == QLatin1String("en"))
-        return 1;
-    return 0;
-}
+// The column of the id, en, ar tables; any other language reads as Indonesian.
+int languageIndex(const QString &language) { return std::max(0, int(Loc::languages().indexOf(language))); }
 
 bool isWhole(const LegalTables::Pair &pair) { return !pair.title.trimmed().isEmpty() && !pair.body.trimmed().isEmpty(); }
 
