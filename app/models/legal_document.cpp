@@ -8,15 +8,11 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
-int languageIndex(const QString &language)
-{
-    if (language == QLatin1String("ar"))
-        return 2;
-    if (language == QLatin1String("en"))
-        return 1;
-    return 0;
-}
+// The column of the id, en, ar tables; any other language reads as Indonesian.
+int languageIndex(const QString &language) { return std::max(0, int(Loc::languages().indexOf(language))); }
 
 bool isWhole(const LegalTables::Pair &pair) { return !pair.title.trimmed().isEmpty() && !pair.body.trimmed().isEmpty(); }
 
@@ -133,6 +129,15 @@ QString LocalizedLegal::displayBody(const QString &body, const QString &language
         from = m.capturedEnd();
     }
     out += body.mid(from);
+    return out;
+}
+
+QList<LegalTables::Pair> LegalTexts::pairs(std::span<const PairRow> rows)
+{
+    QList<LegalTables::Pair> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const PairRow &p : rows)
+        out << LegalTables::Pair{QString::fromUtf8(p.title), QString::fromUtf8(p.body)};
     return out;
 }
 

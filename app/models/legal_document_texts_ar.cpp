@@ -1,13 +1,8 @@
 // The legal documents in Arabic: one (title, body) pair per base section.
 #include "models/legal_document_texts.h"
 
-#include <span>
-
 namespace {
-struct Pair {
-    const char *title;
-    const char *body;
-};
+using Pair = LegalTexts::PairRow;
 
 const Pair kTerms[] = {
 {"١. الجهة المشغّلة ونطاق الشروط", R"~(زرقلين (Zarqelin AI) تطبيقٌ لسطح المكتب لدراسة كتب التراث بمساعدة مساعدين بالذكاء الاصطناعي، أُعدّ كلٌّ منهم لفنّ من فنون العلم. ويتولّى تشغيل التطبيق وجميع الخدمات التي يقدّمها («الخدمة») {operator} («نحن»)، ومقرّه {businessAddress}.
@@ -207,15 +202,6 @@ const Pair kContact[] = {
 
 استخدم عنواننا الرسمي {supportEmail} وحده. وإذا وصلتك رسالة مريبة باسمنا، فتجاهلها وأبلغنا بها.)~"},
 };
-
-QList<LegalTables::Pair> pairs(std::span<const Pair> rows)
-{
-    QList<LegalTables::Pair> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Pair &p : rows)
-        out << LegalTables::Pair{QString::fromUtf8(p.title), QString::fromUtf8(p.body)};
-    return out;
-}
 } // namespace
 
 QHash<QString, QList<LegalTables::Pair>> LegalTexts::arabic()

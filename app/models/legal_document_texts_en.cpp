@@ -1,13 +1,8 @@
 // The legal documents in English: one (title, body) pair per base section.
 #include "models/legal_document_texts.h"
 
-#include <span>
-
 namespace {
-struct Pair {
-    const char *title;
-    const char *body;
-};
+using Pair = LegalTexts::PairRow;
 
 const Pair kTerms[] = {
 {"1. Operator and scope", R"~(Zarqelin AI (the “App”) is a desktop application for studying classical Islamic texts with the help of AI assistants prepared for each field of study. The App and all services within it (the “Service”) are operated by {operator} (“we”), located at {businessAddress}.
@@ -207,15 +202,6 @@ We reply within two working days at most after receiving your message.)~"},
 
 Use only our official address, {supportEmail}. If you receive a suspicious message in our name, ignore it and report it to us.)~"},
 };
-
-QList<LegalTables::Pair> pairs(std::span<const Pair> rows)
-{
-    QList<LegalTables::Pair> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const Pair &p : rows)
-        out << LegalTables::Pair{QString::fromUtf8(p.title), QString::fromUtf8(p.body)};
-    return out;
-}
 } // namespace
 
 QHash<QString, QList<LegalTables::Pair>> LegalTexts::english()

@@ -282,6 +282,9 @@ private:
 };
 
 QString noBreak(QString s) { return s.replace(QLatin1Char(' '), QChar(0x00A0)); }
+
+// The title's size for the screen's height.
+int titleSizeFor(int height) { return height < LoginScreen::kCompactTitleBelow ? 26 : 36; }
 } // namespace
 
 // ---- figures
@@ -537,12 +540,15 @@ QString LoginScreen::legalLineHtml(const QColor &text, const QColor &link)
              anchor("privacy", Loc::tr(QStringLiteral("privacyPolicy"))));
 }
 
+bool LoginScreen::needsRebuild() const
+{
+    return !m_built || (width() >= kWideFrom) != m_wide || titleSizeFor(height()) != m_titleSize;
+}
+
 void LoginScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = width() >= kWideFrom;
-    const int titleSize = height() < kCompactTitleBelow ? 26 : 36;
-    if (m_built && wide == m_wide && titleSize == m_titleSize)
+    if (!needsRebuild())
         return;
     if (!isVisible()) {
         rebuild();
@@ -555,18 +561,16 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
     m_rebuildPending = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildPending = false;
-        const bool wide = width() >= kWideFrom;
-        const int titleSize = height() < kCompactTitleBelow ? 26 : 36;
-        if (!m_built || wide != m_wide || titleSize != m_titleSize)
+        if (needsRebuild())
             rebuild();
     });
 }
 
-QWidget *LoginScreen::reveal(int delayMs, QWidget *child, QWidget *parent)
+QWidget *LoginScreen::reveal(int index, std::optional<int> delayMs, QWidget *child, QWidget *parent)
 {
     if (m_entered)
         return child;
-    return new ZQReveal(0, delayMs, child, parent);
+    return new ZQReveal(index, delayMs, child, parent);
 }
 
 QWidget *LoginScreen::buildHeader(QWidget *parent)
@@ -600,13 +604,13 @@ QWidget *LoginScreen::buildContent(bool onInk, QWidget *parent)
     }, content);
     title->setObjectName(QStringLiteral("login-title"));
     title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(reveal(kTitleDelayMs, title, content));
+    column->addWidget(reveal(0, kTitleDelayMs, title, content));
     column->addSpacing(28);
 
     auto *button = new GoogleSignInButton(onInk, m_busy, content);
     m_button = button;
     connect(button, &GoogleSignInButton::clicked, this, [this] { signIn(); });
-    column->addWidget(reveal(kButtonDelayMs, button, content));
+    column->addWidget(reveal(0, kButtonDelayMs, button, content));
     column->addSpacing(18);
 
     auto *legal = new QLabel(content);
@@ -623,7 +627,7 @@ QWidget *LoginScreen::buildContent(bool onInk, QWidget *parent)
     legal->setFont(f);
     connect(legal, &QLabel::linkActivated, this, &LoginScreen::openLink);
     m_legal = legal;
-    column->addWidget(reveal(kLegalDelayMs, legal, content));
+    column->addWidget(reveal(0, kLegalDelayMs, legal, content));
     return content;
 }
 
@@ -643,13 +647,13 @@ QWidget *LoginScreen::buildAside(QWidget *parent)
     const QColor muted = ZQColors::onInvertedMuted(kDark);
     auto *tagline = text(Loc::tr(QStringLiteral("appTagline")),
                          [on] { return ScholarlyFonts::newsreader(on, 500, 36, 1.15, -0.8); }, content);
-    column->addWidget(m_entered ? static_cast<QWidget *>(tagline) : new ZQReveal(0, std::nullopt, tagline, content));
+    column->addWidget(reveal(0, std::nullopt, tagline, content));
     column->addSpacing(16);
     auto *body = text(Loc::tr(QStringLiteral("loginAsideBody")),
                       [muted] { return ScholarlyFonts::outfit({.color = muted, .fontSize = 15, .height = 1.55}); },
                       content);
     auto *bodyColumn = new StartColumn(body, 440, content);
-    column->addWidget(m_entered ? static_cast<QWidget *>(bodyColumn) : new ZQReveal(1, std::nullopt, bodyColumn, content));
+    column->addWidget(reveal(1, std::nullopt, bodyColumn, content));
     column->addSpacing(24);
     auto *figures = new QWidget(content);
     auto *figuresColumn = new QVBoxLayout(figures);
@@ -663,7 +667,7 @@ QWidget *LoginScreen::buildAside(QWidget *parent)
     divider->setPalette(pal);
     figuresColumn->addWidget(divider);
     figuresColumn->addWidget(new LoginLibraryTotals(on, muted, figures));
-    column->addWidget(m_entered ? figures : new ZQReveal(2, std::nullopt, figures, content));
+    column->addWidget(reveal(2, std::nullopt, figures, content));
     outer->addWidget(content);
     return panel;
 }
@@ -672,7 +676,7 @@ void LoginScreen::rebuild()
 {
     m_built = true;
     m_wide = width() >= kWideFrom;
-    m_titleSize = height() < kCompactTitleBelow ? 26 : 36;
+    m_titleSize = titleSizeFor(height());
     const bool rtl = Loc::isArabic();
     if (m_root) {
         layout()->removeWidget(m_root);

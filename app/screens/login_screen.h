@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <QLabel>
+#include <optional>
 class QBoxLayout;
 class ZQText;
 
@@ -126,12 +127,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The width class or the title size differs from the built layout's.
+    bool needsRebuild() const;
     void rebuild();
     void setBusy(bool busy);
     QWidget *buildHeader(QWidget *parent);
     QWidget *buildContent(bool onInk, QWidget *parent);
     QWidget *buildAside(QWidget *parent);
-    QWidget *reveal(int delayMs, QWidget *child, QWidget *parent);
+    // The child wrapped in its entrance (staggered by index, or after
+    // delayMs), or the child itself once the screen has entered.
+    QWidget *reveal(int index, std::optional<int> delayMs, QWidget *child, QWidget *parent);
 
     bool m_wide = false;
     bool m_built = false;

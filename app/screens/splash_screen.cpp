@@ -19,15 +19,14 @@ namespace {
 LaunchTimings g_timings;
 
 // The e-mail whose web session is restored: the cached user's (even when
-// empty), else the cloud account's; trimmed, lower case.
+// empty), else the cloud account's. The session store normalises it.
 QString sessionEmail(const AuthService &auth)
 {
-    QString email;
     if (const std::optional<UserModel> cached = auth.cachedCurrentUser())
-        email = cached->email();
-    else if (const std::optional<CloudUser> cloud = auth.currentUser())
-        email = cloud->email;
-    return email.trimmed().toLower();
+        return cached->email();
+    if (const std::optional<CloudUser> cloud = auth.currentUser())
+        return cloud->email;
+    return QString();
 }
 
 // A gate read within its limit: a late answer counts as not passed, a failed
@@ -123,16 +122,15 @@ QCoro::Task<LaunchDecision> SplashScreen::decideLaunch(LaunchTimings t)
             qWarning("[SplashScreen] Session restore failed: %s", e.what());
         }
         if (auth.hasAuthenticatedSession()) {
+            // Without an address the session store answers false at once.
             const QString email = sessionEmail(auth);
-            if (!email.isEmpty()) {
-                try {
-                    const std::optional<bool> live = co_await zq::withTimeout(
-                        PersistentGoogleSession::instance().restoreSessionIfAvailable(email), t.webSessionLimitMs);
-                    if (!live)
-                        qWarning("[SplashScreen] Web-session restore took longer than %d ms", t.webSessionLimitMs);
-                } catch (const std::exception &e) {
-                    qWarning("[SplashScreen] Web-session restore failed: %s", e.what());
-                }
+            try {
+                const std::optional<bool> live = co_await zq::withTimeout(
+                    PersistentGoogleSession::instance().restoreSessionIfAvailable(email), t.webSessionLimitMs);
+                if (!live)
+                    qWarning("[SplashScreen] Web-session restore took longer than %d ms", t.webSessionLimitMs);
+            } catch (const std::exception &e) {
+                qWarning("[SplashScreen] Web-session restore failed: %s", e.what());
             }
             decision.target = QStringLiteral("/dashboard");
             co_return decision;

@@ -58,14 +58,6 @@ const QList<LanguageOption> &LanguageSwitcher::languages()
     return options;
 }
 
-QString LanguageSwitcher::labelFor(const QString &code)
-{
-    for (const LanguageOption &o : languages())
-        if (o.code == code)
-            return o.label;
-    return code;
-}
-
 LanguageSwitcher::LanguageSwitcher(QWidget *parent)
     : ZQIconButton(QStringLiteral("translate_rounded"), QString(), kIconSize, parent)
 {

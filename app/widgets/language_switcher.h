@@ -30,8 +30,6 @@ public:
 
     // The three languages in menu order: id, en, ar.
     static const QList<LanguageOption> &languages();
-    // The label of a code, or the code itself.
-    static QString labelFor(const QString &code);
 
     // Opens the menu under the button (also what a click does).
     void openMenu();

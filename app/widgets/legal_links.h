@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/legal_document.h"
+
 #include <QList>
-#include <QString>
 
 class QWidget;
 
@@ -9,15 +10,11 @@ class QWidget;
 // A thin seam: the documents and their sheet live with the launch screens.
 namespace LegalLinks {
 
-enum class Document { terms, privacy, guideline, contact };
+using Document = LegalDocumentId;
+using Section = LegalSection;
 
-struct Section {
-    QString id;
-    QString title;
-    QString body;
-};
-
-// The AI-use guideline's sections in the interface language, in order.
+// The AI-use guideline's sections in the interface language, in order, their
+// bodies as shown.
 QList<Section> guidelineSections();
 
 // Opens one document over context's window.

@@ -14,6 +14,17 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace {
+// A link-like text button whose label lines up with the texts beside it.
+ZQButtonStyle linkStyle(bool isDark)
+{
+    ZQButtonStyle s = AppTheme::forBrightness(isDark).textButton;
+    s.paddingH = 0;
+    s.minWidth = 0;
+    return s;
+}
+} // namespace
+
 LoginGuidance::LoginGuidance(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("loginGuidance"));
@@ -29,13 +40,7 @@ LoginGuidance::LoginGuidance(QWidget *parent) : QWidget(parent)
     column->addSpacing(4);
     m_details = new ZQButton(ZQButton::Variant::Text, QString(), QString(), this);
     m_details->setObjectName(QStringLiteral("guidanceDetails"));
-    // A link-like button whose label lines up with the texts above it.
-    m_details->setStyleFn([](bool isDark) {
-        ZQButtonStyle s = AppTheme::forBrightness(isDark).textButton;
-        s.paddingH = 0;
-        s.minWidth = 0;
-        return s;
-    });
+    m_details->setStyleFn(linkStyle);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_details);
@@ -71,12 +76,7 @@ QCoro::Task<void> LoginGuidance::showDetails(QWidget *context)
         // The policy opens over the dialog, which stays.
         auto *privacy = new ZQButton(ZQButton::Variant::Text, Loc::tr(TextKeys::privacyPolicy), QString(), content);
         privacy->setObjectName(QStringLiteral("detailsPrivacy"));
-        privacy->setStyleFn([](bool isDark) {
-            ZQButtonStyle s = AppTheme::forBrightness(isDark).textButton;
-            s.paddingH = 0;
-            s.minWidth = 0;
-            return s;
-        });
+        privacy->setStyleFn(linkStyle);
         QObject::connect(privacy, &QAbstractButton::clicked, content,
                          [content] { LegalDocumentSheet::showPrivacyPolicy(content); });
         auto *link = new QWidget(content);

@@ -5,6 +5,7 @@
 #include "core/loc.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
+#include "core/text_keys.h"
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_asset_bundle.h"
@@ -310,7 +311,9 @@ private slots:
         for (ZQText *t : texts)
             shown << t->text();
         QStringList expected{QStringLiteral("Why sign in twice?")};
-        for (const QString &key : LoginGuidance::detailKeys())
+        for (const QString &key : {TextKeys::loginStageOneTitle, TextKeys::loginStageOneBody, TextKeys::loginStageTwoTitle,
+                                   TextKeys::loginStageTwoBody, TextKeys::loginGoogleSecurityDetails,
+                                   TextKeys::loginPrivacyFacts, TextKeys::loginOptionalContinue})
             expected << Loc::tr(key);
         QCOMPARE(shown, expected);
         // The paragraphs lie on the dialog's surface, like its title.

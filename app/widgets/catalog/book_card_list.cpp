@@ -66,8 +66,7 @@ public:
             const QRect box = m_list->cardRect(item);
             if (box.isEmpty())
                 continue;
-            const BookCardLayout layout(m_list->cards().at(item), box.width(), m_list->layoutDirection(),
-                                        m_list->font());
+            const BookCardLayout &layout = m_list->paintedLayout(item, box.width());
             layout.paint(painter, box.topLeft(), box.height(),
                          BookCardLayout::colors(dark, m_list->hoverAmount(item)),
                          ringShown && item == m_list->currentCard());
@@ -120,6 +119,7 @@ void BookCardList::setCards(QList<BookIdentityCard> cards)
     m_hoverIn.stop();
     m_hoverOut.stop();
     m_gridHeight = -1;
+    m_painted.clear();
     m_currentColumn = 0;
     m_model->reset(std::move(cards), wantedColumns());
 }
@@ -178,6 +178,7 @@ void BookCardList::regroup()
 void BookCardList::invalidateSizes()
 {
     m_heights.clear();
+    m_painted.clear();
     m_gridHeight = -1;
 }
 
@@ -207,6 +208,14 @@ int BookCardList::cardHeight(int item, int width) const
     const int h = BookCardLayout(card, width, layoutDirection(), font()).height();
     m_heights.insert(key, h);
     return h;
+}
+
+const BookCardLayout &BookCardList::paintedLayout(int item, int width) const
+{
+    std::shared_ptr<const BookCardLayout> &layout = m_painted[item];
+    if (!layout || layout->width() != width)
+        layout = std::make_shared<const BookCardLayout>(m_model->cards().at(item), width, layoutDirection(), font());
+    return *layout;
 }
 
 int BookCardList::gridCellHeight() const

@@ -7,6 +7,9 @@
 #include <QListView>
 #include <QVariantAnimation>
 
+#include <memory>
+
+class BookCardLayout;
 class BookCardList;
 
 // The list's rows: one reading row (or grid row) of up to `columns` cards each.
@@ -94,6 +97,7 @@ private:
     int wantedColumns() const;
     int endMargin() const;
     int gridCellHeight() const;
+    const BookCardLayout &paintedLayout(int item, int cellWidth) const;
 
     BookCardRowModel *m_model;
     bool m_grid = false;
@@ -113,5 +117,8 @@ private:
     QVariantAnimation m_hoverIn;
     QVariantAnimation m_hoverOut;
     mutable QHash<QString, int> m_heights;
+    // The shown cards as laid out for painting, so a hover frame does not lay
+    // every visible card out again; dropped with the cards or the sizes.
+    mutable QHash<int, std::shared_ptr<const BookCardLayout>> m_painted;
     mutable int m_gridHeight = -1;
 };
