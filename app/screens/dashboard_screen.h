@@ -75,8 +75,6 @@ public:
     void openNotebook(const AgentModel &agent);
     // With five tabs open: asks whether to close the oldest one for agent.
     QCoro::Task<void> confirmReplaceOldestTab(AgentModel agent);
-    // The tab-limit dialog's title, body and confirm label in the interface language.
-    static QStringList tabLimitTexts(const QString &titleToClose, const QString &titleToOpen);
 
     // Goes to the assistants page, of one field when fieldId is not empty.
     void goToStudies(const QString &fieldId = {});

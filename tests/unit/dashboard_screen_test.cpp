@@ -12,6 +12,7 @@
 #include "services/agent_session_tab.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/snack_bar_message.h"
+#include "widgets/specialists/tab_limit_dialog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -219,7 +220,9 @@ void DashboardScreenTest::tabLimitDialogNamesTheTabToClose()
                                .arg(Loc::text(all.at(closed).title()), Loc::text(extra.title()))),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Maksimal 5 asisten")));
-    home.app->modalLayer()->top()->findChild<ZQButton *>(QStringLiteral("confirm"))->click();
+    TabLimitDialog *dialog = home.app->modalLayer()->top()->findChild<TabLimitDialog *>();
+    QVERIFY(dialog);
+    dialog->confirmButton()->click();
     const auto hasTab = [&](const QString &id) {
         const auto tabs = manager.tabs();
         return std::any_of(tabs.begin(), tabs.end(), [&](const auto &t) { return t->agent.agentId == id; });
