@@ -164,7 +164,7 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
         if (!self)
             return;
         self->m_streamUser = user;
-        self->rebuild();
+        self->showUser();
     });
     LocaleScope::watch(this, [this] { rebuild(); });
     rebuild();
@@ -313,7 +313,7 @@ QCoro::Task<void> DashboardScreen::loadData(bool force)
     AuthService auth;
     if (!auth.hasAuthenticatedSession()) {
         m_user.reset();
-        rebuild();
+        showUser();
         const bool inTime = co_await zq::withTimeout(std::move(agents), kLoadWaitMs);
         Q_UNUSED(inTime);
         if (self)
@@ -365,7 +365,7 @@ QCoro::Task<void> DashboardScreen::loadData(bool force)
             co_return;
         const std::optional<UserModel> user = result ? *result : known;
         m_user = AuthService().hasAuthenticatedSession() ? user : std::nullopt;
-        rebuild();
+        showUser();
         const bool inTime = co_await zq::withTimeout(std::move(agents), kLoadWaitMs);
         Q_UNUSED(inTime);
     } catch (const std::exception &e) {
@@ -554,6 +554,16 @@ void DashboardScreen::rebuild()
     if (hadFocus)
         focusSearch();
     emit rebuilt();
+}
+
+void DashboardScreen::showUser()
+{
+    // Only the greeting names the user: the rest of the page stays (with its
+    // scroll position) unless the session came or went.
+    if (m_root && m_hasSession == AuthService().hasAuthenticatedSession())
+        rebuildHero();
+    else
+        rebuild();
 }
 
 QWidget *DashboardScreen::buildHeroTile()

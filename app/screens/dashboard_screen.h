@@ -93,6 +93,8 @@ protected:
 
 private:
     void rebuild();
+    // Shows a newly loaded user: the hero alone while the session stays.
+    void showUser();
     void rebuildHero();
     void rebuildBody();
     QWidget *buildHeroTile();
