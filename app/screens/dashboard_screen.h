@@ -50,10 +50,6 @@ public:
 
     QString query() const { return m_query; }
     void setQuery(const QString &text);
-    const QList<AgentModel> &agents() const { return m_agents; }
-    std::optional<UserModel> loadedUser() const { return m_user; }
-    std::optional<QString> lastOpenedAgentId() const { return m_lastOpenedAgentId; }
-    int loadGeneration() const { return m_loadGeneration; }
 
     // The user the greeting names.
     UserModel shownUser() const;
