@@ -26,11 +26,11 @@
 #include "services/agent_session_tab.h"
 #include "services/auth_service.h"
 #include "services/feature_flags_service.h"
-#include "widgets/adaptive_sheet.h"
 #include "widgets/app_error_state.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/dashboard_tiles.h"
 #include "widgets/dual_calendar.h"
+#include "widgets/specialists/tab_limit_dialog.h"
 #include "widgets/zq_bento_tile.h"
 #include "widgets/zq_ink_card.h"
 #include "widgets/zq_reveal.h"
@@ -164,7 +164,7 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
         if (!self)
             return;
         self->m_streamUser = user;
-        self->rebuild();
+        self->showUser();
     });
     LocaleScope::watch(this, [this] { rebuild(); });
     rebuild();
@@ -313,7 +313,7 @@ QCoro::Task<void> DashboardScreen::loadData(bool force)
     AuthService auth;
     if (!auth.hasAuthenticatedSession()) {
         m_user.reset();
-        rebuild();
+        showUser();
         const bool inTime = co_await zq::withTimeout(std::move(agents), kLoadWaitMs);
         Q_UNUSED(inTime);
         if (self)
@@ -365,7 +365,7 @@ QCoro::Task<void> DashboardScreen::loadData(bool force)
             co_return;
         const std::optional<UserModel> user = result ? *result : known;
         m_user = AuthService().hasAuthenticatedSession() ? user : std::nullopt;
-        rebuild();
+        showUser();
         const bool inTime = co_await zq::withTimeout(std::move(agents), kLoadWaitMs);
         Q_UNUSED(inTime);
     } catch (const std::exception &e) {
@@ -426,61 +426,21 @@ void DashboardScreen::openNotebook(const AgentModel &agent)
         confirmReplaceOldestTab(agent);
 }
 
-QStringList DashboardScreen::tabLimitTexts(const QString &titleToClose, const QString &titleToOpen)
-{
-    const QString limit = QString::number(AgentSessionManager::maxTabs());
-    const QString close = QLatin1Char('"') + titleToClose + QLatin1Char('"');
-    const QString open = QLatin1Char('"') + titleToOpen + QLatin1Char('"');
-    const QString lang = Loc::language();
-    if (lang == QLatin1String("ar"))
-        return {QStringLiteral("الحد الأقصى للتبويبات"),
-                QStringLiteral("الحد الأقصى %1 تبويبات نشطة معًا. هل تريد إغلاق %2 لفتح %3؟").arg(limit, close, open),
-                QStringLiteral("إغلاق وفتح")};
-    if (lang == QLatin1String("en"))
-        return {QStringLiteral("Tab Limit Reached"),
-                QStringLiteral("Up to %1 active assistants can stay open together. Close %2 to open %3?").arg(limit, close, open),
-                QStringLiteral("Close & Open")};
-    return {QStringLiteral("Batas Tab Tercapai"),
-            QStringLiteral("Maksimal %1 asisten aktif terbuka bersamaan. Tutup tab %2 untuk membuka %3?").arg(limit, close, open),
-            QStringLiteral("Tutup & Buka")};
-}
-
 QCoro::Task<void> DashboardScreen::confirmReplaceOldestTab(AgentModel agent)
 {
     AgentSessionManager &manager = AgentSessionManager::instance();
     const auto tabs = manager.tabs();
-    if (tabs.size() < AgentSessionManager::maxTabs() || tabs.isEmpty())
+    if (!manager.isAtTabLimit() || tabs.isEmpty())
         co_return;
-    const int index = std::clamp(manager.activeIndex() == 0 ? 1 : 0, 0, int(tabs.size()) - 1);
-    const QStringList texts = tabLimitTexts(Loc::text(tabs[index]->agent.title()), Loc::text(agent.title()));
-    const AdaptiveSheetBuilder build = [texts](AdaptiveSheet *sheet) -> QWidget * {
-        const bool dark = AppTheme::isDarkAt(sheet);
-        auto *content = new QWidget;
-        content->setObjectName(QStringLiteral("tabLimitDialog"));
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(24, 24, 24, 20);
-        column->setSpacing(12);
-        column->addWidget(new ZQText(texts[0], [dark] {
-            return ScholarlyFonts::outfit({.color = ZQColors::ink(dark), .fontSize = 18, .fontWeight = 600});
-        }, content));
-        column->addWidget(new ZQText(texts[1], [dark] { return ZQTypography::body(ZQColors::secondaryText(dark)); }, content));
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        auto *cancel = new ZQButton(ZQButton::Variant::Text, Loc::tr(QStringLiteral("cancel")), QString(), content);
-        cancel->setObjectName(QStringLiteral("cancel"));
-        auto *confirm = new ZQButton(ZQButton::Variant::Filled, texts[2], QString(), content);
-        confirm->setObjectName(QStringLiteral("confirm"));
-        QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->close(false); });
-        QObject::connect(confirm, &QPushButton::clicked, sheet, [sheet] { sheet->close(true); });
-        row->addWidget(cancel);
-        row->addWidget(confirm);
-        column->addSpacing(4);
-        column->addLayout(row);
-        return content;
-    };
+    // The first open tab that is not the active one.
+    const int closing = manager.activeIndex() == 0 ? 1 : 0;
+    if (closing >= tabs.size())
+        co_return;
+    const QString closeTitle = Loc::text(tabs.at(closing)->agent.title());
+    const QString openTitle = Loc::text(agent.title());
     QPointer<DashboardScreen> self(this);
-    const std::optional<bool> answer = co_await showAdaptiveSheet<bool>(this, build);
-    if (self && answer.value_or(false))
+    const bool confirmed = co_await TabLimitDialog::ask(this, closeTitle, openTitle);
+    if (confirmed && self)
         AgentSessionManager::instance().openAgent(agent, true);
 }
 
@@ -594,6 +554,16 @@ void DashboardScreen::rebuild()
     if (hadFocus)
         focusSearch();
     emit rebuilt();
+}
+
+void DashboardScreen::showUser()
+{
+    // Only the greeting names the user: the rest of the page stays (with its
+    // scroll position) unless the session came or went.
+    if (m_root && m_hasSession == AuthService().hasAuthenticatedSession())
+        rebuildHero();
+    else
+        rebuild();
 }
 
 QWidget *DashboardScreen::buildHeroTile()

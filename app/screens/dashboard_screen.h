@@ -50,10 +50,6 @@ public:
 
     QString query() const { return m_query; }
     void setQuery(const QString &text);
-    const QList<AgentModel> &agents() const { return m_agents; }
-    std::optional<UserModel> loadedUser() const { return m_user; }
-    std::optional<QString> lastOpenedAgentId() const { return m_lastOpenedAgentId; }
-    int loadGeneration() const { return m_loadGeneration; }
 
     // The user the greeting names.
     UserModel shownUser() const;
@@ -75,8 +71,6 @@ public:
     void openNotebook(const AgentModel &agent);
     // With five tabs open: asks whether to close the oldest one for agent.
     QCoro::Task<void> confirmReplaceOldestTab(AgentModel agent);
-    // The tab-limit dialog's title, body and confirm label in the interface language.
-    static QStringList tabLimitTexts(const QString &titleToClose, const QString &titleToOpen);
 
     // Goes to the assistants page, of one field when fieldId is not empty.
     void goToStudies(const QString &fieldId = {});
@@ -95,6 +89,8 @@ protected:
 
 private:
     void rebuild();
+    // Shows a newly loaded user: the hero alone while the session stays.
+    void showUser();
     void rebuildHero();
     void rebuildBody();
     QWidget *buildHeroTile();

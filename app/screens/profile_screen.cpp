@@ -303,7 +303,11 @@ QCoro::Task<void> ProfileScreen::loadAppVersion()
         if (!self)
             co_return;
         m_appVersion = v.version + QLatin1Char('+') + v.buildNumber;
-        rebuild();
+        // Only the about row shows the version: no second build of the page.
+        if (auto *about = m_root ? m_root->findChild<ZQText *>(QStringLiteral("aboutRowSubtitle")) : nullptr)
+            about->setText(AppCopy::versionWithTagline(m_appVersion));
+        else
+            rebuild();
     } catch (const std::exception &e) {
         qWarning() << "[ProfileScreen] Version not read:" << e.what();
     }

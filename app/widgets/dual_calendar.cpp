@@ -70,10 +70,13 @@ qint64 DualCalendar::msToNextMidnight(const QDateTime &now)
 
 void DualCalendar::refresh()
 {
+    const QDate shown = m_now.date();
     m_now = zq::localNow();
     m_midnightTimer.stop();
     m_midnightTimer.start(int(std::min<qint64>(msToNextMidnight(m_now), std::numeric_limits<int>::max())));
-    rebuild();
+    // Coming back to the foreground mostly finds the same day: keep the card.
+    if (!m_content || m_now.date() != shown)
+        rebuild();
 }
 
 QString DualCalendar::methodTitle()

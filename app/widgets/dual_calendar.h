@@ -28,7 +28,8 @@ public:
     static qint64 msToNextMidnight(const QDateTime &now);
     static bool stacksAt(double textScale) { return textScale >= kStackScale; }
 
-    // Reads the clock, shows that day and arms the timer for the next midnight.
+    // Reads the clock, shows that day (rebuilt only when the day changed) and
+    // arms the timer for the next midnight.
     void refresh();
     // The calendar-method dialog.
     void showMethodInfo();

@@ -11,7 +11,9 @@
 #include "services/agent_session_manager.h"
 #include "services/agent_session_tab.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/dual_calendar.h"
 #include "widgets/snack_bar_message.h"
+#include "widgets/specialists/tab_limit_dialog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -77,6 +79,7 @@ private slots:
     void tabLimitDialogNamesTheTabToClose_data();
     void tabLimitDialogNamesTheTabToClose();
     void withoutSessionShowsReconnectAndWarns();
+    void reloadKeepsThePageAndRenewsTheGreeting();
     void fieldCardsGoToStudies();
     void layoutHolds();
 };
@@ -219,7 +222,9 @@ void DashboardScreenTest::tabLimitDialogNamesTheTabToClose()
                                .arg(Loc::text(all.at(closed).title()), Loc::text(extra.title()))),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Maksimal 5 asisten")));
-    home.app->modalLayer()->top()->findChild<ZQButton *>(QStringLiteral("confirm"))->click();
+    TabLimitDialog *dialog = home.app->modalLayer()->top()->findChild<TabLimitDialog *>();
+    QVERIFY(dialog);
+    dialog->confirmButton()->click();
     const auto hasTab = [&](const QString &id) {
         const auto tabs = manager.tabs();
         return std::any_of(tabs.begin(), tabs.end(), [&](const auto &t) { return t->agent.agentId == id; });
@@ -242,6 +247,25 @@ void DashboardScreenTest::withoutSessionShowsReconnectAndWarns()
              Loc::tr(QStringLiteral("sessionReconnectBody")));
     QVERIFY(AgentSessionManager::instance().tabs().isEmpty());
     QVERIFY(!home.fx.env.preferences->values.contains(DashboardScreen::kLastOpenedKey));
+}
+
+void DashboardScreenTest::reloadKeepsThePageAndRenewsTheGreeting()
+{
+    Home home;
+    awaitTask(home.screen->loadData(false));
+    const QPointer<QWidget> search = home.screen->findChild<QWidget *>(QStringLiteral("dashboardSearch"));
+    const QPointer<QWidget> calendar = home.screen->findChild<DualCalendar *>();
+    const QPointer<QWidget> greeting = home.screen->findChild<QWidget *>(QStringLiteral("greeting"));
+    QVERIFY(search && calendar && greeting);
+    // Coming back to the foreground reloads; the session stayed, so only the
+    // greeting is built again.
+    awaitTask(home.screen->loadData(true));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(search && calendar);
+    QVERIFY(!greeting);
+    auto *shown = home.screen->findChild<ZQText *>(QStringLiteral("greeting"));
+    QVERIFY(shown);
+    QVERIFY2(shown->text().contains(home.screen->shownUser().name()), qPrintable(shown->text()));
 }
 
 void DashboardScreenTest::fieldCardsGoToStudies()

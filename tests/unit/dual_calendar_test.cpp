@@ -6,6 +6,7 @@
 #include "widgets/dual_calendar.h"
 
 #include <QCalendar>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -117,9 +118,14 @@ void DualCalendarTest::turnsOverAtLocalMidnightOnly()
     QCOMPARE(card.midnightTimer().timerType(), Qt::PreciseTimer);
 
     env.clock->freeze(QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59)));
+    const QPointer<QWidget> sameDay = card.findChild<QWidget *>(QStringLiteral("hijriDay"));
+    QVERIFY(sameDay);
     card.refresh();
     QCOMPARE(card.midnightTimer().interval(), 1000);
     QCOMPARE(shown(card, QStringLiteral("hijriDay")), QStringLiteral("29"));
+    // The same day keeps the card as it is.
+    QVERIFY(sameDay);
+    QCOMPARE(card.findChild<QWidget *>(QStringLiteral("hijriDay")), sameDay.data());
 
     env.clock->advance(1000);
     QMetaObject::invokeMethod(&card.midnightTimer(), "timeout");

@@ -6,12 +6,15 @@
 #include "core/design/zq_text.h"
 #include "coro_test.h"
 #include "layout_check.h"
+#include "platform/app_info.h"
+#include "platform/native_services.h"
 #include "screens/profile_screen.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/snack_bar_message.h"
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -71,6 +74,7 @@ private slots:
     void deletionFailureTexts_data();
     void deletionFailureTexts();
     void headerAndChoices();
+    void versionFillsTheAboutRowInPlace();
     void layoutHolds();
 };
 
@@ -207,6 +211,31 @@ void ProfileScreenTest::headerAndChoices()
     QVERIFY2(about->text().startsWith(QStringLiteral("Version \u2014 · ")), qPrintable(about->text()));
     auto *chosen = page.findChild<QAbstractButton *>(QStringLiteral("language_en"));
     QVERIFY(chosen && chosen->isChecked());
+}
+
+void ProfileScreenTest::versionFillsTheAboutRowInPlace()
+{
+    struct FixedAppInfo : AppInfo {
+        QCoro::Task<AppVersionInfo> load() override { co_return AppVersionInfo{QStringLiteral("1.4.2"), QStringLiteral("57")}; }
+        QString executablePath() const override { return {}; }
+    };
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(QStringLiteral("en"));
+    NativeServices::instance().appInfo = std::make_shared<FixedAppInfo>();
+    const auto restore = qScopeGuard([] { NativeServices::instance().appInfo.reset(); });
+    ProfileScreen page;
+    const QPointer<QWidget> replay = page.findChild<QWidget *>(QStringLiteral("replayRow"));
+    QVERIFY(replay);
+    awaitTask(page.loadAppVersion());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(page.appVersion(), QStringLiteral("1.4.2+57"));
+    QVERIFY(replay); // the rest of the page was not built again
+    QList<ZQText *> about;
+    for (ZQText *t : page.findChildren<ZQText *>(QStringLiteral("aboutRowSubtitle")))
+        if (t->isVisibleTo(&page))
+            about << t;
+    QCOMPARE(about.size(), 1);
+    QVERIFY2(about.first()->text().startsWith(QStringLiteral("Version 1.4.2+57 · ")), qPrintable(about.first()->text()));
 }
 
 void ProfileScreenTest::layoutHolds()
