@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 # -O1: much faster to build and run than -O0, and still keeps frames readable.
 # Benchmarks are not built: they do not run in the suite.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZQ_SANITIZE=ON -DZQ_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZQ_SANITIZE=ON -DZQ_BUILD_BENCHMARKS=OFF -DZQ_UNITY_BUILD=ON >/dev/null
 cmake --build build-asan --parallel
 
 cd build-asan

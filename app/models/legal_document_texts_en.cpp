@@ -4,7 +4,7 @@
 namespace {
 using Pair = LegalTexts::PairRow;
 
-const Pair kTerms[] = {
+const Pair kEnglishTerms[] = {
 {"1. Operator and scope", R"~(Zarqelin AI (the “App”) is a desktop application for studying classical Islamic texts with the help of AI assistants prepared for each field of study. The App and all services within it (the “Service”) are operated by {operator} (“we”), located at {businessAddress}.
 
 These Terms of Service govern your use of the App, its AI assistants, the book catalogue, research notes and the other features we provide. The Privacy Policy and the AI Use and Reference Guide form an integral part of these terms.)~"},
@@ -71,7 +71,7 @@ If consultation fails, the dispute shall be settled by the competent district co
 These terms are available in Indonesian, English and Arabic. In case of any difference in interpretation, the Indonesian version prevails.)~"},
 };
 
-const Pair kPrivacy[] = {
+const Pair kEnglishPrivacy[] = {
 {"1. Data controller and scope", R"~({operator}, located at {businessAddress}, is the personal data controller for Zarqelin AI. This policy explains the personal data we process when you use the Zarqelin AI desktop application (the “App”), the AI assistants within it, and our website.
 
 This policy does not cover the Google services you open through the App, such as Google's sign-in pages and Google NotebookLM; those services are governed by Google's privacy policy.)~"},
@@ -143,7 +143,7 @@ We confirm receipt within two working days at most and complete the request with
 We are not responsible for the privacy practices of third-party services you open, including Google's services, which are governed by their own policies.)~"},
 };
 
-const Pair kGuideline[] = {
+const Pair kEnglishGuideline[] = {
 {"Principles and etiquette of seeking knowledge", R"~(Zarqelin AI is a reading aid: it helps you find passages, organise references and map out discussions in the classical texts. Sound understanding, a chain of scholarly transmission (sanad), and the formation of character and soul still come from qualified teachers.
 
 This guide sums up the etiquette we hope every user will keep: a sincere intention, care in quoting, and respect for knowledge and for the scholars.)~"},
@@ -183,7 +183,7 @@ This applies to AI errors, catalogue data and other people's writing alike. Repo
 • respect the copyright in editions, critical editions and translations.)~"},
 };
 
-const Pair kContact[] = {
+const Pair kEnglishContact[] = {
 {"1. Help and complaints", R"~(Our support team can help you with:
 
 • problems signing in, with the Google session, or with access to the AI assistants;
@@ -207,9 +207,9 @@ Use only our official address, {supportEmail}. If you receive a suspicious messa
 QHash<QString, QList<LegalTables::Pair>> LegalTexts::english()
 {
     return {
-        {QStringLiteral("terms"), pairs(kTerms)},
-        {QStringLiteral("privacy"), pairs(kPrivacy)},
-        {QStringLiteral("guideline"), pairs(kGuideline)},
-        {QStringLiteral("contact"), pairs(kContact)},
+        {QStringLiteral("terms"), pairs(kEnglishTerms)},
+        {QStringLiteral("privacy"), pairs(kEnglishPrivacy)},
+        {QStringLiteral("guideline"), pairs(kEnglishGuideline)},
+        {QStringLiteral("contact"), pairs(kEnglishContact)},
     };
 }

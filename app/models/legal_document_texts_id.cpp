@@ -4,13 +4,13 @@
 #include <span>
 
 namespace {
-struct Row {
+struct SectionRow {
     const char *id;
     const char *title;
     const char *body;
 };
 
-const Row kTerms[] = {
+const SectionRow kIndonesianTerms[] = {
 {"terms_01", "1. Penyelenggara dan ruang lingkup", R"~(Zarqelin AI (“Aplikasi”) adalah aplikasi desktop untuk menelaah kitab-kitab turats dengan bantuan asisten AI yang disiapkan untuk tiap bidang ilmu. Aplikasi beserta seluruh layanan di dalamnya (“Layanan”) diselenggarakan oleh {operator} (“kami”), yang berkedudukan di {businessAddress}.
 
 Ketentuan Layanan ini mengatur penggunaan Aplikasi, asisten AI, katalog kitab, catatan riset, dan fitur lain yang kami sediakan. Kebijakan Privasi serta Panduan Penggunaan AI & Rujukan merupakan bagian yang tidak terpisahkan dari ketentuan ini.)~"},
@@ -77,7 +77,7 @@ Jika musyawarah tidak berhasil, sengketa diselesaikan melalui pengadilan negeri 
 Ketentuan ini tersedia dalam bahasa Indonesia, Inggris, dan Arab. Jika terdapat perbedaan penafsiran, yang berlaku adalah versi bahasa Indonesia.)~"},
 };
 
-const Row kPrivacy[] = {
+const SectionRow kIndonesianPrivacy[] = {
 {"privacy_01", "1. Pengendali data dan ruang lingkup", R"~({operator}, yang berkedudukan di {businessAddress}, adalah pengendali data pribadi untuk Zarqelin AI. Kebijakan ini menjelaskan data pribadi yang kami proses ketika Anda menggunakan aplikasi desktop Zarqelin AI (“Aplikasi”), asisten AI di dalamnya, dan situs web kami.
 
 Kebijakan ini tidak berlaku untuk layanan Google yang Anda buka melalui Aplikasi, seperti halaman masuk Google dan Google NotebookLM; layanan tersebut tunduk pada kebijakan privasi Google.)~"},
@@ -149,7 +149,7 @@ Kami mengonfirmasi penerimaan permintaan paling lambat dua hari kerja dan menyel
 Kami tidak bertanggung jawab atas praktik privasi layanan pihak ketiga yang Anda buka, termasuk layanan Google, yang tunduk pada kebijakan mereka sendiri.)~"},
 };
 
-const Row kGuideline[] = {
+const SectionRow kIndonesianGuideline[] = {
 {"guideline_01", "Prinsip dan adab menuntut ilmu", R"~(Zarqelin AI adalah alat bantu membaca: ia membantu menemukan ibarah, menata rujukan, dan memetakan pembahasan dalam kitab-kitab turats. Pemahaman yang benar, sanad keilmuan, serta pembinaan adab dan jiwa tetap diperoleh dari guru yang mumpuni.
 
 Panduan ini merangkum adab yang kami harapkan dijaga setiap pengguna: niat yang lurus, kehati-hatian dalam menukil, dan penghormatan kepada ilmu serta para ulama.)~"},
@@ -189,7 +189,7 @@ Hal ini berlaku untuk kesalahan AI, data katalog, maupun tulisan orang lain. Lap
 • hormati hak cipta edisi, tahqiq, dan terjemahan.)~"},
 };
 
-const Row kContact[] = {
+const SectionRow kIndonesianContact[] = {
 {"contact_01", "1. Bantuan dan pengaduan", R"~(Tim dukungan kami membantu Anda dalam hal:
 
 • kendala masuk, sesi Google, dan akses ke asisten AI;
@@ -209,11 +209,11 @@ Kami menjawab paling lambat dua hari kerja sejak pesan Anda diterima.)~"},
 Gunakan hanya alamat resmi {supportEmail}. Jika Anda menerima pesan mencurigakan yang mengatasnamakan kami, abaikan dan laporkan kepada kami.)~"},
 };
 
-QList<LegalSection> sections(std::span<const Row> rows)
+QList<LegalSection> sections(std::span<const SectionRow> rows)
 {
     QList<LegalSection> out;
     out.reserve(qsizetype(rows.size()));
-    for (const Row &r : rows)
+    for (const SectionRow &r : rows)
         out << LegalSection{QString::fromUtf8(r.id), QString::fromUtf8(r.title), QString::fromUtf8(r.body)};
     return out;
 }
@@ -222,9 +222,9 @@ QList<LegalSection> sections(std::span<const Row> rows)
 QHash<QString, QList<LegalSection>> LegalTexts::indonesian()
 {
     return {
-        {QStringLiteral("terms"), sections(kTerms)},
-        {QStringLiteral("privacy"), sections(kPrivacy)},
-        {QStringLiteral("guideline"), sections(kGuideline)},
-        {QStringLiteral("contact"), sections(kContact)},
+        {QStringLiteral("terms"), sections(kIndonesianTerms)},
+        {QStringLiteral("privacy"), sections(kIndonesianPrivacy)},
+        {QStringLiteral("guideline"), sections(kIndonesianGuideline)},
+        {QStringLiteral("contact"), sections(kIndonesianContact)},
     };
 }

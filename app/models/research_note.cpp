@@ -6,7 +6,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<QString> optionalText(const Json &map, const char *key)
+std::optional<QString> optionalNoteText(const Json &map, const char *key)
 {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
@@ -44,14 +44,14 @@ ResearchNote ResearchNote::fromMap(const Json &map)
     if (!map.is_object())
         throw RecordTypeError("research note");
     ResearchNote note;
-    note.id = optionalText(map, "id").value_or(QString());
-    note.agentId = optionalText(map, "agent_id").value_or(QString());
-    note.agentTitle = optionalText(map, "agent_title").value_or(QString());
-    note.title = optionalText(map, "title").value_or(QString());
-    note.excerpt = optionalText(map, "excerpt").value_or(QString());
-    note.bookTitle = optionalText(map, "book_title");
-    note.bookVolume = optionalText(map, "book_volume");
-    note.bookPage = optionalText(map, "book_page");
+    note.id = optionalNoteText(map, "id").value_or(QString());
+    note.agentId = optionalNoteText(map, "agent_id").value_or(QString());
+    note.agentTitle = optionalNoteText(map, "agent_title").value_or(QString());
+    note.title = optionalNoteText(map, "title").value_or(QString());
+    note.excerpt = optionalNoteText(map, "excerpt").value_or(QString());
+    note.bookTitle = optionalNoteText(map, "book_title");
+    note.bookVolume = optionalNoteText(map, "book_volume");
+    note.bookPage = optionalNoteText(map, "book_page");
     if (const auto tags = map.find("tags"); tags != map.end() && !tags->is_null()) {
         if (!tags->is_array())
             throw RecordTypeError("tags");

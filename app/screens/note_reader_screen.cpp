@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSidePadding = 24;
+constexpr int kReaderSidePadding = 24;
 
 bool hasArabic(const QString &text)
 {
@@ -155,7 +155,7 @@ void NoteReaderScreen::build()
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(kSidePadding, 8, kSidePadding, 40);
+    outer->setContentsMargins(kReaderSidePadding, 8, kReaderSidePadding, 40);
     auto *inner = new QWidget(content);
     inner->setMaximumWidth(kMaxWidth);
     outer->addStretch(0);

@@ -42,10 +42,10 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSideMargin = 20;
+constexpr int kListSideMargin = 20;
 constexpr int kStoreLimitMs = 5000;
 
-int g_debounceMs = SpecialistListScreen::kSearchDebounceMs;
+int g_listDebounceMs = SpecialistListScreen::kSearchDebounceMs;
 int g_settleMs = SpecialistListScreen::kBackgroundSettleMs;
 
 bool isAll(const QString &fieldId) { return fieldId.isEmpty() || fieldId == QLatin1String(SpecialistListScreen::kAllFields); }
@@ -77,7 +77,7 @@ QCoro::Task<void> writeLastOpened(QString id)
 
 void SpecialistListScreen::setDurationsForTests(int searchDebounceMs, int backgroundSettleMs)
 {
-    g_debounceMs = searchDebounceMs;
+    g_listDebounceMs = searchDebounceMs;
     g_settleMs = backgroundSettleMs;
 }
 
@@ -87,7 +87,7 @@ SpecialistListScreen::SpecialistListScreen(std::optional<FieldModel> field, QWid
     setObjectName(QStringLiteral("SpecialistListScreen"));
     setFocusPolicy(Qt::ClickFocus);
     m_debounce.setSingleShot(true);
-    m_debounce.setInterval(g_debounceMs);
+    m_debounce.setInterval(g_listDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &SpecialistListScreen::applySearch);
     m_backgroundSettle.setSingleShot(true);
     m_backgroundSettle.setInterval(g_settleMs);
@@ -106,7 +106,7 @@ SpecialistListScreen::SpecialistListScreen(std::optional<FieldModel> field, QWid
 
     auto *header = new QWidget;
     auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(kSideMargin, 4, kSideMargin, 12);
+    headerColumn->setContentsMargins(kListSideMargin, 4, kListSideMargin, 12);
     headerColumn->setSpacing(12);
     m_search = new ZQTextField(header);
     m_search->setObjectName(QStringLiteral("assistantSearch"));
@@ -268,7 +268,7 @@ void SpecialistListScreen::handleApplicationState(Qt::ApplicationState state)
 void SpecialistListScreen::onSearchChanged(const QString &)
 {
     m_debounce.stop();
-    m_debounce.setInterval(g_debounceMs);
+    m_debounce.setInterval(g_listDebounceMs);
     m_debounce.start();
 }
 
@@ -465,7 +465,7 @@ QWidget *SpecialistListScreen::buildList(const QList<AgentModel> &shown)
     m_listScroll = scroll;
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(kSideMargin, 4, kSideMargin, 32);
+    column->setContentsMargins(kListSideMargin, 4, kListSideMargin, 32);
     column->setSpacing(0);
 
     QPointer<SpecialistListScreen> self(this);

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-LaunchTimings g_timings;
+LaunchTimings g_launchTimings;
 
 // The e-mail whose web session is restored: the cached user's (even when
 // empty), else the cloud account's. The session store normalises it.
@@ -61,9 +61,9 @@ QVariant LaunchDecision::argument() const
     return QVariant();
 }
 
-LaunchTimings SplashScreen::timings() { return g_timings; }
-void SplashScreen::setTimingsForTests(const LaunchTimings &timings) { g_timings = timings; }
-void SplashScreen::resetForTests() { g_timings = LaunchTimings(); }
+LaunchTimings SplashScreen::timings() { return g_launchTimings; }
+void SplashScreen::setTimingsForTests(const LaunchTimings &timings) { g_launchTimings = timings; }
+void SplashScreen::resetForTests() { g_launchTimings = LaunchTimings(); }
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent), m_skip(new ValueNotifier<bool>(false, this))
 {
@@ -150,7 +150,7 @@ QCoro::Task<LaunchDecision> SplashScreen::decideLaunch(LaunchTimings t)
 QCoro::Task<void> SplashScreen::checkAuthAndNavigate()
 {
     QPointer<SplashScreen> self(this);
-    const LaunchTimings t = g_timings;
+    const LaunchTimings t = g_launchTimings;
     m_minimumMs = platformReducesMotion() ? t.reducedMotionMinimumMs : t.minimumMs;
     if (!m_release->isDone())
         m_minimumTimer.start(m_minimumMs);

@@ -15,8 +15,6 @@
 
 #include <QDebug>
 
-using agent_state::state;
-
 namespace {
 
 using IdSet = std::optional<QSet<QString>>;
@@ -44,7 +42,7 @@ QCoro::Task<IdSet> fetchFromService()
         HttpClient::endpoint(BuildConfig::instance().apiBase, QString::fromLatin1(AgentService::kAvailabilityPath));
     HttpHeaders headers;
     headers.append({QByteArray("Accept"), QByteArray("application/json")});
-    const HttpResponse response = co_await HttpClient::get(url, headers, state().timings.availabilityRequestMs);
+    const HttpResponse response = co_await HttpClient::get(url, headers, agent_state::state().timings.availabilityRequestMs);
     if (response.error != HttpResponse::Error::None || response.status != 200)
         co_return std::nullopt;
     const auto body = nlohmann::json::parse(response.body.constData(), response.body.constData() + response.body.size(),
@@ -59,7 +57,7 @@ QCoro::Task<IdSet> fetchFromDocument()
         co_return std::nullopt;
     const auto snapshot = co_await zq::withTimeout(
         services.cloudDocuments->getDocument(QString::fromLatin1(AgentService::kAvailabilityDocument)),
-        state().timings.availabilityDocumentMs);
+        agent_state::state().timings.availabilityDocumentMs);
     if (!snapshot || !snapshot->exists)
         co_return std::nullopt;
     co_return stringMembers(snapshot->data, "active_agent_ids");
@@ -81,7 +79,7 @@ QCoro::Task<void> refresh(int n)
             if (IdSet fallback = co_await fetchFromDocument())
                 ids = std::move(fallback);
         }
-        agent_state::State &s = state();
+        agent_state::State &s = agent_state::state();
         if (generation != agent_state::generation() || n < s.appliedSeq || !ids || ids->isEmpty())
             co_return;
         s.appliedSeq = n;
@@ -130,11 +128,11 @@ const QSet<QString> &AgentService::defaultActiveAgentIds()
     return ids;
 }
 
-std::optional<QSet<QString>> AgentService::activeAgentIds() { return state().activeIds; }
+std::optional<QSet<QString>> AgentService::activeAgentIds() { return agent_state::state().activeIds; }
 
 QList<AgentModel> AgentService::getActiveAgentsSync()
 {
-    const QSet<QString> &active = state().activeIds ? *state().activeIds : defaultActiveAgentIds();
+    const QSet<QString> &active = agent_state::state().activeIds ? *agent_state::state().activeIds : defaultActiveAgentIds();
     QList<AgentModel> agents = AgentModel::defaultAgents();
     for (AgentModel &agent : agents)
         agent = withStatus(agent, active);
@@ -144,7 +142,7 @@ QList<AgentModel> AgentService::getActiveAgentsSync()
 QCoro::Task<QList<AgentModel>> AgentService::getAgents(bool forceRefresh) const
 {
     const QDateTime now = zq::localNow();
-    agent_state::State &s = state();
+    agent_state::State &s = agent_state::state();
     const bool fresh = s.activeIds && s.fetchedAt && s.fetchedAt->secsTo(now) < kFreshSeconds;
     if (!forceRefresh && fresh)
         co_return getActiveAgentsSync();

@@ -24,7 +24,6 @@
 
 #include <nlohmann/json.hpp>
 
-using agent_state::state;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -37,7 +36,7 @@ public:
 
 QString normalizedEmail(const QString &email) { return email.trimmed().toLower(); }
 
-bool hasCloudApp()
+bool cloudAppExists()
 {
     const auto app = NativeServices::instance().cloudApp;
     return app && app->hasDefaultApp();
@@ -56,7 +55,7 @@ QCoro::Task<std::optional<QString>> readCache(QString email, QString agentId)
     if (email.isEmpty())
         co_return std::nullopt;
     const QString key = cacheKey(email, agentId);
-    const QString inMemory = state().urlCache.value(key);
+    const QString inMemory = agent_state::state().urlCache.value(key);
     if (!inMemory.isEmpty())
         co_return AgentService::validNotebookUrl(inMemory);
     try {
@@ -71,7 +70,7 @@ QCoro::Task<std::optional<QString>> readCache(QString email, QString agentId)
             qDebug() << "[AgentService] A stored notebook address was refused";
             co_return std::nullopt;
         }
-        state().urlCache.insert(key, *valid);
+        agent_state::state().urlCache.insert(key, *valid);
         co_return valid;
     } catch (...) {
         co_return std::nullopt;
@@ -83,7 +82,7 @@ QCoro::Task<void> saveCache(QString email, QString agentId, QString url)
     if (email.isEmpty() || url.isEmpty())
         co_return;
     const QString key = cacheKey(email, agentId);
-    state().urlCache.insert(key, url);
+    agent_state::state().urlCache.insert(key, url);
     try {
         PreferencesStore *store = co_await Preferences::obtain();
         if (!store || !co_await store->setString(key, url))
@@ -99,12 +98,12 @@ QCoro::Task<std::optional<QString>> readAuthToken(bool forceRefresh)
 {
     try {
         const std::shared_ptr<CloudAuth> auth = NativeServices::instance().cloudAuth;
-        if (!hasCloudApp() || !auth)
+        if (!cloudAppExists() || !auth)
             co_return std::nullopt;
         const std::optional<CloudUser> user = auth->currentUser();
         if (!user || user->isAnonymous)
             co_return std::nullopt;
-        const auto token = co_await zq::withTimeout(auth->idToken(forceRefresh), state().timings.tokenLimitMs);
+        const auto token = co_await zq::withTimeout(auth->idToken(forceRefresh), agent_state::state().timings.tokenLimitMs);
         if (!token || !*token || (*token)->isEmpty())
             co_return std::nullopt;
         co_return **token;
@@ -130,7 +129,7 @@ QCoro::Task<HttpResponse> postGetAgentUrl(QString agentId, QString email, bool f
     const QUrl url =
         HttpClient::endpoint(BuildConfig::instance().apiBase, QString::fromLatin1(AgentService::kAgentUrlPath));
     HttpResponse response = co_await HttpClient::post(url, QByteArray::fromStdString(body.dump()), headers,
-                                                      state().timings.agentUrlRequestMs);
+                                                      agent_state::state().timings.agentUrlRequestMs);
     // A redirect carries a status and counts as one; anything else without a
     // status is no reply.
     if (response.error == HttpResponse::Error::Timeout)
@@ -331,7 +330,7 @@ QCoro::Task<QString> AgentService::getAgentUrl(QString agentId, std::optional<Us
 QCoro::Task<QString> AgentService::agentUrl(QString agentId, std::optional<UserModel> user, bool forceRefresh,
                                             UrlUpdated onUpdated)
 {
-    if (!user && hasCloudApp())
+    if (!user && cloudAppExists())
         user = AuthService().cachedCurrentUser();
     QString email;
     if (user)
@@ -383,7 +382,7 @@ QCoro::Task<void> AgentService::removeAssignedUrlCache(QString email, QString ag
     if (e.isEmpty())
         co_return;
     const QString key = cacheKey(e, agentId);
-    state().urlCache.remove(key);
+    agent_state::state().urlCache.remove(key);
     try {
         PreferencesStore *store = co_await Preferences::obtain();
         if (store && store->contains(key))
@@ -398,7 +397,7 @@ QCoro::Task<void> AgentService::clearAssignedUrlCache(std::optional<QString> ema
     const QString e = email ? normalizedEmail(*email) : QString();
     const QString prefix =
         QString::fromLatin1(kAssignedUrlPrefix) + (e.isEmpty() ? QString() : e + QLatin1Char('|'));
-    QHash<QString, QString> &memory = state().urlCache;
+    QHash<QString, QString> &memory = agent_state::state().urlCache;
     if (e.isEmpty()) {
         memory.clear();
     } else {

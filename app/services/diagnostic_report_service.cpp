@@ -12,21 +12,21 @@
 
 namespace {
 
-struct State {
+struct ReportState {
     QList<QPair<QString, QString>> sentReferences; // event id -> reference, oldest first
     int tokenLimitMs = DiagnosticReportService::kTokenLimitMs;
     int exchangeLimitMs = DiagnosticReportService::kExchangeLimitMs;
 };
 
-State &state()
+ReportState &reportState()
 {
-    static State s;
+    static ReportState s;
     return s;
 }
 
 std::optional<QString> rememberedReference(const QString &eventId)
 {
-    for (const auto &entry : std::as_const(state().sentReferences))
+    for (const auto &entry : std::as_const(reportState().sentReferences))
         if (entry.first == eventId)
             return entry.second;
     return std::nullopt;
@@ -34,7 +34,7 @@ std::optional<QString> rememberedReference(const QString &eventId)
 
 void remember(const QString &eventId, const QString &reference)
 {
-    auto &refs = state().sentReferences;
+    auto &refs = reportState().sentReferences;
     if (refs.size() >= DiagnosticReportService::kMaxRemembered)
         refs.removeFirst();
     refs.append({eventId, reference});
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<QString>> DiagnosticReportService::send(QString code, 
 
         std::optional<QString> token;
         try {
-            if (auto t = co_await zq::withTimeout(currentToken(), state().tokenLimitMs))
+            if (auto t = co_await zq::withTimeout(currentToken(), reportState().tokenLimitMs))
                 token = *t;
         } catch (...) {
             // No token is no error: the report goes without authorization.
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<QString>> DiagnosticReportService::send(QString code, 
         if (token && !token->isEmpty())
             headers.append({"Authorization", "Bearer " + token->toUtf8()});
         const QUrl url = HttpClient::endpoint(BuildConfig::instance().functionsBase, QString::fromLatin1(kPath));
-        const HttpResponse response = co_await HttpClient::post(url, body, headers, state().exchangeLimitMs);
+        const HttpResponse response = co_await HttpClient::post(url, body, headers, reportState().exchangeLimitMs);
         if (response.error != HttpResponse::Error::None || response.status != 200) {
             qDebug().noquote() << "[DiagnosticReport] Not accepted:" << response.status << response.errorText;
             co_return std::nullopt;
@@ -171,10 +171,10 @@ bool DiagnosticReportService::isReference(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-void DiagnosticReportService::resetForTests() { state() = State{}; }
+void DiagnosticReportService::resetForTests() { reportState() = ReportState{}; }
 
 void DiagnosticReportService::setLimitsForTests(int tokenLimitMs, int exchangeLimitMs)
 {
-    state().tokenLimitMs = tokenLimitMs;
-    state().exchangeLimitMs = exchangeLimitMs;
+    reportState().tokenLimitMs = tokenLimitMs;
+    reportState().exchangeLimitMs = exchangeLimitMs;
 }

@@ -14,15 +14,15 @@
 
 namespace {
 
-struct State {
+struct FlagsState {
     ValueNotifier<FeatureFlags> *notifier = nullptr;
     std::optional<QDateTime> lastFetch;
     int fetchLimitMs = FeatureFlagsService::kFetchLimitMs;
 };
 
-State &state()
+FlagsState &flagsState()
 {
-    static State s;
+    static FlagsState s;
     if (!s.notifier)
         s.notifier = new ValueNotifier<FeatureFlags>(FeatureFlags{});
     return s;
@@ -66,15 +66,15 @@ SubAgentGate gateSubAgent(const QString &subAgentId, const FeatureFlags &flags)
     return flags.isSubAgentSoon(subAgentId) ? SubAgentGate::comingSoon : SubAgentGate::open;
 }
 
-const FeatureFlags &FeatureFlagsService::current() { return state().notifier->value(); }
+const FeatureFlags &FeatureFlagsService::current() { return flagsState().notifier->value(); }
 
-ValueNotifier<FeatureFlags> *FeatureFlagsService::notifier() { return state().notifier; }
+ValueNotifier<FeatureFlags> *FeatureFlagsService::notifier() { return flagsState().notifier; }
 
 QCoro::Task<FeatureFlags> FeatureFlagsService::sync(bool force)
 {
     try {
         const QDateTime now = zq::localNow();
-        State &s = state();
+        FlagsState &s = flagsState();
         const bool due = force || !s.lastFetch || s.lastFetch->secsTo(now) > kRefreshSeconds - 1;
         if (!due)
             co_return current();
@@ -88,9 +88,9 @@ QCoro::Task<FeatureFlags> FeatureFlagsService::sync(bool force)
             qDebug() << "[FeatureFlags] Fetch timed out";
             co_return current();
         }
-        state().lastFetch = now;
+        flagsState().lastFetch = now;
         if (snapshot->exists)
-            state().notifier->setValue(FeatureFlags::parse(snapshot->data));
+            flagsState().notifier->setValue(FeatureFlags::parse(snapshot->data));
     } catch (...) {
         qDebug() << "[FeatureFlags] Fetch failed";
     }
@@ -99,7 +99,7 @@ QCoro::Task<FeatureFlags> FeatureFlagsService::sync(bool force)
 
 void FeatureFlagsService::resetForTests()
 {
-    State &s = state();
+    FlagsState &s = flagsState();
     s.lastFetch.reset();
     s.fetchLimitMs = kFetchLimitMs;
     // Back to the defaults without telling anyone: a test starts silent.
@@ -107,4 +107,4 @@ void FeatureFlagsService::resetForTests()
     s.notifier->setValue(FeatureFlags{});
 }
 
-void FeatureFlagsService::setFetchLimitMsForTests(int ms) { state().fetchLimitMs = ms; }
+void FeatureFlagsService::setFetchLimitMsForTests(int ms) { flagsState().fetchLimitMs = ms; }

@@ -4,12 +4,12 @@
 #include "services/gate_store.h"
 
 namespace {
-int g_storeLimitMs = OnboardingGate::kStoreLimitMs;
+int g_onboardingStoreLimitMs = OnboardingGate::kStoreLimitMs;
 }
 
 QCoro::Task<bool> OnboardingGate::seen()
 {
-    PreferencesStore *store = co_await GateStore::open(g_storeLimitMs);
+    PreferencesStore *store = co_await GateStore::open(g_onboardingStoreLimitMs);
     if (!store) {
         qWarning("[OnboardingGate] Preferences unavailable; the introduction counts as seen");
         co_return true;
@@ -19,9 +19,9 @@ QCoro::Task<bool> OnboardingGate::seen()
 
 QCoro::Task<void> OnboardingGate::markSeen()
 {
-    co_await GateStore::markTrue(QString::fromLatin1(kSeenKey), g_storeLimitMs, QStringLiteral("[OnboardingGate]"));
+    co_await GateStore::markTrue(QString::fromLatin1(kSeenKey), g_onboardingStoreLimitMs, QStringLiteral("[OnboardingGate]"));
 }
 
-void OnboardingGate::setStoreLimitMsForTests(int ms) { g_storeLimitMs = ms > 0 ? ms : kStoreLimitMs; }
+void OnboardingGate::setStoreLimitMsForTests(int ms) { g_onboardingStoreLimitMs = ms > 0 ? ms : kStoreLimitMs; }
 
-void OnboardingGate::resetForTests() { g_storeLimitMs = kStoreLimitMs; }
+void OnboardingGate::resetForTests() { g_onboardingStoreLimitMs = kStoreLimitMs; }

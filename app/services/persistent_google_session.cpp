@@ -35,7 +35,7 @@ QUrl origin(const QString &host)
     return url;
 }
 
-QCoro::Task<PreferencesStore *> openStore()
+QCoro::Task<PreferencesStore *> openSessionStore()
 {
     const auto store = co_await zq::withTimeout(Preferences::obtain(), PersistentGoogleSession::kStoreOpenLimitMs);
     co_return store ? *store : nullptr;
@@ -129,7 +129,7 @@ QCoro::Task<bool> PersistentGoogleSession::lockAndPersist(int e0, QString e, std
         co_return false;
     if (!co_await hasLiveSession(controller) || !current())
         co_return false;
-    PreferencesStore *store = co_await openStore();
+    PreferencesStore *store = co_await openSessionStore();
     if (!store || !current())
         co_return false;
     co_await dropLegacyVault(store);
@@ -150,7 +150,7 @@ QCoro::Task<void> PersistentGoogleSession::establishVerifiedOwner(QString email)
         co_return;
     const int e0 = m_epoch;
     try {
-        PreferencesStore *store = co_await openStore();
+        PreferencesStore *store = co_await openSessionStore();
         if (!store || m_epoch != e0)
             co_return;
         confirmLive(e, e0);
@@ -180,7 +180,7 @@ QCoro::Task<bool> PersistentGoogleSession::restoreSessionIfAvailable(QString ema
 
 QCoro::Task<bool> PersistentGoogleSession::restore(int e0, QString e)
 {
-    PreferencesStore *store = co_await openStore();
+    PreferencesStore *store = co_await openSessionStore();
     if (!store)
         co_return false;
     co_await dropLegacyVault(store);
@@ -218,7 +218,7 @@ QCoro::Task<void> PersistentGoogleSession::clearOnSignOut()
     s_verifiedOwner.reset();
     forgetLive();
     try {
-        if (PreferencesStore *store = co_await openStore()) {
+        if (PreferencesStore *store = co_await openSessionStore()) {
             const QStringList keys{key(kLegacyVaultKey), key(kOwnerKey), key(kVerifiedOwnerKey), key(kReadyKey)};
             for (const QString &name : keys)
                 co_await store->remove(name);

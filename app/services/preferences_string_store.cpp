@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QCoro::Task<PreferencesStore *> openStore()
+QCoro::Task<PreferencesStore *> openStringStore()
 {
     const auto store = co_await zq::withTimeout(Preferences::obtain(), PreferencesStringStore::kStoreOpenLimitMs);
     co_return store ? *store : nullptr;
@@ -53,7 +53,7 @@ QString listAsJsonArray(const QVariantList &items)
 
 QCoro::Task<std::optional<QString>> PreferencesStringStore::read(QString key) const
 {
-    PreferencesStore *store = co_await openStore();
+    PreferencesStore *store = co_await openStringStore();
     if (!store)
         throw SavedDataError(kStoreUnavailable);
     const QVariant value = store->value(key);
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> PreferencesStringStore::read(QString key) co
 
 QCoro::Task<bool> PreferencesStringStore::write(QString key, QString value) const
 {
-    PreferencesStore *store = co_await openStore();
+    PreferencesStore *store = co_await openStringStore();
     if (!store)
         co_return false;
     const QVariant present = store->value(key);

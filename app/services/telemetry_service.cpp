@@ -29,7 +29,7 @@ zq::AsyncErrorHandler &asyncHandler()
     return handler;
 }
 
-std::string utf8(const QString &text) { return text.toStdString(); }
+std::string toUtf8String(const QString &text) { return text.toStdString(); }
 
 QString firstLine(const QString &text) { return text.section(QLatin1Char('\n'), 0, 0); }
 
@@ -145,24 +145,24 @@ void TelemetryService::reportError(const QString &error, const QString &stack, c
 
         DocumentData crumbs = DocumentData::array();
         for (const Breadcrumb &b : std::as_const(m_breadcrumbs))
-            crumbs.push_back(DocumentData{{"message", utf8(b.message)},
-                                          {"category", utf8(b.category)},
-                                          {"timestamp", utf8(zq::isoLocal(b.timestamp))}});
+            crumbs.push_back(DocumentData{{"message", toUtf8String(b.message)},
+                                          {"category", toUtf8String(b.category)},
+                                          {"timestamp", toUtf8String(zq::isoLocal(b.timestamp))}});
         DocumentData extras = DocumentData::object();
         for (const auto &e : extra)
-            extras[utf8(e.first)] = utf8(sanitizeData(variantText(e.second)));
+            extras[toUtf8String(e.first)] = toUtf8String(sanitizeData(variantText(e.second)));
 
         DocumentData record = DocumentData::object();
-        record["error"] = utf8(errorText.left(kMaxErrorLength));
-        record["context"] = utf8(sanitizeData(context).left(kMaxContextLength));
+        record["error"] = toUtf8String(errorText.left(kMaxErrorLength));
+        record["context"] = toUtf8String(sanitizeData(context).left(kMaxContextLength));
         record["severity"] = severity == QLatin1String("critical") ? "critical" : "error";
-        record["stackTrace"] = utf8(stackText.left(kMaxStackLength));
+        record["stackTrace"] = toUtf8String(stackText.left(kMaxStackLength));
         record["breadcrumbs"] = std::move(crumbs);
         record["extra"] = std::move(extras);
-        record["userId"] = utf8(user->uid);
-        record["userEmail"] = utf8(maskEmail(user->email));
-        record["platform"] = utf8(ReportPlatform::name());
-        record["deviceTimestamp"] = utf8(zq::isoLocal(now));
+        record["userId"] = toUtf8String(user->uid);
+        record["userEmail"] = toUtf8String(maskEmail(user->email));
+        record["platform"] = toUtf8String(ReportPlatform::name());
+        record["deviceTimestamp"] = toUtf8String(zq::isoLocal(now));
         record["createdAt"] = CloudDocuments::serverTimestamp();
 
         writeRecord(std::move(documents), std::move(record));

@@ -48,7 +48,7 @@ QVBoxLayout *slotLayout(QWidget *tile)
     return layout;
 }
 
-QColor white(double opacity = 1.0) { return ZQColors::atOpacity(QColor(Qt::white), opacity); }
+QColor tileWhite(double opacity = 1.0) { return ZQColors::atOpacity(QColor(Qt::white), opacity); }
 
 // One figure: its icon beside the value and label, or above them when narrow.
 class FigureView : public QWidget {
@@ -58,12 +58,12 @@ public:
         : QWidget(parent)
     {
         setObjectName(name);
-        m_icon = new ZQIconView(icon, kIcon, white(0.8), this);
+        m_icon = new ZQIconView(icon, kIcon, tileWhite(0.8), this);
         m_value = new ZQText(value, [] {
-            return ScholarlyFonts::outfit({.color = white(), .fontSize = 26, .fontWeight = 600, .height = 1.2});
+            return ScholarlyFonts::outfit({.color = tileWhite(), .fontSize = 26, .fontWeight = 600, .height = 1.2});
         }, this);
         m_value->setObjectName(name + QStringLiteral("Value"));
-        m_label = new ZQText(label, [] { return ZQTypography::body(white(0.72)).withSize(14); }, this);
+        m_label = new ZQText(label, [] { return ZQTypography::body(tileWhite(0.72)).withSize(14); }, this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         QSizePolicy sp = sizePolicy();
         sp.setHeightForWidth(true);
@@ -131,7 +131,7 @@ public:
             auto *line = new QWidget(this);
             line->setAutoFillBackground(true);
             QPalette pal = line->palette();
-            pal.setColor(QPalette::Window, white(0.12));
+            pal.setColor(QPalette::Window, tileWhite(0.12));
             line->setPalette(pal);
             m_dividers << line;
         }
@@ -342,10 +342,10 @@ void LibraryNumbersTile::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(new ZQText(Loc::tr(QStringLiteral("libraryInNumbers")),
-                                 [] { return ZQTypography::captionMedium(white(0.72)); }, inner));
+                                 [] { return ZQTypography::captionMedium(tileWhite(0.72)); }, inner));
     if (m_state == State::Failed) {
         auto *failure = new ZQText(Loc::tr(QStringLiteral("catalogFailure")),
-                                   [] { return ZQTypography::body(white()); }, inner);
+                                   [] { return ZQTypography::body(tileWhite()); }, inner);
         failure->setObjectName(QStringLiteral("libraryFailure"));
         column->addWidget(failure);
     } else if (m_state != State::Shown) {

@@ -6,7 +6,7 @@
 
 namespace {
 // Trimmed, and none when empty or the "-" the sources write for nothing.
-std::optional<QString> given(const std::optional<QString> &text)
+std::optional<QString> givenFigure(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
@@ -22,7 +22,7 @@ namespace BookFigures {
 std::optional<Figure> volumes(const CanonicalBookPresentation &book)
 {
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9٠-٩]+$"));
-    if (const auto text = given(book.volumesText())) {
+    if (const auto text = givenFigure(book.volumesText())) {
         if (digitsOnly.match(*text).hasMatch())
             return Figure{ArabicCatalog::number(*text), true};
         return Figure{ArabicCatalog::digits(*text), false};
@@ -36,7 +36,7 @@ std::optional<Figure> pages(const CanonicalBookPresentation &book)
 {
     static const QRegularExpression countOnly(QStringLiteral("^[0-9٠-٩.,،\\s]+$"));
     static const QRegularExpression separators(QStringLiteral("[.,،\\s]"));
-    const auto text = given(book.pagesText());
+    const auto text = givenFigure(book.pagesText());
     if (!text)
         return std::nullopt;
     if (countOnly.match(*text).hasMatch()) {

@@ -12,8 +12,8 @@
 using MotionMath::atOpacity;
 
 namespace {
-constexpr double kChipPadH = 12;
-constexpr double kChipPadV = 6;
+constexpr double kFieldChipPadH = 12;
+constexpr double kFieldChipPadV = 6;
 }
 
 OnboardingFieldsArt::OnboardingFieldsArt(QStringList fields, QString exclusive, QWidget *parent)
@@ -43,7 +43,7 @@ OnboardingFieldsArt::Placement OnboardingFieldsArt::placement(double s) const
     }
     ZQTextBlock label(m_exclusive, ZQTypography::captionMedium().withSize(12 * textScale()), font());
     label.layout(-1, 0, Qt::AlignLeading, layoutDirection());
-    const QSizeF chip(std::min(s, label.size().width() + 2 * kChipPadH), label.size().height() + 2 * kChipPadV);
+    const QSizeF chip(std::min(s, label.size().width() + 2 * kFieldChipPadH), label.size().height() + 2 * kFieldChipPadV);
     out.chip = QRectF((s - chip.width()) / 2, f.chipBottom - chip.height(), chip.width(), chip.height());
     // On a small ring the chip would cover the lower labels: it goes under them.
     for (const QRectF &r : out.labels) {
@@ -173,13 +173,13 @@ void OnboardingFieldsArt::paintEvent(QPaintEvent *)
     if (f.chipOpacity > 0) {
         const QRectF chip = placement(s).chip;
         ZQTextBlock label(m_exclusive, ZQTypography::captionMedium().withSize(12 * k), font());
-        label.layout(chip.width() - 2 * kChipPadH, 1, Qt::AlignHCenter, layoutDirection());
+        label.layout(chip.width() - 2 * kFieldChipPadH, 1, Qt::AlignHCenter, layoutDirection());
         p.save();
         p.setOpacity(f.chipOpacity);
         p.setPen(Qt::NoPen);
         p.setBrush(c.primary);
         p.drawPath(ZQRadius::chipBorder().path(chip));
-        label.draw(&p, chip.topLeft() + QPointF(kChipPadH, kChipPadV), c.background);
+        label.draw(&p, chip.topLeft() + QPointF(kFieldChipPadH, kFieldChipPadV), c.background);
         p.restore();
     }
 }

@@ -10,12 +10,12 @@
 using MotionMath::atOpacity;
 
 namespace {
-constexpr double kChipPadH = 10;
-constexpr double kChipPadV = 6;
+constexpr double kVersusChipPadH = 10;
+constexpr double kVersusChipPadV = 6;
 constexpr double kChipMark = 16;
 constexpr double kChipMarkGap = 6;
-constexpr double kChipGap = 8;
-constexpr double kCardPad = 14;
+constexpr double kVersusChipGap = 8;
+constexpr double kVersusCardPad = 14;
 constexpr double kCardMark = 20;
 constexpr double kCardMarkGap = 10;
 
@@ -68,31 +68,31 @@ const OnboardingVersusArt::Layout &OnboardingVersusArt::layout() const
     auto makeChip = [&](const QString &text, double maxWidth) {
         Chip chip;
         chip.label = std::make_unique<ZQTextBlock>(text, chipStyle, font());
-        const double labelMax = maxWidth - 2 * kChipPadH - kChipMark - kChipMarkGap;
+        const double labelMax = maxWidth - 2 * kVersusChipPadH - kChipMark - kChipMarkGap;
         chip.label->layout(-1, 0, Qt::AlignLeading, dir);
         if (chip.label->size().width() > labelMax)
             chip.label->layout(labelMax, 0, Qt::AlignLeading, dir);
         const QSizeF label = chip.label->size();
-        chip.rect = QRectF(0, 0, 2 * kChipPadH + kChipMark + kChipMarkGap + label.width(),
-                           2 * kChipPadV + std::max(kChipMark, label.height()));
+        chip.rect = QRectF(0, 0, 2 * kVersusChipPadH + kChipMark + kChipMarkGap + label.width(),
+                           2 * kVersusChipPadV + std::max(kChipMark, label.height()));
         return chip;
     };
     l->general = makeChip(m_generalLabel, W);
     l->app = makeChip(m_appLabel, W);
     // Side by side when both fit, else the second wraps under the first.
-    if (l->general.rect.width() + kChipGap + l->app.rect.width() <= W) {
+    if (l->general.rect.width() + kVersusChipGap + l->app.rect.width() <= W) {
         const double h = std::max(l->general.rect.height(), l->app.rect.height());
         l->general.rect.moveTopLeft({0, (h - l->general.rect.height()) / 2});
-        l->app.rect.moveTopLeft({l->general.rect.width() + kChipGap, (h - l->app.rect.height()) / 2});
+        l->app.rect.moveTopLeft({l->general.rect.width() + kVersusChipGap, (h - l->app.rect.height()) / 2});
     } else {
-        l->app.rect.moveTopLeft({0, l->general.rect.height() + kChipGap});
+        l->app.rect.moveTopLeft({0, l->general.rect.height() + kVersusChipGap});
     }
     l->general.rect = mirror(l->general.rect);
     l->app.rect = mirror(l->app.rect);
     double y = std::max(l->general.rect.bottom(), l->app.rect.bottom()) + VersusArt::kLegendGap;
 
     const double cardWidth = (W - VersusArt::kCardGap) / 2;
-    const double textWidth = cardWidth - 2 * kCardPad;
+    const double textWidth = cardWidth - 2 * kVersusCardPad;
     const ZQTextStyle generalStyle = ZQTypography::body().withSize(14 * k);
     const ZQTextStyle appStyle = ZQTypography::bodyMedium().withSize(14 * k);
     QFont struck = font();
@@ -106,7 +106,7 @@ const OnboardingVersusArt::Layout &OnboardingVersusArt::layout() const
         general.struck->layout(textWidth, 0, Qt::AlignLeading, dir);
         app.text->layout(textWidth, 0, Qt::AlignLeading, dir);
         const double content = std::max(general.text->size().height(), app.text->size().height());
-        const double h = 2 * kCardPad + kCardMark + kCardMarkGap + content;
+        const double h = 2 * kVersusCardPad + kCardMark + kCardMarkGap + content;
         general.rect = mirror(QRectF(0, y, cardWidth, h));
         app.rect = mirror(QRectF(cardWidth + VersusArt::kCardGap, y, cardWidth, h));
         l->rows.emplace_back(std::move(general), std::move(app));
@@ -164,7 +164,7 @@ void OnboardingVersusArt::paintEvent(QPaintEvent *)
             p.setPen(QPen(outline, 1));
             p.setBrush(fill);
             p.drawPath(shape);
-            const QRectF inner = chip.rect.adjusted(kChipPadH, kChipPadV, -kChipPadH, -kChipPadV);
+            const QRectF inner = chip.rect.adjusted(kVersusChipPadH, kVersusChipPadV, -kVersusChipPadH, -kVersusChipPadV);
             QRectF mark = markBox(inner, kChipMark);
             mark.moveTop(chip.rect.center().y() - kChipMark / 2);
             paintMark(p, kind, mark, ink, 1.0);
@@ -187,7 +187,7 @@ void OnboardingVersusArt::paintEvent(QPaintEvent *)
             p.setPen(QPen(atOpacity(c.cardOutline, 0.9), 1));
             p.setBrush(Qt::NoBrush);
             p.drawPath(ZQRadius::cardBorder().path(general.rect.adjusted(0.5, 0.5, -0.5, -0.5)));
-            const QRectF inner = general.rect.adjusted(kCardPad, kCardPad, -kCardPad, -kCardPad);
+            const QRectF inner = general.rect.adjusted(kVersusCardPad, kVersusCardPad, -kVersusCardPad, -kVersusCardPad);
             paintMark(p, OnboardingMark::Kind::Cross, markBox(inner, kCardMark), c.secondary, r.crossProgress);
             const QPointF at(inner.left(), inner.top() + kCardMark + kCardMarkGap);
             (r.struck ? general.struck : general.text)->draw(&p, at, c.secondary);
@@ -200,7 +200,7 @@ void OnboardingVersusArt::paintEvent(QPaintEvent *)
             p.setPen(Qt::NoPen);
             p.setBrush(c.primary);
             p.drawPath(ZQRadius::cardBorder().path(app.rect));
-            const QRectF inner = app.rect.adjusted(kCardPad, kCardPad, -kCardPad, -kCardPad);
+            const QRectF inner = app.rect.adjusted(kVersusCardPad, kVersusCardPad, -kVersusCardPad, -kVersusCardPad);
             paintMark(p, OnboardingMark::Kind::Check, markBox(inner, kCardMark), c.inverse, r.checkProgress);
             app.text->draw(&p, QPointF(inner.left(), inner.top() + kCardMark + kCardMarkGap), c.inverse);
             p.restore();

@@ -25,9 +25,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kFlagshipWhite(0xFF, 0xFF, 0xFF);
 const QColor kInk(0x17, 0x17, 0x17);
-const QColor kWhite70 = ZQColors::atOpacity(kWhite, 0.7);
+const QColor kWhite70 = ZQColors::atOpacity(kFlagshipWhite, 0.7);
 
 int insetFor(bool wide) { return wide ? 32 : 24; }
 int radiusFor(bool wide) { return wide ? 36 : 28; }
@@ -106,7 +106,7 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
 
     auto *badgeRow = new QHBoxLayout;
     badgeRow->setSpacing(8);
-    badgeRow->addWidget(new ZQIconView(QStringLiteral("auto_awesome_rounded"), 20, kWhite, m_content), 0, Qt::AlignVCenter);
+    badgeRow->addWidget(new ZQIconView(QStringLiteral("auto_awesome_rounded"), 20, kFlagshipWhite, m_content), 0, Qt::AlignVCenter);
     m_badge = new ZQText(reviewCopy(QStringLiteral("Eksklusif di Zarqelin"), QStringLiteral("حصري في Zarqelin"),
                                     QStringLiteral("Exclusive to Zarqelin")),
                          [] { return ScholarlyFonts::outfit({.color = kWhite70, .fontSize = 14, .fontWeight = 600}); },
@@ -119,7 +119,7 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
                                     QStringLiteral("AI Fiqh Vavezedaze")),
                          [this] {
                              return ScholarlyFonts::outfit(
-                                 {.color = kWhite, .fontSize = m_wide ? 36.0 : 26.0, .fontWeight = 600, .height = 1.15});
+                                 {.color = kFlagshipWhite, .fontSize = m_wide ? 36.0 : 26.0, .fontWeight = 600, .height = 1.15});
                          },
                          m_content);
     m_title->setObjectName(QStringLiteral("heroTitle"));
@@ -146,7 +146,7 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
     m_open->setObjectName(QStringLiteral("heroOpen"));
     m_open->setStyleFn([](bool dark) {
         ZQButtonStyle s = AppTheme::forBrightness(dark).filledButton;
-        s.fill = kWhite;
+        s.fill = kFlagshipWhite;
         s.foreground = kInk;
         s.minHeight = 48;
         return s;
@@ -162,8 +162,8 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
         m_references->setObjectName(QStringLiteral("heroReferences"));
         m_references->setStyleFn([](bool dark) {
             ZQButtonStyle s = AppTheme::forBrightness(dark).filledButton;
-            s.fill = ZQColors::atOpacity(kWhite, 0.12);
-            s.foreground = kWhite;
+            s.fill = ZQColors::atOpacity(kFlagshipWhite, 0.12);
+            s.foreground = kFlagshipWhite;
             s.minWidth = 48;
             s.minHeight = 48;
             s.paddingH = 0;
@@ -192,7 +192,7 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
                                          QStringLiteral("Getting to know Zore ze-Rezedazoro"));
     m_introLabel = new ZQText(introText, [ready] {
         return ScholarlyFonts::outfit(
-            {.color = ready ? kWhite : kWhite70, .fontSize = 14, .fontWeight = 600, .height = 1.3});
+            {.color = ready ? kFlagshipWhite : kWhite70, .fontSize = 14, .fontWeight = 600, .height = 1.3});
     }, introFace);
     m_introLabel->setWrap(false);
     introRow->addWidget(m_introLabel, 0, Qt::AlignVCenter);
@@ -268,13 +268,13 @@ void VavezedazeHero::paintEvent(QPaintEvent *)
         QPainterPath fold(QPointF((0.32 + 0.13 * i) * w, -40));
         fold.cubicTo(QPointF(0.92 * w, 0.10 * h), QPointF(0.18 * w, 0.74 * h), QPointF((1.02 + 0.08 * i) * w, 1.15 * h));
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ZQColors::atOpacity(kWhite, 0.014 + 0.006 * i), 30 + 20 * i, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ZQColors::atOpacity(kFlagshipWhite, 0.014 + 0.006 * i), 30 + 20 * i, Qt::SolidLine, Qt::RoundCap));
         p.drawPath(fold);
-        p.setPen(QPen(ZQColors::atOpacity(kWhite, 0.03), 1));
+        p.setPen(QPen(ZQColors::atOpacity(kFlagshipWhite, 0.03), 1));
         p.drawPath(fold);
     }
     p.restore();
-    p.setPen(QPen(ZQColors::atOpacity(kWhite, 0.22), 1));
+    p.setPen(QPen(ZQColors::atOpacity(kFlagshipWhite, 0.22), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(ZQCorners::all(radiusFor(m_wide)).path(box.adjusted(0.5, 0.5, -0.5, -0.5)));
 }
