@@ -8,9 +8,13 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 namespace scene {
+namespace {
+constexpr double kSignScale = 1.3;
+} // namespace
 
 QColor inkColor(bool dark) { return dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x17, 0x17, 0x17); }
 QColor paperColor(bool dark) { return dark ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6); }
@@ -112,7 +116,22 @@ QRectF ScenePainter::layoutText(QTextLayout &layout, const QString &text, double
     QString laid = text;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(laid);
-    layout.setFont(textFont(text, px, device));
+    const QFont font = textFont(text, px, device);
+    layout.setFont(font);
+    // The sign U+FDFA holds a whole phrase in one glyph: in a Latin text it
+    // is set a size larger in the Arabic display face, which has it.
+    QList<QTextLayout::FormatRange> formats;
+    if (!isArabicText(text))
+        for (qsizetype k = laid.indexOf(QChar(0xFDFA)); k >= 0; k = laid.indexOf(QChar(0xFDFA), k + 1)) {
+            QTextLayout::FormatRange range;
+            range.start = int(k);
+            range.length = 1;
+            QFont sign = textFont(QStringLiteral("\u0627"), px * kSignScale, device);
+            range.format.setFont(sign);
+            formats << range;
+        }
+    layout.setFormats(formats);
+    const QFontMetricsF metrics(font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(isArabicText(text) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -132,8 +151,9 @@ QRectF ScenePainter::layoutText(QTextLayout &layout, const QString &text, double
     double width = 0;
     double top = -height / 2;
     for (QTextLine &line : lines) {
-        const double natural = line.ascent() + line.descent();
-        const double baseline = natural > 0 ? line.ascent() * lineHeight / natural : lineHeight * 0.8;
+        // The style's own face sets the line, whatever a fallback face adds.
+        const double natural = metrics.ascent() + metrics.descent();
+        const double baseline = natural > 0 ? metrics.ascent() * lineHeight / natural : lineHeight * 0.8;
         line.setPosition(QPointF(-line.naturalTextWidth() / 2, top + baseline - line.ascent()));
         width = std::max(width, line.naturalTextWidth());
         top += lineHeight;

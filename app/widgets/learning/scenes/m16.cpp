@@ -13,7 +13,7 @@ SceneDef m16()
                 ops << T(tr3("Fikih · kedalaman", "Fiqh · depth", "الفقه · العمق"), 74, 8, 0.4, 3.4, 0.4);
                 ops << W(3, 8, 92, 28, 4, 0.7, 0.7);
                 ops << T(tr3("Vavezedaze · arus perubahan", "Vavezedaze · the flow of change", "التحولات · تيار التغيّر"),
-                         30, 41, 0.4, 3.0, 1.1);
+                         26, 41, 0.4, 3.0, 1.1);
                 ops << G(50, 28, 12, 0.5, 1.6);
                 ops << D(50, 28, 0.3, 1.8, 1.6);
                 ops << R(50, 28, 7, 0.5, 1.6);

@@ -15,7 +15,7 @@ SceneDef m31()
                 for (int k = 0; k < 5; ++k) {
                     const double x = 12 + 19 * k;
                     const double at = 0.3 * k;
-                    ops << B(x, 24, 16.5, 22, 0.5, at, {.dy = 6, .r = 3});
+                    ops << B(x, 24, 17.8, 22, 0.5, at, {.dy = 6, .r = 3});
                     ops << D(x, 19, 0.3, 1.6, at + 0.35);
                     ops << T(names[k], x, 29, 0.4, 2.5, at + 0.2, {.dy = 6});
                 }
