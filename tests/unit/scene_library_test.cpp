@@ -404,6 +404,11 @@ private slots:
             QVERIFY(near(caption->y, vertex.y()));
             QVERIFY(caption->x < vertex.x() - 12); // left of the grown ring
             QVERIFY(stateAt(*caption, 1.2).visible);
+            // The zoom ring stays inside the scene space.
+            const Op &ring = ops[6];
+            QCOMPARE(ring.kind, Sk::ring);
+            QVERIFY(ring.y + ring.r2 < 56);
+            QVERIFY(caption->x + 12 < ring.x - ring.r2);
             QVERIFY(!stateAt(*caption, 1.8).visible);
         }
     }
