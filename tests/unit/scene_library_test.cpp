@@ -344,6 +344,30 @@ private slots:
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join('\n')));
     }
 
+    void textsShownTogetherDoNotOverlap_data() { textsStayInsideTheSceneSpace_data(); }
+    void textsShownTogetherDoNotOverlap()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        TestEnvironment env;
+        AppConfig::localeNotifier().setValue(language);
+        const double s = width / 100.0;
+        QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+        const ScenePainter painter = ScenePainter::styled(nullptr, 0, false);
+        QStringList overlaps;
+        for (auto it = scenesMengenal().cbegin(); it != scenesMengenal().cend(); ++it) {
+            QList<std::pair<QString, QRectF>> shown;
+            for (const Op &op : it.value().build())
+                if (op.kind == Sk::text && stateAt(op, it.value().duration).visible)
+                    shown << std::pair(op.text, painter.textBox(op.text, QPointF(op.x + op.mx, op.y + op.my), op.size, s, &device));
+            for (int a = 0; a < shown.size(); ++a)
+                for (int b = a + 1; b < shown.size(); ++b)
+                    if (shown[a].second.intersects(shown[b].second))
+                        overlaps << QStringLiteral("%1: \"%2\" and \"%3\"").arg(it.key(), shown[a].first, shown[b].first);
+        }
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join('\n')));
+    }
+
     void textsFollowTheLanguageOfTheBuild()
     {
         TestEnvironment env;

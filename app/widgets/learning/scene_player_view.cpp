@@ -96,6 +96,8 @@ void ScenePlayerView::setActive(bool active)
 
 void ScenePlayerView::play()
 {
+    if (!hasScene())
+        return;
     if (m_reduceMotion)
         m_clock->setValue(1.0);
     else

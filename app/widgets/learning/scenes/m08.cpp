@@ -18,7 +18,7 @@ SceneDef m08()
                     ops << B(60 + 8 * k, 44 - heights[k] / 2, 5, heights[k], 0.3, 1.2 + 0.15 * k,
                              {.fill = true, .r = 0.8, .up = true});
                 ops << T(tr3("Berlomba meninggikan bangunan", "Racing to build higher", "التطاول في البنيان"), 76, 51, 0.4,
-                         3.0, 2.0);
+                         2.8, 2.0);
                 return ops;
             },
             QStringLiteral("Tatanan terbalik dan perlombaan meninggikan bangunan")};
