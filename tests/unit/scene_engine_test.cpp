@@ -670,6 +670,31 @@ private slots:
         QVERIFY(!idle.isRunning());
     }
 
+    void aResizedCurrentSceneStartsAgainOnceTheSizeSettles()
+    {
+        TestEnvironment env;
+        ScenePlayerView current(oneDisc(5.0)), other(oneDisc(5.0));
+        for (ScenePlayerView *view : {&current, &other}) {
+            view->resize(200, 112);
+            view->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&current));
+        current.setActive(true);
+        QTRY_VERIFY(current.sceneTime() > 0.4);
+        // A drag-resize: the scene goes on while the sizes keep coming.
+        for (int w = 210; w <= 260; w += 10) {
+            current.resize(w, w * 56 / 100);
+            other.resize(w, w * 56 / 100);
+            QTest::qWait(20);
+        }
+        const double during = current.sceneTime();
+        QVERIFY(during > 0.4);
+        QTRY_VERIFY_WITH_TIMEOUT(current.sceneTime() < during, 2000);
+        QVERIFY(current.isRunning());
+        QVERIFY(!other.isRunning());
+        QCOMPARE(other.sceneTime(), 0.0);
+    }
+
     void aTapReplaysAndADragIsLeftToTheParent()
     {
         TestEnvironment env;

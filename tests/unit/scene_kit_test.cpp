@@ -34,7 +34,7 @@ bool sameOp(const Op &a, const Op &b)
         && a.n == b.n && a.i == b.i && near(a.size, b.size);
 }
 
-// An op with the Part's defaults and the given changes.
+// An op with the default fields and the given changes.
 Op expected(Sk kind, double x, double y, double dur, double at, const std::function<void(Op &)> &change = {})
 {
     Op o;
@@ -52,7 +52,7 @@ Op expected(Sk kind, double x, double y, double dur, double at, const std::funct
 class SceneKitTest : public QObject {
     Q_OBJECT
 private slots:
-    void opDefaultsAreThePart()
+    void opDefaults()
     {
         const Op o;
         QCOMPARE(o.r2, -1.0);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <numbers>
 
-// The learning module's animated scenes (Part 7.120): a scene is a duration,
+// The learning module's animated scenes: a scene is a duration,
 // a label and a builder of a flat list of timed drawing instructions (ops)
 // in a scene space of 100 x 56 units, x to the right and y downwards.
 // Angles grow clockwise on screen, as y points down.
@@ -14,11 +14,11 @@ namespace scene {
 constexpr double kWidth = 100;
 constexpr double kHeight = 56;
 
-// The op kinds, in the Part's order.
+// The op kinds.
 enum class Sk { disc, ring, line, rect, arc, poly, text, glow, lock, cross, tick, wave, spark, gate, seg, stack, cal, sign, scale };
 
 // One drawing instruction: its kind, geometry and timing (seconds, scene
-// units). Every field has the Part's default.
+// units). Every field has its default.
 struct Op {
     Sk kind = Sk::disc;
     double x = 0, y = 0;  // anchor (the centre for most kinds)

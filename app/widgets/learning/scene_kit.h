@@ -4,9 +4,9 @@
 
 #include <QPointF>
 
-// The scene kit (Part 7.121): short builders that make ops from a few
+// The scene kit: short builders that make ops from a few
 // numbers, so that a scene reads as a list of calls. Positional arguments in
-// the Part's order; the named ones as designated initialisers, e.g.
+// a fixed order; the named ones as designated initialisers, e.g.
 // D(2, 28, 0.2, 1.6, 1.2, {.md = 0.7, .mt = 1.2, .mx = 42}). Every builder
 // returns new ops and keeps nothing.
 namespace scene::kit {

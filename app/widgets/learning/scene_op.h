@@ -8,8 +8,8 @@
 #include <QPolygonF>
 #include <QSizeF>
 
-// The timing and geometry of one op at a scene time (Part 7.120, Algorithms
-// 2 to 4), apart from any painter so that tests can read them.
+// The timing and geometry of one op at a scene time (appearance, motion,
+// shake and partial drawing), apart from any painter so that tests can read them.
 namespace scene {
 
 // The two timing curves: cubic Bézier curves from (0, 0) to (1, 1).

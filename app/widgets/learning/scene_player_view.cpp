@@ -13,7 +13,9 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -70,6 +72,14 @@ ScenePlayerView::ScenePlayerView(scene::SceneDef def, QWidget *parent) : QWidget
     });
     m_reduceMotion = platformReducesMotion();
     rebuildOps();
+    m_resizeRestart = new QTimer(this);
+    m_resizeRestart->setSingleShot(true);
+    m_resizeRestart->setInterval(kResizeSettleMs);
+    connect(m_resizeRestart, &QTimer::timeout, this, [this] {
+        rebuildOps();
+        if (m_active)
+            play();
+    });
 }
 
 void ScenePlayerView::rebuildOps() { m_ops = m_def.build(); }
@@ -90,8 +100,10 @@ void ScenePlayerView::setActive(bool active)
     m_active = active;
     if (active)
         play();
-    else
+    else {
         m_clock->stop();
+        m_resizeRestart->stop();
+    }
 }
 
 void ScenePlayerView::play()
@@ -180,4 +192,12 @@ void ScenePlayerView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         update();
+}
+
+void ScenePlayerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The first layout is not a resize of a shown scene.
+    if (m_active && isVisible() && event->oldSize().isValid() && hasScene())
+        m_resizeRestart->start();
 }

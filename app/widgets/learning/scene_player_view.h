@@ -7,14 +7,17 @@
 #include <optional>
 
 class MotionClock;
+class QTimer;
 
-// Plays one scene (Part 7.120's SceneView). The slide that holds it calls
+// Plays one scene. The slide that holds it calls
 // setActive(true) when it becomes the current slide (the scene runs once
 // from its start) and setActive(false) when it stops being current (the
 // clock stops where it is). A tap replays; the press is passed on to the
 // parent, so a drag over the view still pages a deck, and only a release
 // without movement replays. With reduced motion every play shows the final
-// frame at once. A finished or stopped scene schedules no frames.
+// frame at once. A finished or stopped scene schedules no frames. Resizing
+// the current slide's view starts its scene again once the size has settled,
+// so a window being dragged larger does not hold the scene at its start.
 class ScenePlayerView : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +50,8 @@ public:
     // changes; never per frame).
     const scene::OpList &ops() const { return m_ops; }
     MotionClock *clock() const { return m_clock; }
+    // How long a size must hold before the current scene starts again.
+    static constexpr int kResizeSettleMs = 200;
 
     // Freezes the view at a scene time (previews and tests).
     void previewAt(double seconds);
@@ -64,6 +69,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -74,6 +80,7 @@ private:
     scene::SceneDef m_def;
     scene::OpList m_ops;
     MotionClock *m_clock = nullptr;
+    QTimer *m_resizeRestart = nullptr;
     bool m_active = false;
     bool m_reduceMotion = false;
     std::optional<bool> m_dark;

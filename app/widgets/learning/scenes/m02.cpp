@@ -6,7 +6,7 @@ namespace scene::library {
 using namespace kit;
 
 // The telling member: a grid of dots in disorder, calmed by the news of
-// revelation. Every op as Part 7.122 lists it.
+// revelation.
 SceneDef m02()
 {
     return {3.6,

@@ -4,8 +4,8 @@ namespace scene::library {
 using namespace kit;
 
 // A zoom on the major signs, then back out to the five nodes. The caption
-// stands beside the zoomed vertex, inside the scene space (the Part's place
-// lies below it), and the zoom ring grows to 9.6 rather than 12 so that it
+// stands beside the zoomed vertex, inside the scene space (below it would
+// lie outside), and the zoom ring grows to 9.6 rather than 12 so that it
 // stays inside the space too (vertex 3 is 9.82 above the bottom edge).
 SceneDef m22()
 {

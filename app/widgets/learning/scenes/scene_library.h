@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QString>
 
-// The 32 scenes of the learning module's introduction deck (Part 7.122),
+// The 32 scenes of the learning module's introduction deck,
 // "m01" to "m32".
 namespace scene {
 
