@@ -51,6 +51,10 @@
 // yet available; --arg picks a state: "query=TEXT", "field=ID", "scholar",
 // "loading", "picker", "tab-limit", "coming-soon", "trouble", "trouble-sheet",
 // "slow-waiting", "slow-actions".
+// "--route scene --arg mNN [--at-ms T]" shows one scene of the learning
+// module in its player, T ms after it started (its end without --at-ms);
+// "--route scenes [--arg F]" a gallery of all 32, each at its end (or at the
+// fraction F of its length).
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -135,6 +139,10 @@
 #include "core/text_keys.h"
 #include "widgets/zq_splash_intro.h"
 #include "core/design/zq_scroll_area.h"
+#include "widgets/learning/scene_painter.h"
+#include "widgets/motion/motion_math.h"
+#include "widgets/learning/scene_player_view.h"
+#include "widgets/learning/scenes/scene_library.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -515,6 +523,62 @@ void showMotionPreview(ZarqelinApp *app, const QString &route, const QString &ar
         panel->show();
         intro->clock()->setValue(std::min(1.0, atMs / 2700.0));
     }
+}
+
+// The learning module's scenes: one in its player, or all 32 painted in a
+// grid of four columns on the scenes' paper, each box outlined.
+class SceneGallery : public QWidget {
+public:
+    SceneGallery(double fraction, QWidget *parent) : QWidget(parent), m_fraction(fraction) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool dark = AppTheme::isDarkAt(this);
+        QPainter p(this);
+        p.fillRect(rect(), scene::paperColor(dark));
+        const double cellW = width() / 4.0;
+        const double boxW = cellW - 16, boxH = boxW * 0.56;
+        int k = 0;
+        for (auto it = scene::scenesMengenal().cbegin(); it != scene::scenesMengenal().cend(); ++it, ++k) {
+            const QPointF at(8 + (k % 4) * cellW, 8 + (k / 4) * (boxH + 26));
+            p.setPen(scene::inkColor(dark));
+            p.setFont(ZQTypography::caption().font());
+            p.drawText(QRectF(at, QSizeF(boxW, 18)), Qt::AlignLeft | Qt::AlignVCenter, it.key());
+            p.save();
+            p.translate(at + QPointF(0, 20));
+            p.setPen(QPen(MotionMath::atOpacity(scene::inkColor(dark), 0.25), 1));
+            p.drawRect(QRectF(0, 0, boxW, boxH));
+            const scene::OpList ops = it.value().build();
+            scene::ScenePainter::styled(&ops, m_fraction * it.value().duration, dark).paint(p, QSizeF(boxW, boxH));
+            p.restore();
+        }
+    }
+
+private:
+    double m_fraction;
+};
+
+void showScenePreview(ZarqelinApp *app, const QString &route, const QString &arg, std::optional<int> atMs)
+{
+    QWidget *host = app->modalLayer()->parentWidget();
+    QWidget *panel = nullptr;
+    if (route == QLatin1String("scenes")) {
+        panel = new SceneGallery(arg.isEmpty() ? 1.0 : std::clamp(arg.toDouble(), 0.0, 1.0), host);
+    } else {
+        panel = new QWidget(host);
+        panel->setAutoFillBackground(true);
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window, scene::paperColor(AppTheme::isDarkAt(app)));
+        panel->setPalette(pal);
+        auto *layout = new QVBoxLayout(panel);
+        auto *view = new ScenePlayerView(arg, panel);
+        layout->addWidget(view);
+        view->previewAt(atMs ? *atMs / 1000.0 : view->def().duration);
+    }
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    panel->show();
 }
 
 // The introduction at one page and moment.
@@ -1081,6 +1145,10 @@ QCoro::Task<int> render(QCommandLineParser &args)
     } else if (route == QLatin1String("/onboarding") && variant.contains(QLatin1String("page="))) {
         co_await showOnboarding(app, variant,
                                 args.isSet(QStringLiteral("at-ms")) ? args.value(QStringLiteral("at-ms")).toInt() : 60000);
+    } else if (route == QLatin1String("scene") || route == QLatin1String("scenes")) {
+        showScenePreview(app, route, variant,
+                         args.isSet(QStringLiteral("at-ms")) ? std::optional<int>(args.value(QStringLiteral("at-ms")).toInt())
+                                                             : std::nullopt);
     } else if (route == QLatin1String("coming-soon") || route == QLatin1String("research-library")) {
         showCatalogEntryPoint(app, route, variant);
     } else if (route == QLatin1String("/catalog") || route == QLatin1String("/book_detail")) {
