@@ -13,6 +13,13 @@ if(ZQ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     ${ZQ_CCACHE})
 endif()
 
+# Qt Test compiles the build's and the sources' paths into every test for its
+# data lookup, which nothing here uses (tests find their fixtures at run time);
+# without them the objects of a clone at another path are the same.
+get_target_property(zq_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER zq_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${zq_qt_test_definitions}")
+
 find_program(ZQ_MOLD mold)
 if(ZQ_MOLD)
   add_link_options(-fuse-ld=mold)

@@ -1,3 +1,5 @@
+#include "test_paths.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -38,7 +40,7 @@ private slots:
 
         for (int round = 0; round < kRounds; ++round) {
             QProcess child;
-            child.start(QStringLiteral(ZQ_NOTES_SAVE_CHILD),
+            child.start(TestPaths::siblingProgram(QStringLiteral("notes_save_child")),
                         {QStringLiteral("save"), database, QStringLiteral("r%1_").arg(round)});
             QVERIFY(child.waitForStarted(kOutputWaitMs));
             const int killAfter = 1 + int(random.bounded(kMaxSavesBeforeKill));
@@ -59,7 +61,7 @@ private slots:
         }
 
         QProcess lister;
-        lister.start(QStringLiteral(ZQ_NOTES_SAVE_CHILD), {QStringLiteral("list"), database});
+        lister.start(TestPaths::siblingProgram(QStringLiteral("notes_save_child")), {QStringLiteral("list"), database});
         QVERIFY(lister.waitForFinished(kOutputWaitMs));
         QCOMPARE(lister.exitCode(), 0);
         QByteArray listed = lister.readAllStandardOutput();

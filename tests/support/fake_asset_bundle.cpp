@@ -2,6 +2,7 @@
 
 #include "core/asset_bundle.h"
 #include "core/async.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QPointer>
@@ -47,7 +48,7 @@ void FakeAssetBundle::release()
 
 QByteArray FakeAssetBundle::fixture(const QString &name)
 {
-    QFile file(QStringLiteral(ZQ_FIXTURES_DIR "/") + name);
+    QFile file(TestPaths::fixture(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();

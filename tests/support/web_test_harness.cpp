@@ -1,6 +1,7 @@
 #include "web_test_harness.h"
 
 #include "qt_page_controller.h"
+#include "test_paths.h"
 #include "web_fixture_server.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ std::unique_ptr<PageController> WebTestHarness::FixtureWebViewPlatform::createPa
 
 QString WebTestHarness::fixture(const QString &name, const QString &folder)
 {
-    QFile f(QStringLiteral(ZQ_FIXTURES_DIR "/") + folder + QLatin1Char('/') + name);
+    QFile f(TestPaths::fixture(folder + QLatin1Char('/') + name));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("fixture missing: %s", qPrintable(name));
     return QString::fromUtf8(f.readAll());
@@ -50,7 +51,7 @@ void WebTestHarness::setFixtureHtml(PageController *controller, const QString &n
 void WebTestHarness::routeNotebookFixture(WebFixtureServer &server)
 {
     auto file = [](const char *name) {
-        QFile f(QStringLiteral(ZQ_FIXTURES_DIR "/notebook/") + QString::fromLatin1(name));
+        QFile f(TestPaths::fixture(QStringLiteral("notebook/") + QString::fromLatin1(name)));
         if (!f.open(QIODevice::ReadOnly))
             qFatal("fixture missing: %s", name);
         return f.readAll();
