@@ -363,5 +363,5 @@ void DesktopUpdateInstaller::setSettingsForTests(const Settings &settings) { ins
 void DesktopUpdateInstaller::resetForTests()
 {
     installerSettings() = Settings();
-    g_installerPid = 0;
+    endInstaller(); // no test leaves an installer waiting behind it
 }

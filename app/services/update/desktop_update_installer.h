@@ -61,5 +61,6 @@ public:
     static qint64 installerProcessId();
 
     static void setSettingsForTests(const Settings &settings);
+    // Default settings; a waiting installer the last hand-off started is ended.
     static void resetForTests();
 };
