@@ -238,7 +238,9 @@ install_checks() {
 	is_count "$pid" || return 1
 	is_count "$build" || return 1
 	is_real_file "$stage/target" || return 1
-	[ "$("$CAT" "$stage/target")" = "$bundle" ] || return 1
+	# Exactly the bundle: the trailing x keeps a line break from vanishing.
+	recorded=$("$CAT" "$stage/target" && printf x) || return 1
+	[ "${recorded%x}" = "$bundle" ] || return 1
 	is_real_dir "$stage/new/${bundle##*/}" || return 1
 	return 0
 }
