@@ -6,6 +6,7 @@
 #include "no_cloud_documents.h"
 #include "no_google_sign_in.h"
 #include "qt_app_info.h"
+#include "qt_app_paths.h"
 #include "qt_link_opener.h"
 #include "qt_web_view_platform.h"
 #include "sqlite_preferences_store.h"
@@ -25,6 +26,7 @@ void registerNativeServices()
     s.cloudAuth = std::make_shared<NoCloudAuth>();
     s.googleSignIn = std::make_shared<NoGoogleSignIn>();
     s.appInfo = std::make_shared<QtAppInfo>();
+    s.paths = std::make_shared<QtAppPaths>();
     s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
     s.display = std::make_shared<EnvDisplayPreferences>();
     s.clock = std::make_shared<SystemClock>();

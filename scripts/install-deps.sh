@@ -10,7 +10,7 @@ packages=(
   qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  woff2
+  woff2 shellcheck
 )
 
 missing=()

@@ -13,7 +13,7 @@
 #include "screens/initialization_failure_app.h"
 #include "screens/room_links.h"
 #include "services/auth_failure_reporter.h"
-#include "services/desktop_update_installer.h"
+#include "services/update/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
 #include "services/telemetry_service.h"
 #include "services/diagnostic_report_ui.h"

@@ -26,11 +26,15 @@
 #include "services/agent_session_tab.h"
 #include "services/auth_service.h"
 #include "services/feature_flags_service.h"
+#include "services/telemetry_service.h"
+#include "services/update/update_service.h"
 #include "widgets/app_error_state.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/dashboard_tiles.h"
 #include "widgets/dual_calendar.h"
 #include "widgets/specialists/tab_limit_dialog.h"
+#include "widgets/update/update_ready_banner.h"
+#include "widgets/update/update_ready_dialog.h"
 #include "widgets/zq_bento_tile.h"
 #include "widgets/zq_ink_card.h"
 #include "widgets/zq_reveal.h"
@@ -42,6 +46,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -156,8 +161,10 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
     });
     connect(&AgentSessionManager::instance(), &ChangeNotifier::changed, this, [this] { rebuildHero(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            loadData(true);
+        if (state != Qt::ApplicationActive)
+            return;
+        zq::runDetached(UpdateService::instance().checkForUpdatesSilently());
+        loadData(true);
     });
     QPointer<DashboardScreen> self(this);
     m_userSubscription = AuthService().userStream().listen([self](const std::optional<UserModel> &user) {
@@ -170,6 +177,17 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
     rebuild();
     loadData(false);
     loadLastOpenedAgent();
+    connect(&UpdateService::instance(), &UpdateService::changed, this, &DashboardScreen::onUpdateServiceChanged);
+    // The service itself keeps checks thirty minutes apart.
+    zq::runDetached(UpdateService::instance().checkForUpdatesSilently());
+}
+
+void DashboardScreen::onUpdateServiceChanged()
+{
+    if (m_updateDialogShown || !UpdateService::instance().hasReadyUpdate())
+        return;
+    m_updateDialogShown = true;
+    QTimer::singleShot(0, this, [this] { zq::runDetached(UpdateReadyDialog::show(this, &UpdateService::instance())); });
 }
 
 DashboardScreen::~DashboardScreen() = default;
@@ -509,7 +527,7 @@ void DashboardScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The update banner's slot stays empty until updates are offered.
+    column->addWidget(new UpdateReadyBanner(content));
     m_heroRow = new QWidget(content);
     m_heroLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_heroRow);
     m_heroLayout->setContentsMargins(0, 0, 0, 0);

@@ -79,7 +79,7 @@ public:
 signals:
     // The coming-soon dialog of a locked assistant (shown by its owner).
     void comingSoonRequested(const AgentModel &agent);
-    // The update-ready dialog slot: nothing is announced until updates exist.
+    // The page was built again (language, theme or session changed).
     void rebuilt();
     void loadFinished();
 
@@ -88,6 +88,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Opens the update-ready dialog once when a verified update waits.
+    void onUpdateServiceChanged();
     void rebuild();
     // Shows a newly loaded user: the hero alone while the session stays.
     void showUser();
@@ -106,6 +108,7 @@ private:
     std::optional<QString> m_lastOpenedAgentId;
     QString m_query;
     int m_loadGeneration = 0;
+    bool m_updateDialogShown = false;
     bool m_dark = false;
     bool m_hasSession = false;
 

@@ -246,25 +246,32 @@ void FakeHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!reply.omitContentLength) {
+        const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    sendBody(socket, reply.body, reply.chunkSize, reply.chunkIntervalMs);
+    const bool stall = reply.stallAfterBytes >= 0;
+    sendBody(socket, stall ? reply.body.left(reply.stallAfterBytes) : reply.body, reply.chunkSize,
+             reply.chunkIntervalMs, !stall);
 }
 
-void FakeHttpServer::sendBody(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int intervalMs)
+void FakeHttpServer::sendBody(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int intervalMs, bool close)
 {
     if (!socket)
         return;
     if (chunkSize <= 0 || rest.size() <= chunkSize) {
         socket->write(rest);
-        socket->disconnectFromHost();
+        socket->flush();
+        if (close)
+            socket->disconnectFromHost();
         return;
     }
     socket->write(rest.left(chunkSize));
     socket->flush();
-    QTimer::singleShot(intervalMs, this, [this, socket, rest = rest.mid(chunkSize), chunkSize, intervalMs] {
-        sendBody(socket, rest, chunkSize, intervalMs);
+    QTimer::singleShot(intervalMs, this, [this, socket, rest = rest.mid(chunkSize), chunkSize, intervalMs, close] {
+        sendBody(socket, rest, chunkSize, intervalMs, close);
     });
 }
 

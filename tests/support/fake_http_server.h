@@ -41,6 +41,9 @@ struct ScriptedReply {
     bool hang = false;       // never answer (the client's deadline must end it)
     int chunkSize = 0;       // > 0: the body goes out in pieces ...
     int chunkIntervalMs = 0; // ... this far apart
+    bool omitContentLength = false; // no Content-Length: the body ends when the connection closes
+    qint64 declaredLength = -1;     // >= 0: the Content-Length sent instead of the body's size
+    qint64 stallAfterBytes = -1;    // >= 0: sends this much of the body, then nothing, and keeps the connection
 
     static ScriptedReply json(int status, QByteArray body);
     static ScriptedReply text(int status, QByteArray body);
@@ -94,7 +97,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     ScriptedReply replyFor(const RecordedRequest &request);
     void answer(QTcpSocket *socket, const ScriptedReply &reply);
-    void sendBody(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int intervalMs);
+    void sendBody(QPointer<QTcpSocket> socket, QByteArray rest, int chunkSize, int intervalMs, bool close);
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;

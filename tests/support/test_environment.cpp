@@ -25,6 +25,8 @@
 #include "services/feature_flags_service.h"
 #include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
+#include "services/update/desktop_update_installer.h"
+#include "services/update/update_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/room/agent_multi_tab_room.h"
@@ -73,6 +75,8 @@ void resetProcessState()
     CanonicalLibraryService::resetForTests();
     BookCatalogScreen::setDebounceMsForTests(BookCatalogScreen::kDebounceMs);
     ZarqelinCatalogRepository::resetForTests();
+    UpdateService::resetForTests();
+    DesktopUpdateInstaller::resetForTests();
     TestHosts::install(); // after BuildConfig::reload()
 }
 } // namespace

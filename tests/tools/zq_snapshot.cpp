@@ -29,7 +29,9 @@
 // (tablimit, calendar; logout, delete, about, logo).
 // "--route /dashboard --arg home|studies|saved|settings[:room]" shows the
 // signed-in shell on that page; ":room" opens two assistants in the room
-// above it.
+// above it; ":update=STATE" shows the update banner in STATE (downloading,
+// waiting, installing, error, metered, ready: with the dialog it opens,
+// card: the dialog closed, dialog-installing).
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
 // sign-in screen for appEntry or aiRoom (a signed-in user) in one state:
 // cover (default), page, recovery, connected, rejected, warning, mismatch,
@@ -83,7 +85,9 @@
 #include "services/feature_flags_service.h"
 #include "fake_http_server.h"
 #include "services/telemetry_service.h"
+#include "services/update/update_service.h"
 #include "widgets/ai_slow_load_hint.h"
+#include "widgets/update/update_ready_dialog.h"
 #include "widgets/ai_trouble_sheet.h"
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "core/design/zq_text_field.h"
@@ -655,6 +659,36 @@ QCoro::Task<void> showAgentTab(ZarqelinApp *app, QString state)
     view->show();
 }
 
+// The update service held in one state, as the dashboard's banner and
+// dialog show it.
+QCoro::Task<void> showUpdateState(ZarqelinApp *app, QString state)
+{
+    UpdateInfo info;
+    info.version = QStringLiteral("1.4.0");
+    info.build = 42;
+    info.notes = QStringLiteral("Catatan riset kini tersinkron lebih cepat, dan tampilan kalender Hijriah diperbaiki.");
+    UpdateService &service = UpdateService::instance();
+    const UpdateInfo ready = info.copyWith(true, QStringLiteral("/tmp/Zarqelin_macos_standard_42.dmg"), 1.0);
+    if (state == QLatin1String("downloading"))
+        service.setStateForTests(UpdateStatus::downloading, info.copyWith(std::nullopt, std::nullopt, 0.42), std::nullopt);
+    else if (state == QLatin1String("waiting"))
+        service.setStateForTests(UpdateStatus::downloading, info, std::nullopt);
+    else if (state == QLatin1String("installing"))
+        service.setStateForTests(UpdateStatus::installing, ready, std::nullopt);
+    else if (state == QLatin1String("error"))
+        service.setStateForTests(UpdateStatus::error, info, Loc::tr(TextKeys::updateDownloadFailed));
+    else if (state == QLatin1String("metered"))
+        service.setStateForTests(UpdateStatus::awaitingDownload, info, std::nullopt);
+    else
+        service.setStateForTests(UpdateStatus::readyToInstall, ready, std::nullopt);
+    co_await zq::delay(100);
+    auto *dialog = app->findChild<UpdateReadyDialog *>();
+    if (dialog && state == QLatin1String("card"))
+        dialog->laterButton()->click();
+    else if (dialog && state == QLatin1String("dialog-installing"))
+        service.setStateForTests(UpdateStatus::installing, ready, std::nullopt);
+}
+
 // The shell on one of its pages, the room open above it when asked.
 QCoro::Task<void> showShell(ZarqelinApp *app, QString arg)
 {
@@ -669,6 +703,12 @@ QCoro::Task<void> showShell(ZarqelinApp *app, QString arg)
     if (!shell)
         co_return;
     shell->onTabSelected(std::max<int>(0, int(pages.indexOf(parts.value(0)))));
+    for (const QString &part : parts) {
+        if (!part.startsWith(QLatin1String("update=")))
+            continue;
+        const QString state = part.mid(7); // named: GCC 12 mishandles a temporary passed to a coroutine
+        co_await showUpdateState(app, state);
+    }
     if (parts.value(1) == QLatin1String("room")) {
         const QList<AgentModel> agents = AgentModel::defaultAgents();
         AgentSessionManager::instance().openAgent(agents.at(0));

@@ -6,7 +6,7 @@
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
 #include "screens/initialization_failure_app.h"
-#include "services/desktop_update_installer.h"
+#include "services/update/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
 #include "test_environment.h"
 #include "widgets/release_error_surface.h"

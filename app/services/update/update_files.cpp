@@ -1,0 +1,172 @@
+#include "services/update/update_files.h"
+
+#include "core/async.h"
+#include "services/update/update_errors.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace UpdateFiles {
+
+namespace {
+constexpr qint64 kDigestPieceBytes = 1 << 20;
+
+bool lstatOf(const QString &path, struct stat *info)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return !native.isEmpty() && ::lstat(native.constData(), info) == 0;
+}
+} // namespace
+
+QStringList components(const QString &absolutePath)
+{
+    if (absolutePath.isEmpty() || !QDir::isAbsolutePath(absolutePath))
+        return {};
+    return QDir::cleanPath(absolutePath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    if (!QDir::isAbsolutePath(a) || !QDir::isAbsolutePath(b))
+        return false;
+    return components(a) == components(b);
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(folder))
+        return false;
+    const QStringList inner = components(path);
+    const QStringList outer = components(folder);
+    return inner.size() > outer.size() && inner.mid(0, outer.size()) == outer;
+}
+
+QString parentOf(const QString &absolutePath)
+{
+    const QStringList parts = components(absolutePath);
+    if (parts.isEmpty())
+        return QString();
+    return QLatin1Char('/') + parts.mid(0, parts.size() - 1).join(QLatin1Char('/'));
+}
+
+QString nameOf(const QString &path)
+{
+    const QStringList parts = components(path);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+bool isRealFolder(const QString &path)
+{
+    struct stat info;
+    return lstatOf(path, &info) && S_ISDIR(info.st_mode);
+}
+
+bool isPlainFile(const QString &path)
+{
+    struct stat info;
+    return lstatOf(path, &info) && S_ISREG(info.st_mode);
+}
+
+bool isLink(const QString &path)
+{
+    struct stat info;
+    return lstatOf(path, &info) && S_ISLNK(info.st_mode);
+}
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return lstatOf(path, &info);
+}
+
+bool hasControlCharacters(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+std::unique_ptr<QFile> createExclusive(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+void writeAtomically(const QString &path, const QString &temporaryPath, const QByteArray &bytes)
+{
+    removeEntry(temporaryPath);
+    std::unique_ptr<QFile> file = createExclusive(temporaryPath);
+    if (!file)
+        throw UpdateFileSystemError("cannot create " + temporaryPath.toStdString());
+    bool ok = file->write(bytes) == bytes.size() && file->flush();
+    ok = ok && ::fsync(file->handle()) == 0;
+    file->close();
+    if (ok)
+        ok = ::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        removeEntry(temporaryPath);
+        throw UpdateFileSystemError("cannot write " + path.toStdString());
+    }
+}
+
+bool removeEntry(const QString &path)
+{
+    if (!exists(path))
+        return true;
+    if (isRealFolder(path))
+        return false;
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+}
+
+bool removeFolderTree(const QString &path)
+{
+    if (!isRealFolder(path))
+        return !exists(path);
+    // QDir removes links inside as links and does not descend into them.
+    return QDir(path).removeRecursively();
+}
+
+QByteArray readSmallFile(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(limit);
+}
+
+QCoro::Task<QString> sha256Of(QString path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw UpdateFileSystemError("cannot read " + path.toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray piece(kDigestPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file->read(piece.data(), piece.size());
+        if (n < 0)
+            throw UpdateFileSystemError("cannot read " + path.toStdString());
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(piece.constData(), n));
+        if (n == piece.size())
+            co_await zq::delay(0); // a large package never holds up the window
+    }
+    co_return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace UpdateFiles
