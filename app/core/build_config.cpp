@@ -136,7 +136,8 @@ BuildConfig BuildConfig::applyOverride(BuildConfig c, const QByteArray &json, QS
     url("functionsBase", c.functionsBase);
     text("googleClientId", c.googleClientId);
     text("cloudProjectId", c.cloudProjectId);
-    hostList("trustedUpdateHosts", c.trustedUpdateHosts);
+    // trustedUpdateHosts only from the build: a file must not widen where
+    // installer packages may come from.
     text("operatorName", c.operatorName);
     text("supportEmail", c.supportEmail);
     text("businessAddress", c.businessAddress);

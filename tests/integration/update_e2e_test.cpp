@@ -2,6 +2,7 @@
 // over the local server, hands the package to the installer and quits
 // through the host's updater channel; the installer swaps the bundles; the
 // new build confirms the installation at its start.
+#include "test_paths.h"
 #include "fake_http_server.h"
 #include "test_environment.h"
 
@@ -39,7 +40,7 @@ void makeBundle(const QString &bundle, const QByteArray &build)
 {
     const QString program = bundle + QStringLiteral("/Contents/MacOS/update_e2e_app");
     QVERIFY(QDir().mkpath(QFileInfo(program).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(ZQ_UPDATE_E2E_APP), program));
+    QVERIFY(QFile::copy(TestPaths::siblingProgram(QStringLiteral("update_e2e_app")), program));
     QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     writeFile(bundle + QStringLiteral("/Contents/Resources/build"), build);
@@ -108,7 +109,7 @@ private slots:
         const QString support = root + QStringLiteral("/support");
         nlohmann::json plan{{"support", support.toStdString()},
                             {"port", server.port()},
-                            {"installer", ZQ_FIXTURES_DIR "/update/e2e_installer.sh"},
+                            {"installer", TestPaths::fixture(QStringLiteral("update/e2e_installer.sh")).toStdString()},
                             {"releaseUrl", server.url(QStringLiteral("/mac/Zarqelin-42.dmg")).toString().toStdString()},
                             {"sha256", sha.toStdString()},
                             {"build", 42}};

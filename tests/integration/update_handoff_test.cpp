@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "core/async.h"
 #include "fake_app_info.h"
 #include "fake_app_paths.h"
@@ -83,7 +84,7 @@ struct HandoffStage {
         NativeServices::instance().appInfo = appInfo;
         NativeServices::instance().paths = std::make_shared<FakeAppPaths>(root + QStringLiteral("/support"));
         DesktopUpdateInstaller::Settings s;
-        s.scriptSource = QStringLiteral(ZQ_FIXTURES_DIR "/update/fake_installer.sh");
+        s.scriptSource = TestPaths::fixture(QStringLiteral("update/fake_installer.sh"));
         s.prepareTimeoutMs = 5000;
         s.readyTimeoutMs = 3000;
         s.pollMs = 20;
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(UpdateFiles::nameOf(stage).startsWith(QLatin1String(".zq-update.")));
 
         const QString script = QDir(s.updates()).filePath(QStringLiteral("macos_update.sh"));
-        QCOMPARE(readFile(script), readFile(QStringLiteral(ZQ_FIXTURES_DIR "/update/fake_installer.sh")));
+        QCOMPARE(readFile(script), readFile(TestPaths::fixture(QStringLiteral("update/fake_installer.sh"))));
         QCOMPARE(s.args(QStringLiteral("prepare")),
                  (QStringList{script, "prepare", s.package, s.bundle, "42", kSha.toLower(), "0"}));
         const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -191,7 +192,7 @@ private slots:
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(script).constData(), &after), 0);
         QVERIFY(after.st_ino != before.st_ino);
-        QCOMPARE(readFile(script), readFile(QStringLiteral(ZQ_FIXTURES_DIR "/update/fake_installer.sh")));
+        QCOMPARE(readFile(script), readFile(TestPaths::fixture(QStringLiteral("update/fake_installer.sh"))));
     }
 
     void refusedBundles_data()
@@ -266,7 +267,7 @@ private slots:
     {
         HandoffStage s(QStringLiteral("hang"));
         DesktopUpdateInstaller::Settings settings;
-        settings.scriptSource = QStringLiteral(ZQ_FIXTURES_DIR "/update/fake_installer.sh");
+        settings.scriptSource = TestPaths::fixture(QStringLiteral("update/fake_installer.sh"));
         settings.prepareTimeoutMs = 400;
         DesktopUpdateInstaller::setSettingsForTests(settings);
         const TaskOutcome<QString> out = s.handoff();

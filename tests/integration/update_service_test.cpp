@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "core/loc.h"
 #include "core/text_keys.h"
 #include "fake_app_info.h"
@@ -86,7 +87,7 @@ struct ServiceStage {
         UpdateService::setSettingsForTests(settings);
 
         DesktopUpdateInstaller::Settings installer;
-        installer.scriptSource = QStringLiteral(ZQ_FIXTURES_DIR "/update/fake_installer.sh");
+        installer.scriptSource = TestPaths::fixture(QStringLiteral("update/fake_installer.sh"));
         installer.readyTimeoutMs = 3000;
         installer.pollMs = 20;
         DesktopUpdateInstaller::setSettingsForTests(installer);

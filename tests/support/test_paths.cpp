@@ -13,9 +13,12 @@ QString fixture(const QString &relative)
     QString root = programDir.filePath(QStringLiteral("fixtures"));
     if (!QFileInfo(root).isDir())
         root = programDir.filePath(QStringLiteral("../tests/fixtures"));
-    root = QDir::cleanPath(root);
+    // The link resolved, so that ".." steps into the source tree.
+    root = QFileInfo(root).canonicalFilePath();
     return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
 }
+
+QString source(const QString &relative) { return QDir::cleanPath(fixture() + QStringLiteral("/../../") + relative); }
 
 QString siblingProgram(const QString &name) { return QDir(QCoreApplication::applicationDirPath()).filePath(name); }
 

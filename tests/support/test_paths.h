@@ -11,6 +11,9 @@ namespace TestPaths {
 // joined with `relative` when given.
 QString fixture(const QString &relative = {});
 
+// A file of the source tree, by its path from the tree's top.
+QString source(const QString &relative);
+
 // A program of the build that lies beside the running one.
 QString siblingProgram(const QString &name);
 

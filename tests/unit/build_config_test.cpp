@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(c.functionsBase, base.functionsBase); // plain http off loopback is refused
         QVERIFY(error.contains(QLatin1String("functionsBase")));
         QCOMPARE(c.notebookHost, QStringLiteral("notebook.test"));
-        QCOMPARE(c.trustedUpdateHosts, QStringList{QStringLiteral("updates.test")});
+        QCOMPARE(c.trustedUpdateHosts, base.trustedUpdateHosts); // only the build names them
         QCOMPARE(c.buildNumber, QStringLiteral("77"));
         QCOMPARE(c.operatorName, QStringLiteral("PT Contoh"));
         QCOMPARE(c.supportEmail, QStringLiteral("help@contoh.test"));

@@ -1,5 +1,6 @@
 // The shipped macOS installer script, checked on Linux: its syntax, shellcheck,
 // and its argument checks and steps with the macOS tools replaced by stubs.
+#include "test_paths.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString kShippedScript = QDir::cleanPath(QStringLiteral(ZQ_FIXTURES_DIR "/../../assets/updater/macos_update.sh"));
+QString shippedScript() { return TestPaths::source(QStringLiteral("assets/updater/macos_update.sh")); }
 
 void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
@@ -80,7 +81,7 @@ struct ScriptStage {
     ScriptStage()
     {
         root = QFileInfo(dir.path()).canonicalFilePath();
-        QString text = QString::fromUtf8(readFile(kShippedScript));
+        QString text = QString::fromUtf8(readFile(shippedScript()));
         for (const auto &[name, body] : stubs()) {
             const QString stub = root + QStringLiteral("/bin/") + name.toLower();
             writeFile(stub, body, true);
@@ -147,7 +148,7 @@ private slots:
     void syntaxIsPosix()
     {
         QProcess p;
-        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-n"), kShippedScript});
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-n"), shippedScript()});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(p.readAllStandardError(), QByteArray());
@@ -159,7 +160,7 @@ private slots:
         if (shellcheck.isEmpty())
             QSKIP("shellcheck is not installed (scripts/install-deps.sh installs it)");
         QProcess p;
-        p.start(shellcheck, {QStringLiteral("--shell=sh"), QStringLiteral("--severity=style"), kShippedScript});
+        p.start(shellcheck, {QStringLiteral("--shell=sh"), QStringLiteral("--severity=style"), shippedScript()});
         QVERIFY(p.waitForFinished(30000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
     }
