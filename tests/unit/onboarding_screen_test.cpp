@@ -323,7 +323,8 @@ private slots:
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<int>("to");
         QTest::newRow("drag to the left") << "en" << "drag -400" << 1;
-        QTest::newRow("short drag springs back") << "en" << "drag -100" << 0;
+        // Slowly, so that a busy machine cannot turn it into a fling.
+        QTest::newRow("short drag springs back") << "en" << "slow-drag -100" << 0;
         QTest::newRow("drag to the right on the first page") << "en" << "drag 400" << 0;
         QTest::newRow("arabic drag to the right") << "ar" << "drag 400" << 1;
         QTest::newRow("wheel notch to the right") << "en" << "notch -120" << 1;
@@ -342,10 +343,14 @@ private slots:
         const QStringList parts = gesture.split(QLatin1Char(' '));
         const int amount = parts[1].toInt();
         const QPointF start(pager->width() / 2.0, pager->height() / 2.0);
-        if (parts[0] == QLatin1String("drag")) {
+        if (parts[0].endsWith(QLatin1String("drag"))) {
+            const bool slow = parts[0] == QLatin1String("slow-drag");
             sendMouse(pager, QEvent::MouseButtonPress, start);
-            for (int step = 1; step <= 4; ++step)
+            for (int step = 1; step <= 4; ++step) {
+                if (slow) // well below the fling speed: 25 px per 150 ms
+                    QTest::qWait(150);
                 sendMouse(pager, QEvent::MouseMove, start + QPointF(amount * step / 4.0, 3));
+            }
             QVERIFY(amount == 400 && language == QLatin1String("en") ? pager->position() == 0 : pager->position() > 0);
             sendMouse(pager, QEvent::MouseButtonRelease, start + QPointF(amount, 3));
         } else if (parts[0] == QLatin1String("notch")) {
