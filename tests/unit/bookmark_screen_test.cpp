@@ -285,8 +285,9 @@ private slots:
             SampleNotes::store(*env.preferences, SampleNotes::all());
         ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) {
             auto *screen = new BookmarkScreen(host);
-            QSignalSpy loaded(screen, &BookmarkScreen::loaded);
-            loaded.wait(2000);
+            // The stored notes may already be read by now.
+            if (screen->loading())
+                QSignalSpy(screen, &BookmarkScreen::loaded).wait(2000);
             return screen;
         }));
     }
