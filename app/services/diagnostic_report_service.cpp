@@ -102,9 +102,7 @@ QCoro::Task<std::optional<QString>> DiagnosticReportService::send(QString code, 
             qDebug().noquote() << "[DiagnosticReport] Not accepted:" << response.status << response.errorText;
             co_return std::nullopt;
         }
-        const auto reply = nlohmann::ordered_json::parse(response.body.constData(),
-                                                         response.body.constData() + response.body.size(), nullptr,
-                                                         false);
+        const auto reply = zq::parseBoundedJson(response.body);
         if (!reply.is_object())
             co_return std::nullopt;
         const auto ref = reply.find("ref");
