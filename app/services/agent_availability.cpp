@@ -43,7 +43,8 @@ QCoro::Task<IdSet> fetchFromService()
         HttpClient::endpoint(BuildConfig::instance().apiBase, QString::fromLatin1(AgentService::kAvailabilityPath));
     HttpHeaders headers;
     headers.append({QByteArray("Accept"), QByteArray("application/json")});
-    const HttpResponse response = co_await HttpClient::get(url, headers, agent_state::state().timings.availabilityRequestMs);
+    const HttpResponse response = co_await HttpClient::get(url, headers, agent_state::state().timings.availabilityRequestMs,
+                                                           HttpClient::kServiceReplyLimit);
     if (response.error != HttpResponse::Error::None || response.status != 200)
         co_return std::nullopt;
     const auto body = zq::parseBoundedJson(response.body);

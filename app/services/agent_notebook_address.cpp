@@ -130,7 +130,8 @@ QCoro::Task<HttpResponse> postGetAgentUrl(QString agentId, QString email, bool f
     const QUrl url =
         HttpClient::endpoint(BuildConfig::instance().apiBase, QString::fromLatin1(AgentService::kAgentUrlPath));
     HttpResponse response = co_await HttpClient::post(url, QByteArray::fromStdString(body.dump()), headers,
-                                                      agent_state::state().timings.agentUrlRequestMs);
+                                                      agent_state::state().timings.agentUrlRequestMs,
+                                                      HttpClient::kServiceReplyLimit);
     // A redirect carries a status and counts as one; anything else without a
     // status is no reply.
     if (response.error == HttpResponse::Error::Timeout)

@@ -373,6 +373,10 @@ private slots:
         QTest::newRow("403 nested too deep: no retry")
             << unknown << QList<int>{403} << QStringList{deepDocument()} << QStringLiteral("tok-2")
             << QStringLiteral("!unavailable|") << 1 << false;
+        QTest::newRow("200 valid address padded past 1 MiB")
+            << unknown << QList<int>{200}
+            << QStringList{QStringLiteral("{\"result\":{\"url\":\"%1\"},\"pad\":\"%2\"}").arg(valid, QString(1024 * 1024, QLatin1Char('x')))}
+            << QString() << QStringLiteral("!unavailable|") << 1 << false;
         QTest::newRow("202 object, provisioning beats the built-in")
             << hadits << QList<int>{202} << QStringList{QStringLiteral("{}")} << QString()
             << QStringLiteral("!failed-precondition|access_provisioning") << 1 << false;

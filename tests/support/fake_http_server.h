@@ -36,11 +36,12 @@ struct RecordedRequest {
 struct ScriptedReply {
     int status = 200;
     QByteArray body;
-    FakeHttpHeaders headers; // besides Content-Length and Connection
+    FakeHttpHeaders headers; // besides Content-Length (unless closeDelimited) and Connection
     int delayMs = 0;         // before the status line is sent
     bool hang = false;       // never answer (the client's deadline must end it)
     int chunkSize = 0;       // > 0: the body goes out in pieces ...
     int chunkIntervalMs = 0; // ... this far apart
+    bool closeDelimited = false; // no Content-Length: closing the connection ends the body
 
     static ScriptedReply json(int status, QByteArray body);
     static ScriptedReply text(int status, QByteArray body);
