@@ -939,6 +939,9 @@ bool accountsLike(const QString &host)
 
 void SingleAgentTabWebView::onLoadStarted(const QUrl &url)
 {
+    // A navigation our policy stopped never leaves the page it came from.
+    if (m_cancelledByPolicy.contains(url.toString()))
+        return;
     AgentSessionTab &t = *m_tab;
     t.scriptsInjected = false;
     if (t.chatLimited || t.limitResetTime) {
