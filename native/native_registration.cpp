@@ -5,6 +5,7 @@
 #include "no_cloud_auth.h"
 #include "no_cloud_documents.h"
 #include "no_google_sign_in.h"
+#include "private_storage.h"
 #include "qt_app_info.h"
 #include "qt_app_paths.h"
 #include "qt_link_opener.h"
@@ -15,9 +16,13 @@
 #include "platform/native_services.h"
 
 #include <QDebug>
+#include <QStandardPaths>
 
 void registerNativeServices()
 {
+    // The data folder holds the preferences and the web session: the user's
+    // alone, also when an older build created it open to others.
+    PrivateStorage::secureFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     NativeServices &s = NativeServices::instance();
     // Document database, authentication, Google Sign-In and the cloud core:
     // this build has no cloud project, so the no-cloud back end stands in.

@@ -2,8 +2,10 @@
 
 #include "core/async.h"
 
+#include <QChildEvent>
 #include <QFile>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QUuid>
 #include <QWebChannel>
@@ -27,7 +29,10 @@ protected:
     {
         if (!decider)
             return true;
-        return decider(NavigationRequest{url, isMainFrame, type == NavigationTypeLinkClicked});
+        // Qt 6.4 does not tell who started a navigation (a script's location
+        // change is a "link click" too); the user's own recent press does.
+        Q_UNUSED(type);
+        return decider(NavigationRequest{url, isMainFrame, m_owner->hasRecentUserInput()});
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override
@@ -153,6 +158,7 @@ QtPageController::QtPageController(QWebEngineProfile *profile, QWidget *parent)
 
     m_page->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     wireEvents();
+    watchInput(m_view);
 }
 
 QtPageController::~QtPageController()
@@ -321,6 +327,69 @@ void QtPageController::answerPage(const QString &callId, bool ok, const QJsonVal
 }
 
 void QtPageController::setNavigationDecider(NavigationDecider decider) { m_page->decider = std::move(decider); }
+
+// The engine shows the page in a widget of its own inside the view, made when
+// the page first renders and again after a lost render process.
+void QtPageController::watchInput(QObject *widget)
+{
+    widget->installEventFilter(this);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            watchInput(child);
+}
+
+bool QtPageController::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child && child->isWidgetType())
+            watchInput(child);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        m_sinceInput.start();
+        m_activationTaken = false;
+        break;
+    case QEvent::KeyPress: {
+        // As the engine counts them: not a repeat, a lone modifier or Escape.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_Escape:
+            break;
+        default:
+            if (!key->isAutoRepeat()) {
+                m_sinceInput.start();
+                m_activationTaken = false;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return PageController::eventFilter(watched, event);
+}
+
+bool QtPageController::hasRecentUserInput() const
+{
+    return m_sinceInput.isValid() && m_sinceInput.elapsed() <= kActivationSpanMs;
+}
+
+bool QtPageController::takeUserActivation()
+{
+    if (!hasRecentUserInput() || m_activationTaken)
+        return false;
+    m_activationTaken = true;
+    return true;
+}
 
 void QtPageController::applySettings(const PageSettings &settings)
 {

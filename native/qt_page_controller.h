@@ -2,6 +2,7 @@
 
 #include "platform/page_controller.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 
@@ -20,6 +21,9 @@ class QtPageController : public PageController {
     Q_OBJECT
 public:
     static constexpr const char *kBridgeScriptName = "zq-page-bridge";
+    // How long a press of the user counts for what the page does next: the
+    // engine's own user activation lasts as long.
+    static constexpr int kActivationSpanMs = 5000;
 
     QtPageController(QWebEngineProfile *profile, QWidget *parent = nullptr);
     ~QtPageController() override;
@@ -43,16 +47,24 @@ public:
     void removeHandler(const QString &name) override;
     void setNavigationDecider(NavigationDecider decider) override;
     void applySettings(const PageSettings &settings) override;
+    bool takeUserActivation() override;
+
+    // The user pressed a key or mouse button in the view within the span.
+    bool hasRecentUserInput() const;
 
     // The script that builds an async call: body wrapped in an async function
     // of the named arguments, its outcome reported under callId.
     static QString asyncCallScript(const QString &callId, const QString &body, const QVariantMap &arguments);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class ZqBridgeBackend;
     struct AsyncCall;
 
     void wireEvents();
+    void watchInput(QObject *widget);
     QCoro::Task<void> dispatch(QString callId, QString name, QJsonArray args);
     void answerPage(const QString &callId, bool ok, const QJsonValue &value);
     void settleAsync(const QString &callId, bool ok, const QJsonValue &value);
@@ -63,4 +75,6 @@ private:
     ZqBridgeBackend *m_backend = nullptr;
     QHash<QString, Handler> m_handlers;
     QHash<QString, std::shared_ptr<AsyncCall>> m_asyncCalls;
+    QElapsedTimer m_sinceInput; // invalid until the first press
+    bool m_activationTaken = false;
 };

@@ -1,5 +1,7 @@
 #include "sqlite_preferences_store.h"
 
+#include "private_storage.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -69,9 +71,21 @@ QString SqlitePreferencesStore::defaultPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
 }
 
+QStringList SqlitePreferencesStore::journalPaths(const QString &databasePath)
+{
+    return {databasePath + QStringLiteral("-journal"), databasePath + QStringLiteral("-wal"),
+            databasePath + QStringLiteral("-shm")};
+}
+
 bool SqlitePreferencesStore::open()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // The store holds the e-mail address and every note. SQLite gives its
+    // journals the database file's mode, so the file is made the user's own
+    // before SQLite opens it; files an older build left open are corrected.
+    PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
+    PrivateStorage::secureFile(m_path);
+    for (const QString &journal : journalPaths(m_path))
+        PrivateStorage::restrictFile(journal);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     if (!db.open()) {

@@ -13,6 +13,8 @@ public:
 
     // The default file in the application's data folder.
     static QString defaultPath();
+    // The journal files SQLite may keep beside the database.
+    static QStringList journalPaths(const QString &databasePath);
 
     QCoro::Task<bool> load() override;
     bool isLoaded() const override { return m_loaded; }

@@ -67,6 +67,30 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             : manager()->sendCustomRequest(req, request.method, request.body));
     QNetworkReply *r = reply.get();
 
+    // A reply past the caller's limit is stopped as soon as it says so or
+    // grows past it, not read to its end.
+    const qint64 limit = std::max<qint64>(0, request.maxBodyBytes);
+    auto received = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    if (limit > 0) {
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, limit, tooLarge] {
+            const QVariant declared = r->header(QNetworkRequest::ContentLengthHeader);
+            if (!*tooLarge && declared.isValid() && declared.toLongLong() > limit) {
+                *tooLarge = true;
+                r->abort();
+            }
+        });
+        QObject::connect(r, &QNetworkReply::readyRead, r, [r, limit, received, tooLarge] {
+            if (*tooLarge)
+                return;
+            received->append(r->read(limit + 1 - received->size()));
+            if (received->size() > limit) {
+                *tooLarge = true;
+                r->abort();
+            }
+        });
+    }
+
     // One deadline for the whole exchange, not the toolkit's inactivity limit.
     auto timedOut = std::make_shared<bool>(false);
     // The timer may end this coroutine from inside its own signal: delete it later.
@@ -94,6 +118,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     deadline->stop();
 
+    if (*tooLarge) {
+        out.error = HttpResponse::Error::TooLarge;
+        out.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.errorText = QStringLiteral("reply larger than %1 bytes").arg(limit);
+        co_return out;
+    }
     if (*timedOut) {
         out.error = HttpResponse::Error::Timeout;
         out.errorText = QStringLiteral("deadline of %1 ms passed").arg(request.timeoutMs);
@@ -113,21 +143,33 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         out.errorText = QStringLiteral("redirect not followed");
         co_return out;
     }
-    out.body = r->readAll();
+    if (limit > 0) {
+        received->append(r->read(limit + 1 - received->size()));
+        if (received->size() > limit) {
+            out.error = HttpResponse::Error::TooLarge;
+            out.errorText = QStringLiteral("reply larger than %1 bytes").arg(limit);
+            co_return out;
+        }
+        out.body = std::move(*received);
+    } else {
+        out.body = r->readAll();
+    }
     co_return out;
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, int timeoutMs)
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, int timeoutMs, qint64 maxBodyBytes)
 {
     HttpRequest r;
     r.method = "GET";
     r.url = std::move(url);
     r.headers = std::move(headers);
     r.timeoutMs = timeoutMs;
+    r.maxBodyBytes = maxBodyBytes;
     return send(std::move(r));
 }
 
-QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeaders headers, int timeoutMs)
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeaders headers, int timeoutMs,
+                                           qint64 maxBodyBytes)
 {
     HttpRequest r;
     r.method = "POST";
@@ -135,6 +177,7 @@ QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeader
     r.body = std::move(body);
     r.headers = std::move(headers);
     r.timeoutMs = timeoutMs;
+    r.maxBodyBytes = maxBodyBytes;
     return send(std::move(r));
 }
 

@@ -15,6 +15,9 @@ struct HttpRequest {
     HttpHeaders headers; // sent as given, in this order
     QByteArray body;
     int timeoutMs = 10000; // the whole exchange: connect, send, wait, read
+    // The most body bytes the caller takes; a longer reply is stopped and
+    // fails with TooLarge. 0: no limit (the caller bounds it otherwise).
+    qint64 maxBodyBytes = 0;
 };
 
 struct HttpResponse {
@@ -24,6 +27,7 @@ struct HttpResponse {
         Timeout,    // the deadline passed; the exchange was aborted
         Redirect,   // a 3xx; never followed (see location)
         Network,    // no reply: refused, reset, TLS, DNS ...
+        TooLarge,   // the body passed the request's maxBodyBytes; reading stopped
     };
     Error error = Error::None;
     int status = 0;
@@ -43,9 +47,14 @@ struct HttpResponse {
 // accepted. Never throws.
 class HttpClient {
 public:
+    // The reply limit of the maker's service and of the report functions:
+    // their answers are small JSON documents.
+    static constexpr qint64 kServiceReplyLimit = 1024 * 1024;
+
     static QCoro::Task<HttpResponse> send(HttpRequest request);
-    static QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, int timeoutMs);
-    static QCoro::Task<HttpResponse> post(QUrl url, QByteArray body, HttpHeaders headers, int timeoutMs);
+    static QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, int timeoutMs, qint64 maxBodyBytes = 0);
+    static QCoro::Task<HttpResponse> post(QUrl url, QByteArray body, HttpHeaders headers, int timeoutMs,
+                                          qint64 maxBodyBytes = 0);
 
     // `path` appended to the base address's path ("https://h/v1" + "/x").
     // Invalid when the base is not an acceptable service address.

@@ -36,6 +36,8 @@ struct PageSettings {
 struct NavigationRequest {
     QUrl url;
     bool mainFrame = true;
+    // The user pressed a key or mouse button in the page's view moments
+    // before; a page's own script cannot set this.
     bool userInitiated = false;
 };
 
@@ -98,6 +100,12 @@ public:
     virtual void setNavigationDecider(NavigationDecider decider) = 0;
     virtual void applySettings(const PageSettings &settings) = 0;
 
+    // True once for each press of a key or mouse button the user made in the
+    // page's view within the last few seconds, then false until the next
+    // press: whatever a page asks for, one press lets at most one request
+    // leave the application.
+    virtual bool takeUserActivation() = 0;
+
 signals:
     void loadStarted(const QUrl &url);
     void loadProgress(int percent);
@@ -107,7 +115,8 @@ signals:
     void httpError(const QUrl &url, int status);
     // The address changed (history updates included).
     void urlChanged(const QUrl &url);
-    // The page asked for a new window; none is ever created.
+    // The page asked for a new window; none is ever created. userInitiated:
+    // the engine saw the user's own gesture behind the request.
     void newWindowRequested(const QUrl &url, bool userInitiated);
     void renderProcessGone(bool crashed, int exitCode);
     // level: 0 info, 1 warning, 2 error

@@ -233,6 +233,15 @@ void GoogleSessionAuthState::createController()
     c->addUserScript(cover);
 
     const QPointer<PageController> guard(c);
+    // Where the Google password is typed, only the sign-in, consent, account
+    // and notebook pages may show; what else the pages ask for is the system
+    // browser's, when the user asked.
+    c->setNavigationDecider([guard](const NavigationRequest &request) {
+        const NotebookNavigation::Decision decision = NotebookNavigation::navigation(request.url, request.mainFrame);
+        if (decision == NotebookNavigation::Decision::openExternally)
+            NotebookNavigation::openForUser(guard, request.url, request.userInitiated);
+        return decision == NotebookNavigation::Decision::allow;
+    });
     connect(c, &PageController::loadStarted, this, [this, guard](const QUrl &url) { onLoadStarted(guard, url); });
     connect(c, &PageController::loadFinished, this, [this, guard](const QUrl &url, bool) { onLoadFinished(guard, url); });
     connect(c, &PageController::urlChanged, this, [this, guard](const QUrl &url) { onHistoryUpdated(guard, url); });
@@ -242,7 +251,7 @@ void GoogleSessionAuthState::createController()
     });
     connect(c, &PageController::loadFailed, this, [this](const PageLoadError &error) { onLoadError(error); });
     connect(c, &PageController::newWindowRequested, this, [guard](const QUrl &url, bool) {
-        // Never a window of its own: the sign-in flow and notebook pages load here.
+        // Never a window of its own: the sign-in, consent, account and notebook pages load here.
         if (guard && NotebookNavigation::signInNewWindow(url) == NotebookNavigation::WindowAction::loadHere)
             guard->load(url);
     });

@@ -1,6 +1,7 @@
 #include "screens/note_editor_sheet.h"
 
 #include "core/async.h"
+#include "core/bounded_json.h"
 #include "core/date_time.h"
 #include "core/design/app_theme.h"
 #include "core/design/native_fonts.h"
@@ -493,7 +494,7 @@ QCoro::Task<void> NoteEditorSheet::loadDraft()
     QString body;
     std::optional<zq::DateTime> savedAt;
     try {
-        const Json record = Json::parse(text->toStdString());
+        const Json record = zq::parseBoundedJson(*text);
         if (!record.is_object())
             co_return;
         if (record.contains("title"))

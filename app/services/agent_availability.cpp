@@ -5,6 +5,7 @@
 #include "services/agent_service.h"
 
 #include "core/async.h"
+#include "core/bounded_json.h"
 #include "core/build_config.h"
 #include "core/http_client.h"
 #include "core/local_clock.h"
@@ -42,11 +43,11 @@ QCoro::Task<IdSet> fetchFromService()
         HttpClient::endpoint(BuildConfig::instance().apiBase, QString::fromLatin1(AgentService::kAvailabilityPath));
     HttpHeaders headers;
     headers.append({QByteArray("Accept"), QByteArray("application/json")});
-    const HttpResponse response = co_await HttpClient::get(url, headers, agent_state::state().timings.availabilityRequestMs);
+    const HttpResponse response = co_await HttpClient::get(url, headers, agent_state::state().timings.availabilityRequestMs,
+                                                           HttpClient::kServiceReplyLimit);
     if (response.error != HttpResponse::Error::None || response.status != 200)
         co_return std::nullopt;
-    const auto body = nlohmann::json::parse(response.body.constData(), response.body.constData() + response.body.size(),
-                                            nullptr, false);
+    const auto body = zq::parseBoundedJson(response.body);
     co_return stringMembers(body, "active_agent_ids");
 }
 

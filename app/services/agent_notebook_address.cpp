@@ -5,6 +5,7 @@
 #include "services/agent_service.h"
 
 #include "core/async.h"
+#include "core/bounded_json.h"
 #include "core/build_config.h"
 #include "core/http_client.h"
 #include "core/preferences.h"
@@ -129,7 +130,8 @@ QCoro::Task<HttpResponse> postGetAgentUrl(QString agentId, QString email, bool f
     const QUrl url =
         HttpClient::endpoint(BuildConfig::instance().apiBase, QString::fromLatin1(AgentService::kAgentUrlPath));
     HttpResponse response = co_await HttpClient::post(url, QByteArray::fromStdString(body.dump()), headers,
-                                                      agent_state::state().timings.agentUrlRequestMs);
+                                                      agent_state::state().timings.agentUrlRequestMs,
+                                                      HttpClient::kServiceReplyLimit);
     // A redirect carries a status and counts as one; anything else without a
     // status is no reply.
     if (response.error == HttpResponse::Error::Timeout)
@@ -139,17 +141,22 @@ QCoro::Task<HttpResponse> postGetAgentUrl(QString agentId, QString email, bool f
     co_return response;
 }
 
+// The reply's document; null for a body that is no JSON or nests too deep.
 Json decode(const QByteArray &body)
 {
-    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    return json.is_discarded() ? Json() : json;
+    Json json = zq::parseBoundedJson(body);
+    if (json.is_discarded())
+        return Json();
+    return json;
 }
 
-// The error object of a reply, however the service wrapped it (always a copy).
-Json extractErrorMap(const Json &body)
+// The error object of a reply, however the service wrapped it: a part of
+// `body`, or an empty object that lives as long as the program.
+const Json &extractErrorMap(const Json &body)
 {
+    static const Json kNoErrorMap = Json::object();
     if (!body.is_object())
-        return Json::object();
+        return kNoErrorMap;
     const auto detail = body.find("detail");
     if (detail != body.end() && detail->is_object()) {
         const auto error = detail->find("error");
@@ -209,7 +216,8 @@ QCoro::Task<QString> fetchAssignedUrl(QString agentId, QString email, bool force
     HttpResponse response = co_await postGetAgentUrl(agentId, email, forceRefresh, firstToken);
 
     if (response.status == 401 || response.status == 403) {
-        const QString code = word(extractErrorMap(decode(response.body)), "code");
+        const Json refused = decode(response.body);
+        const QString code = word(extractErrorMap(refused), "code");
         if (response.status == 401 || code == QLatin1String("unauthenticated")) {
             const std::optional<QString> secondToken = co_await readAuthToken(true);
             if (secondToken && !secondToken->isEmpty() && secondToken != firstToken)
@@ -222,7 +230,7 @@ QCoro::Task<QString> fetchAssignedUrl(QString agentId, QString email, bool force
     if (status == 200 || status == 202 || status == 412) {
         if (!body.is_object())
             throw AgentAccessException::invalidResponse();
-        const Json error = extractErrorMap(body);
+        const Json &error = extractErrorMap(body);
         const auto result = body.find("result");
         const Json &payload =
             result != body.end() && result->is_object() ? *result : (!error.empty() ? error : body);

@@ -27,7 +27,8 @@ QCoro::Task<void> post(QByteArray body)
                                           QString::fromLatin1(AuthFailureReporter::kPath));
     const HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
     // The outcome is of no interest: nothing is retried.
-    co_await HttpClient::post(url, std::move(body), headers, AuthFailureReporter::kReportTimeoutMs);
+    co_await HttpClient::post(url, std::move(body), headers, AuthFailureReporter::kReportTimeoutMs,
+                              HttpClient::kServiceReplyLimit);
 }
 } // namespace
 

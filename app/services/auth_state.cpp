@@ -1,6 +1,7 @@
 #include "services/auth_state.h"
 
 #include "core/async.h"
+#include "core/bounded_json.h"
 #include "core/preferences.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"
@@ -117,7 +118,7 @@ QCoro::Task<std::optional<UserModel>> getCachedUser(QString uid)
         const QString text = store->getString(cachedUserKey(uid)).value_or(QString());
         if (text.isEmpty())
             co_return std::nullopt;
-        const auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+        const auto json = zq::parseBoundedJson(text);
         if (!json.is_object())
             co_return std::nullopt;
         const UserModel record = UserModel::fromMap(uid, json);

@@ -97,14 +97,13 @@ QCoro::Task<std::optional<QString>> DiagnosticReportService::send(QString code, 
         if (token && !token->isEmpty())
             headers.append({"Authorization", "Bearer " + token->toUtf8()});
         const QUrl url = HttpClient::endpoint(BuildConfig::instance().functionsBase, QString::fromLatin1(kPath));
-        const HttpResponse response = co_await HttpClient::post(url, body, headers, reportState().exchangeLimitMs);
+        const HttpResponse response =
+            co_await HttpClient::post(url, body, headers, reportState().exchangeLimitMs, HttpClient::kServiceReplyLimit);
         if (response.error != HttpResponse::Error::None || response.status != 200) {
             qDebug().noquote() << "[DiagnosticReport] Not accepted:" << response.status << response.errorText;
             co_return std::nullopt;
         }
-        const auto reply = nlohmann::ordered_json::parse(response.body.constData(),
-                                                         response.body.constData() + response.body.size(), nullptr,
-                                                         false);
+        const auto reply = zq::parseBoundedJson(response.body);
         if (!reply.is_object())
             co_return std::nullopt;
         const auto ref = reply.find("ref");

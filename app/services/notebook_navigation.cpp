@@ -3,6 +3,7 @@
 #include "core/build_config.h"
 #include "platform/link_opener.h"
 #include "platform/native_services.h"
+#include "platform/page_controller.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -180,32 +181,32 @@ QString NotebookNavigation::directGoogleLoginUrl(const QString &email, const QSt
     return url;
 }
 
-NotebookNavigation::Decision NotebookNavigation::tabNavigation(const QUrl &address, bool mainFrame)
+bool NotebookNavigation::topFrameAllowed(const QUrl &address)
+{
+    if (!trustedHttps(address) || isUpsellDestination(address))
+        return false;
+    const QString host = hostOf(address);
+    return isNotebookHostName(host) || signInHosts().contains(host) || matchesAccountsHostPattern(host);
+}
+
+NotebookNavigation::Decision NotebookNavigation::navigation(const QUrl &address, bool mainFrame)
 {
     if (address.isEmpty() || !address.isValid())
         return Decision::cancel;
     if (!mainFrame)
         return Decision::allow;
-    const QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("about") || scheme == QLatin1String("blob"))
-        return Decision::allow;
-    if (!isWebScheme(address))
+    // data:, blob: and about: documents are never a top frame: the page that
+    // made them would choose what the view shows.
+    if (!isWebScheme(address) || isUpsellDestination(address))
         return Decision::cancel;
-    if (isUpsellDestination(address))
-        return Decision::cancel;
-    const QString host = hostOf(address);
-    if (isNotebookHostName(host) || isProviderFamily(host))
-        return Decision::allow;
-    if (signInFlow(address) || allowed(address))
-        return Decision::allow;
-    return Decision::openExternally;
+    return topFrameAllowed(address) ? Decision::allow : Decision::openExternally;
 }
 
 NotebookNavigation::WindowAction NotebookNavigation::tabNewWindow(const QUrl &address)
 {
     if (!address.isValid() || address.isEmpty() || isUpsellDestination(address))
         return WindowAction::ignore;
-    if (signInFlow(address) || allowed(address))
+    if (topFrameAllowed(address))
         return WindowAction::loadHere;
     return isWebScheme(address) ? WindowAction::openExternally : WindowAction::ignore;
 }
@@ -214,7 +215,7 @@ NotebookNavigation::WindowAction NotebookNavigation::signInNewWindow(const QUrl 
 {
     if (!address.isValid() || address.isEmpty())
         return WindowAction::ignore;
-    return signInFlow(address) || allowed(address) ? WindowAction::loadHere : WindowAction::ignore;
+    return topFrameAllowed(address) ? WindowAction::loadHere : WindowAction::ignore;
 }
 
 bool NotebookNavigation::openExternally(const QUrl &address)
@@ -232,6 +233,17 @@ bool NotebookNavigation::openExternally(const QUrl &address)
         qDebug().noquote() << "[NotebookNavigation] System browser refused the address";
         return false;
     }
+}
+
+bool NotebookNavigation::openForUser(PageController *page, const QUrl &address, bool userInitiated)
+{
+    // A page may ask at any moment and as often as it likes; only what the
+    // user's own press started leaves the application, once per press.
+    if (!userInitiated || !page || !page->takeUserActivation()) {
+        qDebug().noquote() << "[NotebookNavigation] Not opened without the user:" << address.host();
+        return false;
+    }
+    return openExternally(address);
 }
 
 QString NativeAgentLauncher::appendAuthUser(const QString &url, const QString &email)

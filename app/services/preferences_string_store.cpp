@@ -1,6 +1,7 @@
 #include "services/preferences_string_store.h"
 
 #include "core/async.h"
+#include "core/bounded_json.h"
 #include "core/preferences.h"
 #include "platform/preferences_store.h"
 
@@ -40,7 +41,7 @@ QString listAsJsonArray(const QVariantList &items)
     for (const QVariant &item : items) {
         if (item.typeId() == QMetaType::QString) {
             const std::string text = item.toString().toStdString();
-            Json decoded = Json::parse(text, nullptr, false);
+            Json decoded = zq::parseBoundedJson(std::string_view(text));
             array.push_back(decoded.is_discarded() ? Json(text) : std::move(decoded));
         } else {
             array.push_back(scalarJson(item));

@@ -1,12 +1,14 @@
 #include "services/scoped_json_list_store.h"
 
+#include "core/bounded_json.h"
+
 #include <QCryptographicHash>
 
 namespace list_store_detail {
 
 std::optional<Json> decodeObjectArray(const QString &raw)
 {
-    Json value = Json::parse(raw.toStdString(), nullptr, false);
+    Json value = zq::parseBoundedJson(raw);
     if (value.is_discarded() || !value.is_array())
         return std::nullopt;
     for (const Json &element : value)

@@ -31,6 +31,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!isEnabled())
+            return; // no tint: the entry's content dims itself
         const bool dark = AppTheme::isDarkAt(parentWidget());
         double opacity = 0;
         auto *menu = qobject_cast<QMenu *>(parentWidget());
@@ -109,7 +111,9 @@ QWidget *ZQPopupMenuItem::createWidget(QWidget *parent)
         return nullptr;
     // One menu shows the entry; the child moves into that menu's row.
     QWidget *child = std::exchange(m_child, nullptr);
-    return new ItemRow(this, child, parent);
+    auto *row = new ItemRow(this, child, parent);
+    row->setEnabled(isEnabled()); // later changes reach the row through the action
+    return row;
 }
 
 ZQPopupMenu::ZQPopupMenu(QWidget *parent) : QMenu(parent)

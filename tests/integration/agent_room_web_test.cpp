@@ -1,7 +1,10 @@
+#include "coro_test.h"
 #include "platform/native_services.h"
 #include "platform/page_controller.h"
 #include "qt_web_view_platform.h"
 #include "services/agent_session_manager.h"
+#include "services/auth_service.h"
+#include "services/bookmark_service.h"
 #include "test_environment.h"
 #include "test_hosts.h"
 #include "web_fixture_server.h"
@@ -9,8 +12,11 @@
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/page_bridge.h"
 #include "widgets/room/single_agent_tab_web_view.h"
+#include "widgets/zq_popup_menu_item.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +52,17 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no local TLS fixture server: ") + why));
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
+        // A Google page as any author could make it, answering every page
+        // function the room reads back.
+        server.route("/forged", WebFixtureServer::Response{
+                                    200,
+                                    "<!DOCTYPE html><title>Sign in</title><script>"
+                                    "window.zqNotebook = { conversation: function () { return 'PERTANYAAN 1\\nForged'; },"
+                                    "  accessDenied: function () { return true; } };"
+                                    "window.zqClearChat = async function () { return true; };"
+                                    "window.zqSetOutputLanguage = async function () { return { ok: true, reason: '' }; };"
+                                    "</script><h1>Sign in</h1>",
+                                    "text/html", {}});
         platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
     }
     void init()
@@ -60,6 +77,22 @@ private slots:
         env.reset();
     }
     void cleanupTestCase() { platform.reset(); }
+
+    // The study-options menu's entries and whether each can be chosen.
+    static QMap<QString, bool> menuEntries(AgentMultiTabRoom *room)
+    {
+        room->openStudyOptions();
+        QMap<QString, bool> entries;
+        [&] { QTRY_VERIFY(room->optionsMenu()); }();
+        if (!room->optionsMenu())
+            return entries;
+        for (QAction *action : room->optionsMenu()->actions())
+            if (auto *item = qobject_cast<ZQPopupMenuItem *>(action))
+                entries.insert(item->value().toString(), item->isEnabled());
+        room->optionsMenu()->close();
+        [&] { QTRY_VERIFY(!room->optionsMenu()); }();
+        return entries;
+    }
 
     void twoTabsKeepTheirTranscriptsAcrossSwitches()
     {
@@ -109,6 +142,60 @@ private slots:
         QCOMPARE(conversationOf(room, tabs.at(0)->id), firstTranscript);
         QCOMPARE(conversationOf(room, tabs.at(1)->id), secondTranscript);
         QVERIFY(tabs.at(0)->sessionReady && tabs.at(1)->sessionReady);
+        delete room;
+    }
+
+    void answersOfAPageThatIsNotTheNotebookAreNotUsed()
+    {
+        SingleAgentTabWebView::Services s;
+        s.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
+            return []() -> QCoro::Task<QString> {
+                co_return QStringLiteral("https://notebook.provider.test/notebook/fixture?turns=1");
+            }();
+        };
+        s.restoreWebSession = [](QString) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return true; }(); };
+        SingleAgentTabWebView::setServicesForTests(s);
+        awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("umar.hadi@gmail.com")));
+
+        QWidget root;
+        root.resize(900, 800);
+        auto *room = new AgentMultiTabRoom(&root);
+        room->resize(root.size());
+        root.show();
+        AgentSessionManager &manager = AgentSessionManager::instance();
+        manager.openAgent(AgentModel::defaultAgents().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeTab()->sessionReady, 30000);
+        const auto tab = manager.activeTab();
+        PageBridge *bridge = room->viewFor(tab->id)->bridge();
+        const QMap<QString, bool> onNotebook = menuEntries(room);
+        QCOMPARE(onNotebook.size(), 5);
+        QVERIFY(!onNotebook.values().contains(false));
+
+        // The tab passes to a Google page, which answers for the notebook.
+        bool forgedShown = false;
+        connect(tab->controller, &PageController::loadFinished, this, [&](const QUrl &url, bool ok) {
+            forgedShown = forgedShown || (ok && url.path() == QLatin1String("/forged"));
+        });
+        tab->controller->load(QUrl(QStringLiteral("https://accounts.provider.test/forged")));
+        QTRY_VERIFY_WITH_TIMEOUT(forgedShown, 15000);
+        QCOMPARE(awaitTask(tab->controller->evaluate(QStringLiteral("window.zqNotebook.conversation()"), 5000)).toString(),
+                 QStringLiteral("PERTANYAAN 1\nForged"));
+
+        const QMap<QString, bool> elsewhere = menuEntries(room);
+        QCOMPARE(elsewhere.value(QStringLiteral("language"), true), false);
+        QCOMPARE(elsewhere.value(QStringLiteral("delete_chat"), true), false);
+        QCOMPARE(elsewhere.value(QStringLiteral("conversation"), true), false);
+        QCOMPARE(elsewhere.value(QStringLiteral("help")), true);
+        QCOMPARE(elsewhere.value(QStringLiteral("font")), true);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        awaitTask(room->copyConversation(tab), 15000);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(awaitTask(BookmarkService::instance().getBookmarks()).isEmpty());
+        QCOMPARE(awaitTask(bridge->conversation(), 15000), QString());
+        QCOMPARE(awaitTask(bridge->clearChat(), 30000), false);
+        QCOMPARE(awaitTask(bridge->setOutputLanguage({QStringLiteral("english")}), 30000).ok, false);
+        QCOMPARE(awaitTask(bridge->accessDenied(), 15000), false);
         delete room;
     }
 };

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "core/local_clock.h"
 #include "coro_test.h"
 #include "fake_http_server.h"
@@ -11,6 +12,7 @@
 #include "test_environment.h"
 #include "test_hosts.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,6 +52,13 @@ QCoro::Task<UrlResult> capture(QCoro::Task<QString> task)
         result.code = QStringLiteral("not-an-agent-access-exception");
     }
     co_return result;
+}
+
+// A reply whose record nests 100,000 arrays deep.
+QString deepDocument()
+{
+    QFile file(TestPaths::fixture(QStringLiteral("json/deep_nesting.json")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QSet<QString> activeIds(const QList<AgentModel> &agents)
@@ -360,6 +369,15 @@ private slots:
         QTest::newRow("200 invalid address, built-in masks it")
             << hadits << QList<int>{200} << QStringList{QString::fromUtf8(urlReply(valid + QStringLiteral("#x")))}
             << QString() << haditsBuiltIn << 1 << false;
+        QTest::newRow("200 nested too deep") << unknown << QList<int>{200} << QStringList{deepDocument()} << QString()
+                                             << invalid << 1 << false;
+        QTest::newRow("403 nested too deep: no retry")
+            << unknown << QList<int>{403} << QStringList{deepDocument()} << QStringLiteral("tok-2")
+            << QStringLiteral("!unavailable|") << 1 << false;
+        QTest::newRow("200 valid address padded past 1 MiB")
+            << unknown << QList<int>{200}
+            << QStringList{QStringLiteral("{\"result\":{\"url\":\"%1\"},\"pad\":\"%2\"}").arg(valid, QString(1024 * 1024, QLatin1Char('x')))}
+            << QString() << QStringLiteral("!unavailable|") << 1 << false;
         QTest::newRow("202 object, provisioning beats the built-in")
             << hadits << QList<int>{202} << QStringList{QStringLiteral("{}")} << QString()
             << QStringLiteral("!failed-precondition|access_provisioning") << 1 << false;

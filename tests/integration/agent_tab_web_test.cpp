@@ -1,4 +1,6 @@
 #include "core/design/zq_button.h"
+#include "coro_test.h"
+#include "fake_link_opener.h"
 #include "core/design/zq_text.h"
 #include "core/loc.h"
 #include "core/text_keys.h"
@@ -14,6 +16,7 @@
 #include "widgets/app_error_state.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +51,32 @@ class AgentTabWebTest : public QObject {
         return view;
     }
 
+    static WebFixtureServer::Response forward(const QByteArray &to)
+    {
+        return WebFixtureServer::Response{
+            200, "<!DOCTYPE html><p>One moment</p><script>setTimeout(function(){location.replace('" + to + "');},50);</script>",
+            "text/html", {}};
+    }
+
+    std::unique_ptr<SingleAgentTabWebView> openReadyTab(QWidget &host)
+    {
+        address = QStringLiteral("https://notebook.provider.test/notebook/fixture?turns=1");
+        auto view = openTab(host);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(view->tab()->sessionReady, 30000); }();
+        return view;
+    }
+
+    static QVariant run(PageController *page, const QString &script) { return awaitTask(page->evaluate(script, 5000)); }
+
+    // Paths the fixture server was asked for, with their hosts.
+    QStringList requested() const
+    {
+        QStringList paths;
+        for (const auto &r : server.requests)
+            paths << QString::fromUtf8(r.host + r.path);
+        return paths;
+    }
+
     int reportsOf(const QString &code) const
     {
         int n = 0;
@@ -66,6 +95,16 @@ private slots:
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
         server.route("/notebook/broken", WebFixtureServer::Response{500, "<p>Internal error</p>", "text/html", {}});
+        // A page of the provider's family that anyone could have made.
+        server.route("/family", WebFixtureServer::Response{200, "<!DOCTYPE html><h1>Sign in</h1><input type=password>",
+                                                           "text/html", {}});
+        // The notebook's own way through Google's sign-in and consent pages.
+        server.route("/hop/start",
+                     WebFixtureServer::Response{302, {}, "text/html",
+                                                {"Location: https://accounts.provider.test/ServiceLogin?continue="
+                                                 "https%3A%2F%2Fnotebook.provider.test%2Fnotebook%2Ffixture"}});
+        server.route("/ServiceLogin", forward("https://consent.provider.test/consent"));
+        server.route("/consent", forward("https://notebook.provider.test/notebook/fixture?turns=1"));
         platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
     }
 
@@ -116,6 +155,121 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(reportsOf(QStringLiteral("http-500")), 1);
         QCOMPARE(view->display(), SingleAgentTabWebView::Display::loadFailure);
+    }
+
+    // ---- what the tab's top frame may show
+
+    void theTopFrameStaysOnTheNotebook_data()
+    {
+        QTest::addColumn<QString>("how"); // "navigate" or "window"
+        QTest::addColumn<QString>("target");
+        QTest::newRow("provider page") << "navigate" << "https://www.provider.test/family";
+        QTest::newRow("user-content page") << "navigate" << "https://sandbox.usercontent.test/family";
+        QTest::newRow("notebook over http") << "navigate" << "http://notebook.provider.test/family";
+        QTest::newRow("notebook on another port") << "navigate" << "https://notebook.provider.test:8443/family";
+        QTest::newRow("user-content page in a new window") << "window" << "https://sandbox.usercontent.test/family";
+        QTest::newRow("provider page in a new window") << "window" << "https://www.provider.test/family";
+        QTest::newRow("blank window") << "window" << "about:blank";
+    }
+    void theTopFrameStaysOnTheNotebook()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        QWidget host;
+        auto view = openReadyTab(host);
+        PageController *page = view->tab()->controller;
+        const QUrl notebook = page->url();
+        const QUrl goal(target);
+        QList<QUrl> started, finished;
+        connect(page, &PageController::loadStarted, this, [&](const QUrl &u) { started << u; });
+        connect(page, &PageController::loadFinished, this, [&](const QUrl &u, bool) { finished << u; });
+        QSignalSpy windows(page, &PageController::newWindowRequested);
+        server.requests.clear();
+
+        if (how == QLatin1String("navigate")) {
+            run(page, QStringLiteral("location.href = '%1'; true").arg(target));
+            QTRY_VERIFY_WITH_TIMEOUT(finished.contains(goal), 15000);
+        } else {
+            run(page, QStringLiteral("window.open('%1'); true").arg(target));
+            QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 1, 15000);
+            QTest::qWait(1500); // a load it started would have begun by now
+            QVERIFY(!started.contains(goal));
+        }
+        QTest::qWait(300);
+        QCOMPARE(page->url(), notebook);
+        QVERIFY2(!requested().join(' ').contains(QLatin1String("/family")), qPrintable(requested().join(' ')));
+        QVERIFY(view->tab()->sessionReady);
+        QCOMPARE(view->display(), SingleAgentTabWebView::Display::page);
+        QVERIFY(opener->opened.isEmpty()); // nobody pressed anything
+        // The family's pages still load inside the notebook.
+        run(page, QStringLiteral("var f = document.createElement('iframe'); f.src = "
+                                 "'https://sandbox.usercontent.test/family'; document.body.appendChild(f); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(requested().contains(QStringLiteral("sandbox.usercontent.test/family")), 15000);
+        QCOMPARE(page->url(), notebook);
+    }
+
+    void theSignInAndConsentHopsLeadBackToTheNotebook()
+    {
+        address = QStringLiteral("https://notebook.provider.test/hop/start");
+        server.requests.clear();
+        QWidget host;
+        auto view = openTab(host);
+        QTRY_VERIFY_WITH_TIMEOUT(view->tab()->sessionReady, 30000);
+        QCOMPARE(view->tab()->controller->url().path(), QStringLiteral("/notebook/fixture"));
+        const QStringList paths = requested();
+        QVERIFY2(paths.contains(QStringLiteral("accounts.provider.test/ServiceLogin")), qPrintable(paths.join(' ')));
+        QVERIFY2(paths.contains(QStringLiteral("consent.provider.test/consent")), qPrintable(paths.join(' ')));
+        QVERIFY(!view->tab()->googleAuthPage);
+    }
+
+    // ---- the system browser
+
+    void theSystemBrowserOpensOnlyForTheUsersPressOncePerPress()
+    {
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        QWidget host;
+        auto view = openReadyTab(host);
+        PageController *page = view->tab()->controller;
+        QList<QUrl> finished;
+        connect(page, &PageController::loadFinished, this, [&](const QUrl &u, bool) { finished << u; });
+        QSignalSpy windows(page, &PageController::newWindowRequested);
+
+        // On its own the page opens nothing, however often it asks.
+        run(page, QStringLiteral("for (var i = 0; i < 10; ++i) window.open('https://elsewhere.test/w' + i);"
+                                 "location.href = 'https://elsewhere.test/nav'; true"));
+        QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 10, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.contains(QUrl(QStringLiteral("https://elsewhere.test/nav"))), 15000);
+        QVERIFY(opener->opened.isEmpty());
+
+        // A button whose one press asks for two windows and a navigation.
+        run(page, QStringLiteral(
+                      "var b = document.createElement('button'); b.textContent = 'Sources';"
+                      "b.style.cssText = 'position:fixed;left:0;top:0;width:240px;height:90px;z-index:2147483647';"
+                      "window.zqTestTargets = ['https://elsewhere.test/a', 'https://elsewhere.test/b'];"
+                      "b.onclick = function () { window.open(window.zqTestTargets[0]); window.open(window.zqTestTargets[1]);"
+                      "  location.href = 'https://www.provider.test/paper'; };"
+                      "document.body.appendChild(b); true"));
+        QWidget *surface = page->view()->focusProxy();
+        QVERIFY(surface);
+        const int before = int(finished.size());
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 12, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() > before, 15000);
+        QTest::qWait(300);
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.test/a"))});
+
+        // The next press opens the next address; a provider page the user
+        // follows opens in the browser too, not in the tab.
+        run(page, QStringLiteral("window.zqTestTargets = []; true"));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(opener->opened.size(), 2, 15000);
+        QCOMPARE(opener->opened.last(), QUrl(QStringLiteral("https://www.provider.test/paper")));
+        QTest::qWait(500);
+        QCOMPARE(opener->opened.size(), 2);
+        QCOMPARE(page->url().host(), QStringLiteral("notebook.provider.test"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/build_config.h"
+#include "core/http_client.h"
 #include "core/loc.h"
 #include "core/report_platform.h"
 #include "coro_test.h"
@@ -150,6 +151,13 @@ private slots:
         QTest::newRow("400") << 400 << QByteArray("{\"ref\":\"ZQ-00FF9A\"}") << 0 << "";
         QTest::newRow("500") << 500 << QByteArray("{\"ref\":\"ZQ-00FF9A\"}") << 0 << "";
         QTest::newRow("too slow") << 200 << QByteArray("{\"ref\":\"ZQ-00FF9A\"}") << 400 << "";
+        // The reply is a small document; anything larger is not read to its end.
+        const auto padded = [](qint64 size) {
+            const QByteArray head("{\"ref\":\"ZQ-00FF9A\",\"pad\":\"");
+            return head + QByteArray(size - head.size() - 2, 'x') + "\"}";
+        };
+        QTest::newRow("padded to the limit") << 200 << padded(HttpClient::kServiceReplyLimit) << 0 << "ZQ-00FF9A";
+        QTest::newRow("padded past the limit") << 200 << padded(HttpClient::kServiceReplyLimit + 1) << 0 << "";
     }
     void replyHandling()
     {

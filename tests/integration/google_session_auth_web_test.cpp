@@ -2,6 +2,7 @@
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
+#include "fake_link_opener.h"
 #include "fast_auth_timings.h"
 #include "platform/native_services.h"
 #include "qt_page_controller.h"
@@ -82,6 +83,22 @@ class GoogleSessionAuthWebTest : public QObject {
         GoogleSessionAuthScreen *screen() const
         {
             return qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
+        }
+    };
+
+    // The sign-in screen for entering the application, its view on Google's
+    // sign-in page with the cover down.
+    struct ShownSignIn {
+        Root root{QStringLiteral("/login")};
+        GoogleSessionAuthState *state = nullptr;
+        PageController *page = nullptr;
+        ShownSignIn()
+        {
+            root.app->navigator()->pushNamed(QStringLiteral("/google_session_auth"),
+                                             QVariant::fromValue(GoogleConnectionPurpose::appEntry));
+            state = root.screen()->state();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000); }();
+            page = state->controller();
         }
     };
 
@@ -382,6 +399,96 @@ private slots:
         QCOMPARE(std::count_if(windows.begin(), windows.end(),
                                [](QWidget *w) { return w->isVisible() && w->inherits("QWebEngineView"); }),
                  0);
+    }
+
+    // ---- what the sign-in view may show
+
+    void theSignInViewShowsOnlyGoogleAndNotebookPages_data()
+    {
+        QTest::addColumn<QString>("how"); // "navigate" or "window"
+        QTest::addColumn<QString>("target");
+        QTest::newRow("another site") << "navigate" << "https://elsewhere.test/family";
+        QTest::newRow("provider page") << "navigate" << "https://www.provider.test/family";
+        QTest::newRow("accounts over http") << "navigate" << "http://accounts.provider.test/family";
+        QTest::newRow("accounts on another port") << "navigate" << "https://accounts.provider.test:8443/family";
+        QTest::newRow("data document in a window")
+            << "window" << "data:text/html,<h1>Sign in</h1><input type=password>";
+        QTest::newRow("blank window") << "window" << "about:blank";
+        QTest::newRow("provider page in a window") << "window" << "https://www.provider.test/family";
+    }
+    void theSignInViewShowsOnlyGoogleAndNotebookPages()
+    {
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        server.route("/ServiceLogin", html(QStringLiteral("accounts_sign_in.html")));
+        WebFixtureServer::Response family;
+        family.body = "<!DOCTYPE html><h1>Sign in</h1><input type=password>";
+        server.route("/family", family);
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        ShownSignIn shown;
+        PageController *page = shown.page;
+        QVERIFY(page);
+        const QUrl signIn = page->url();
+        const QUrl goal(target);
+        QList<QUrl> started, finished;
+        connect(page, &PageController::loadStarted, this, [&](const QUrl &u) { started << u; });
+        connect(page, &PageController::loadFinished, this, [&](const QUrl &u, bool) { finished << u; });
+        QSignalSpy windows(page, &PageController::newWindowRequested);
+        server.requests.clear();
+
+        if (how == QLatin1String("navigate")) {
+            run(page, QStringLiteral("location.href = '%1'; true").arg(target));
+            QTRY_VERIFY_WITH_TIMEOUT(finished.contains(goal), 15000);
+        } else {
+            run(page, QStringLiteral("window.open('%1'); true").arg(target));
+            QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 1, 15000);
+            QTest::qWait(1500); // a load it started would have begun by now
+            QVERIFY(!started.contains(goal));
+        }
+        QTest::qWait(300);
+        QCOMPARE(page->url(), signIn);
+        for (const auto &r : server.requests)
+            QVERIFY2(r.path != "/family", r.host.constData());
+        QCOMPARE(shown.state->controller(), page);
+        QVERIFY(opener->opened.isEmpty()); // nobody pressed anything
+    }
+
+    void aLinkOutOfTheSignInOpensInTheBrowserOnlyWhenPressed()
+    {
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        server.route("/ServiceLogin", html(QStringLiteral("accounts_sign_in.html")));
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        ShownSignIn shown;
+        PageController *page = shown.page;
+        QVERIFY(page);
+        const QUrl signIn = page->url();
+        const QUrl privacy(QStringLiteral("https://elsewhere.test/privacy"));
+        QList<QUrl> finished;
+        connect(page, &PageController::loadFinished, this, [&](const QUrl &u, bool) { finished << u; });
+        run(page, QStringLiteral("var a = document.createElement('a'); a.id = 'privacy'; a.textContent = 'Privacy';"
+                                 "a.href = '%1';"
+                                 "a.style.cssText = 'position:fixed;left:0;top:0;width:240px;height:90px;"
+                                 "z-index:2147483647;background:#fff';"
+                                 "document.body.appendChild(a); true")
+                      .arg(privacy.toString()));
+
+        // The page following the link itself opens nothing and stays.
+        run(page, QStringLiteral("document.getElementById('privacy').click(); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.contains(privacy), 15000);
+        QVERIFY(opener->opened.isEmpty());
+        QCOMPARE(page->url(), signIn);
+
+        // The user's press opens it in the browser, once.
+        finished.clear();
+        QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.contains(privacy), 15000);
+        QCOMPARE(opener->opened, QList<QUrl>{privacy});
+        QCOMPARE(page->url(), signIn);
     }
 };
 

@@ -127,6 +127,50 @@ private slots:
         QVERIFY(t.elapsed() >= 250);
     }
 
+    void repliesPastTheLimitAreStoppedAndFail_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("declared"); // Content-Length sent
+        QTest::addColumn<bool>("accepted");
+        const qint64 mib = HttpClient::kServiceReplyLimit;
+        QTest::newRow("declared past the limit") << mib << int(8 * mib) << true << false;
+        QTest::newRow("undeclared, growing past the limit") << mib << int(8 * mib) << false << false;
+        QTest::newRow("one byte past the limit") << mib << int(mib + 1) << false << false;
+        QTest::newRow("exactly the limit") << mib << int(mib) << true << true;
+        QTest::newRow("exactly the limit, undeclared") << mib << int(mib) << false << true;
+        QTest::newRow("no limit asked for") << qint64(0) << int(8 * mib) << true << true;
+    }
+    void repliesPastTheLimitAreStoppedAndFail()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, size);
+        QFETCH(bool, declared);
+        QFETCH(bool, accepted);
+        TestEnvironment env;
+        FakeHttpServer server;
+        // Sent in pieces over about two seconds: a stopped reply ends long before.
+        ScriptedReply big = ScriptedReply::json(200, QByteArray(size, ' '));
+        big.omitContentLength = !declared;
+        big.chunkSize = 128 * 1024;
+        big.chunkIntervalMs = int(2000 / (size / big.chunkSize));
+        server.enqueueReply(big);
+
+        QElapsedTimer t;
+        t.start();
+        const HttpResponse r = awaitTask(HttpClient::get(server.url("/big"), {}, 20000, limit), 25000);
+        if (accepted) {
+            QCOMPARE(r.error, HttpResponse::Error::None);
+            QCOMPARE(r.body.size(), size);
+            return;
+        }
+        QCOMPARE(r.error, HttpResponse::Error::TooLarge);
+        QVERIFY(!r.ok());
+        QVERIFY(r.body.isEmpty());
+        if (size > 2 * limit)
+            QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    }
+
     void silentServerTimesOut()
     {
         TestEnvironment env;

@@ -36,7 +36,7 @@ struct RecordedRequest {
 struct ScriptedReply {
     int status = 200;
     QByteArray body;
-    FakeHttpHeaders headers; // besides Content-Length and Connection
+    FakeHttpHeaders headers; // besides Content-Length (unless omitContentLength) and Connection
     int delayMs = 0;         // before the status line is sent
     bool hang = false;       // never answer (the client's deadline must end it)
     int chunkSize = 0;       // > 0: the body goes out in pieces ...

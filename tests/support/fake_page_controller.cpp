@@ -20,9 +20,9 @@ QCoro::Task<QJsonValue> FakePageController::callHandlerFromPage(QString name, QJ
     co_return co_await handler(std::move(args));
 }
 
-bool FakePageController::navigate(const QUrl &url, bool mainFrame)
+bool FakePageController::navigate(const QUrl &url, bool mainFrame, bool userInitiated)
 {
-    return !decider || decider(NavigationRequest{url, mainFrame, false});
+    return !decider || decider(NavigationRequest{url, mainFrame, userInitiated});
 }
 
 void FakePageController::load(const QUrl &url)

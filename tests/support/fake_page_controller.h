@@ -44,7 +44,10 @@ public:
     // What the page would get from window.zqBridge.callHandler(name, ...args).
     QCoro::Task<QJsonValue> callHandlerFromPage(QString name, QJsonArray args);
     // The decider's verdict for a navigation (true when there is none).
-    bool navigate(const QUrl &url, bool mainFrame = true);
+    bool navigate(const QUrl &url, bool mainFrame = true, bool userInitiated = false);
+    // One press of the user in the page's view: takeUserActivation() answers
+    // true once.
+    bool userActivation = false;
 
     QWidget *view() override { return m_view; }
     void load(const QUrl &url) override;
@@ -62,6 +65,7 @@ public:
     void removeHandler(const QString &name) override;
     void setNavigationDecider(NavigationDecider d) override { decider = std::move(d); }
     void applySettings(const PageSettings &settings) override { settingsApplied << settings; }
+    bool takeUserActivation() override { return std::exchange(userActivation, false); }
 
 private:
     QCoro::Task<void> stall(int limitMs);

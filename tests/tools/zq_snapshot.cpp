@@ -45,8 +45,9 @@
 // new|edit|preview|draft" shows the editor (draft: a new note's draft restored).
 // "--route scholarly-answer" shows an assistant's answer mixing Arabic and
 // Latin text in the scholarly answer view.
-// "--route agent-room --arg N[:menu|font|language|clear|stop]" shows the
-// assistant room with N tabs, optionally with its options menu or a sheet.
+// "--route agent-room --arg N[:menu|menu-away|font|language|clear|stop]" shows
+// the assistant room with N tabs, optionally with its options menu (over the
+// notebook page, or "menu-away" over a Google page) or a sheet.
 // "--route agent-tab --arg STATE" shows one assistant tab in STATE: fetching,
 // loading, load-failure, timeout, http-500, same-account, permission, limit.
 // "--route specialists" shows the assistants page with a few assistants not
@@ -735,7 +736,19 @@ QCoro::Task<void> showAgentRoom(ZarqelinApp *app, QString arg)
     room->show();
     co_await zq::delay(100);
     const auto tab = AgentSessionManager::instance().activeTab();
-    if (extra == QLatin1String("menu")) {
+    if (extra == QLatin1String("menu") || extra == QLatin1String("menu-away")) {
+        // The page the menu works on: the notebook, or a Google page the tab
+        // passes through, where the entries reading the page are off.
+        tab->notebookUrl = QStringLiteral("https://notebook.provider.test/notebook/n1");
+        tab->isFetchingUrl = false;
+        SingleAgentTabWebView *view = room->viewFor(tab->id);
+        if (view)
+            view->refresh();
+        co_await zq::delay(50);
+        if (auto *page = qobject_cast<FakePageController *>(tab->controller.data()))
+            page->currentUrl = QUrl(extra == QLatin1String("menu")
+                                        ? QStringLiteral("https://notebook.provider.test/notebook/n1")
+                                        : QStringLiteral("https://accounts.provider.test/signin/v2/identifier"));
         room->openStudyOptions();
     } else if (extra == QLatin1String("font")) {
         tab->fontScale = 1.15;

@@ -735,6 +735,24 @@ private slots:
         QVERIFY(std::any_of(texts.begin(), texts.end(), [](ZQText *t) { return t->text().contains("<i>10:00</i>"); }));
     }
 
+    void aLinkTheTabSendsElsewhereLeavesTheNoticeInPlace()
+    {
+        Fixture fx;
+        QVERIFY(fx.openReady());
+        QJsonObject state{{"limited", true}, {"resetTime", "10:00"}};
+        awaitTask(fx.page()->callHandlerFromPage(QStringLiteral("zqChatLimitState"), QJsonArray{state}));
+        // "Learn more" in the provider's banner: a help page the tab does not show.
+        const QUrl help(QStringLiteral("https://support.provider.test/answer/1"));
+        QVERIFY(!fx.page()->navigate(help, true, true));
+        emit fx.page()->loadStarted(help);
+        emit fx.page()->loadFailed(PageLoadError{help, -3, QStringLiteral("internal"), QString(), true});
+        emit fx.page()->loadFinished(help, false);
+        QVERIFY(fx.tab->chatLimited);
+        QCOMPARE(fx.tab->limitResetTime, std::optional<QString>(QStringLiteral("10:00")));
+        QVERIFY(fx.view->limitNotice()->isVisible());
+        QVERIFY(fx.tab->sessionReady);
+    }
+
     void aCopiedAnswerIsAnnouncedAndCanBeSavedOnlyWithAKnownUser()
     {
         Fixture fx;

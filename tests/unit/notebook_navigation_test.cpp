@@ -1,6 +1,7 @@
 #include "services/notebook_navigation.h"
 
 #include "fake_link_opener.h"
+#include "fake_page_controller.h"
 #include "platform/native_services.h"
 #include "test_environment.h"
 #include "test_hosts.h"
@@ -99,21 +100,43 @@ private slots:
         QCOMPARE(NotebookNavigation::isUpsellDestination(QUrl(url)), upsell);
     }
 
-    void tabNavigation_data()
+    void navigation_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("mainFrame");
         QTest::addColumn<Decision>("decision");
         QTest::newRow("empty") << "" << true << Decision::cancel;
         QTest::newRow("sub-frame anywhere") << "https://example.org/ad" << false << Decision::allow;
-        QTest::newRow("about") << "about:blank" << true << Decision::allow;
-        QTest::newRow("blob") << "blob:https://notebook.provider.test/1" << true << Decision::allow;
+        QTest::newRow("user content in a sub-frame") << "https://sandbox.usercontent.test/f" << false << Decision::allow;
+        QTest::newRow("notebook page") << "https://notebook.provider.test/notebook/1" << true << Decision::allow;
+        QTest::newRow("second notebook host") << "https://notebook.alt.test/notebook/1" << true << Decision::allow;
+        QTest::newRow("notebook's own sign-in") << "https://notebook.provider.test/signin" << true << Decision::allow;
+        QTest::newRow("accounts") << "https://accounts.provider.test/ServiceLogin" << true << Decision::allow;
+        QTest::newRow("regional accounts") << "https://accounts.provider.co.test/SetSID" << true << Decision::allow;
+        QTest::newRow("accounts pattern") << "https://accounts.provider.de/" << true << Decision::allow;
+        QTest::newRow("video accounts") << "https://accounts.video.test/SetSID" << true << Decision::allow;
+        QTest::newRow("consent") << "https://consent.provider.test/ml" << true << Decision::allow;
+        QTest::newRow("account management") << "https://myaccount.provider.test/" << true << Decision::allow;
+        QTest::newRow("account bar") << "https://bar.provider.test/" << true << Decision::allow;
+        // Pages of the provider that anyone can fill: the system browser shows their address.
+        QTest::newRow("under the main domain") << "https://www.provider.test/" << true << Decision::openExternally;
+        QTest::newRow("main domain") << "https://provider.test/" << true << Decision::openExternally;
+        QTest::newRow("user content") << "https://sandbox.usercontent.test/p" << true << Decision::openExternally;
+        QTest::newRow("API domain") << "https://content.apis.test/" << true << Decision::openExternally;
+        QTest::newRow("static domain") << "https://www.static.test/x.html" << true << Decision::openExternally;
+        QTest::newRow("captcha domain") << "https://www.captcha.test/recaptcha" << true << Decision::openExternally;
+        QTest::newRow("assistant host") << "https://assistant.provider.test/" << true << Decision::openExternally;
+        // Only https on port 443 loads as the top frame.
+        QTest::newRow("notebook over http") << "http://notebook.provider.test/notebook/1" << true << Decision::openExternally;
+        QTest::newRow("accounts over http") << "http://accounts.provider.test/ServiceLogin" << true << Decision::openExternally;
+        QTest::newRow("notebook on another port") << "https://notebook.provider.test:8443/n" << true << Decision::openExternally;
+        QTest::newRow("accounts with user info") << "https://a:b@accounts.provider.test/" << true << Decision::openExternally;
+        QTest::newRow("notebook on port 443 said") << "https://notebook.provider.test:443/n" << true << Decision::allow;
+        QTest::newRow("about") << "about:blank" << true << Decision::cancel;
+        QTest::newRow("blob") << "blob:https://notebook.provider.test/1" << true << Decision::cancel;
         QTest::newRow("data main frame") << "data:text/html,x" << true << Decision::cancel;
         QTest::newRow("upsell") << "https://one.provider.test/" << true << Decision::cancel;
         QTest::newRow("notebook upsell path") << "https://notebook.provider.test/pricing" << true << Decision::cancel;
-        QTest::newRow("notebook page") << "https://notebook.provider.test/notebook/1" << true << Decision::allow;
-        QTest::newRow("provider family on http") << "http://www.provider.test/" << true << Decision::allow;
-        QTest::newRow("accounts pattern") << "https://accounts.provider.de/" << true << Decision::allow;
         QTest::newRow("outside https") << "https://example.org/paper" << true << Decision::openExternally;
         QTest::newRow("outside http") << "http://example.org/" << true << Decision::openExternally;
         QTest::newRow("mail link") << "mailto:a@b.c" << true << Decision::cancel;
@@ -121,12 +144,13 @@ private slots:
         QTest::newRow("intent") << "intent://scan#Intent;end" << true << Decision::cancel;
         QTest::newRow("file") << "file:///etc/passwd" << true << Decision::cancel;
     }
-    void tabNavigation()
+    void navigation()
     {
         QFETCH(QString, url);
         QFETCH(bool, mainFrame);
         QFETCH(Decision, decision);
-        QCOMPARE(NotebookNavigation::tabNavigation(QUrl(url), mainFrame), decision);
+        QCOMPARE(NotebookNavigation::navigation(QUrl(url), mainFrame), decision);
+        QCOMPARE(NotebookNavigation::topFrameAllowed(QUrl(url)), mainFrame && decision == Decision::allow);
     }
 
     void newWindow_data()
@@ -134,10 +158,17 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<WindowAction>("tab");
         QTest::addColumn<WindowAction>("signIn");
-        // The sign-in view has no upsell filter: a provider page is part of the sign-in flow.
-        QTest::newRow("upsell") << "https://store.provider.test/" << WindowAction::ignore << WindowAction::loadHere;
+        QTest::newRow("upsell") << "https://store.provider.test/" << WindowAction::ignore << WindowAction::ignore;
         QTest::newRow("notebook") << "https://notebook.provider.test/n/1" << WindowAction::loadHere << WindowAction::loadHere;
         QTest::newRow("sign-in page") << "https://accounts.provider.test/x" << WindowAction::loadHere << WindowAction::loadHere;
+        QTest::newRow("consent page") << "https://consent.provider.test/x" << WindowAction::loadHere << WindowAction::loadHere;
+        QTest::newRow("provider page") << "https://www.provider.test/x" << WindowAction::openExternally << WindowAction::ignore;
+        QTest::newRow("user content") << "https://sandbox.usercontent.test/x" << WindowAction::openExternally
+                                      << WindowAction::ignore;
+        QTest::newRow("notebook over http") << "http://notebook.provider.test/n/1" << WindowAction::openExternally
+                                            << WindowAction::ignore;
+        QTest::newRow("data document") << "data:text/html,<h1>Sign in</h1>" << WindowAction::ignore << WindowAction::ignore;
+        QTest::newRow("blank window") << "about:blank" << WindowAction::ignore << WindowAction::ignore;
         QTest::newRow("outside") << "https://example.org/" << WindowAction::openExternally << WindowAction::ignore;
         QTest::newRow("custom scheme") << "tel:123" << WindowAction::ignore << WindowAction::ignore;
     }
@@ -148,6 +179,26 @@ private slots:
         QFETCH(WindowAction, signIn);
         QCOMPARE(NotebookNavigation::tabNewWindow(QUrl(url)), tab);
         QCOMPARE(NotebookNavigation::signInNewWindow(QUrl(url)), signIn);
+    }
+
+    void theSystemBrowserOpensOncePerPressOfTheUser()
+    {
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        FakePageController page;
+        const QUrl paper(QStringLiteral("https://example.org/paper"));
+        // Without the user: never, however often the page asks.
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!NotebookNavigation::openForUser(&page, paper, false));
+        QVERIFY(!NotebookNavigation::openForUser(&page, paper, true)); // the engine's word alone is not a press
+        QVERIFY(opener->opened.isEmpty());
+        // One press, one address.
+        page.userActivation = true;
+        QVERIFY(!NotebookNavigation::openForUser(&page, paper, false));
+        QVERIFY(NotebookNavigation::openForUser(&page, paper, true));
+        QVERIFY(!NotebookNavigation::openForUser(&page, paper, true));
+        QCOMPARE(opener->opened, QList<QUrl>{paper});
+        QVERIFY(!NotebookNavigation::openForUser(nullptr, paper, true));
     }
 
     void onlyWebAddressesReachTheDesktop_data()

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "core/async.h"
 #include "coro_test.h"
 #include "fast_auth_timings.h"
@@ -6,6 +7,7 @@
 #include "test_environment.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +93,20 @@ private slots:
         QCOMPARE(auth.webSessionEmail(), std::optional<QString>("ana@mail.test"));
         QTRY_COMPARE(seen, (QStringList{"-", "c1", "-", "web_ana@mail.test"})); // its uid was announced
         QVERIFY(env->auth->calls.isEmpty()); // the cloud user is left alone
+        QVERIFY(env->preferences->writeLog.isEmpty());
+    }
+
+    void aCachedRecordNestedTooDeepReadsAsMissing()
+    {
+        // An older build, or anything else writing the store, may have left a
+        // record no reader should recurse into; every start reads it.
+        QFile deep(TestPaths::fixture(QStringLiteral("json/deep_nesting.json")));
+        QVERIFY(deep.open(QIODevice::ReadOnly));
+        storeWebSession("ana@mail.test");
+        env->preferences->values.insert("zarqelin_cached_user_web_ana@mail.test", QString::fromUtf8(deep.readAll()));
+        AuthService auth;
+        const auto user = awaitTask(auth.restoreSession());
+        QCOMPARE(user, std::optional<UserModel>(UserModel("web_ana@mail.test", "ana", "ana@mail.test", "")));
         QVERIFY(env->preferences->writeLog.isEmpty());
     }
 

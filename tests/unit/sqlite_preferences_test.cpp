@@ -1,8 +1,25 @@
 #include "coro_test.h"
 #include "sqlite_preferences_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+// The mode bits of a file or folder in octal ("600"); "absent" when it does not exist.
+QString modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("absent");
+    return QString::number(info.st_mode & 07777, 8);
+}
+} // namespace
 
 class SqlitePreferencesTest : public QObject {
     Q_OBJECT
@@ -34,6 +51,56 @@ private slots:
         // A typed read of another type reads as absent.
         QVERIFY(!reopened.getBool(QStringLiteral("app_locale")).has_value());
         QVERIFY(!reopened.getString(QStringLiteral("velmora_font_zoom_level")).has_value());
+    }
+
+    void theStoreAndItsJournalsAreTheUsersOwn_data()
+    {
+        QTest::addColumn<bool>("olderBuild");
+        QTest::newRow("new store") << false;
+        QTest::newRow("left open by an older build") << true;
+    }
+    void theStoreAndItsJournalsAreTheUsersOwn()
+    {
+        QFETCH(bool, olderBuild);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString path = folder + QStringLiteral("/prefs.sqlite");
+        const QString journal = path + QStringLiteral("-journal");
+        if (olderBuild) {
+            QVERIFY(QDir().mkpath(folder));
+            {
+                SqlitePreferencesStore older(path);
+                QVERIFY(awaitTask(older.setString(QStringLiteral("app_locale"), QStringLiteral("ar"))));
+            }
+            QFile leftover(journal);
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.close();
+            for (const QString &file : {path, journal})
+                QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        }
+
+        SqlitePreferencesStore store(path);
+        QVERIFY(awaitTask(store.load()));
+        QVERIFY(awaitTask(store.setString(QStringLiteral("google_session_email"), QStringLiteral("aisyah@gmail.com"))));
+        QCOMPARE(modeOf(path), QStringLiteral("600"));
+        if (!olderBuild)
+            QCOMPARE(modeOf(folder), QStringLiteral("700"));
+        QVERIFY(modeOf(journal) == QLatin1String("absent") || modeOf(journal) == QLatin1String("600"));
+
+        // A journal SQLite makes while a write is under way takes the file's mode.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO prefs (key, type, value) VALUES ('a', 'string', 'b')")));
+            QCOMPARE(modeOf(journal), QStringLiteral("600"));
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
     }
 
     void unopenableStoreFails()

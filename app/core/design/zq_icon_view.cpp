@@ -1,5 +1,6 @@
 #include "core/design/zq_icon_view.h"
 
+#include "core/design/zq_colors.h"
 #include "core/design/zq_icon.h"
 
 #include <QPainter>
@@ -36,5 +37,6 @@ void ZQIconView::paintEvent(QPaintEvent *)
     QPainter p(this);
     const qreal side = qMin<qreal>(m_size, qMin(width(), height()));
     const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    ZQIcon::paint(&p, box, m_name, m_color.value_or(palette().color(QPalette::WindowText)), layoutDirection());
+    const QColor color = m_color.value_or(palette().color(QPalette::WindowText));
+    ZQIcon::paint(&p, box, m_name, isEnabled() ? color : ZQColors::atOpacity(color, 0.38), layoutDirection());
 }

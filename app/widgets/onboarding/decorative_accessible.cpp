@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -23,11 +24,19 @@ public:
     QString text(QAccessible::Text) const override { return {}; }
 };
 
+QSet<const QObject *> &decorativeWidgets()
+{
+    static QSet<const QObject *> widgets;
+    return widgets;
+}
+
+// Asked about every object of the process, also objects of libraries built
+// without type information (the web engine's): only their address is looked at.
 QAccessibleInterface *decorativeFactory(const QString &, QObject *object)
 {
-    if (object && object->isWidgetType() && object->property(kProperty).toBool())
-        return new DecorativeAccessible(static_cast<QWidget *>(object));
-    return nullptr;
+    if (!object || !decorativeWidgets().contains(object))
+        return nullptr;
+    return new DecorativeAccessible(static_cast<QWidget *>(object));
 }
 } // namespace
 
@@ -39,6 +48,10 @@ void markDecorative(QWidget *widget)
     }();
     Q_UNUSED(installed);
     widget->setProperty(kProperty, true);
+    if (decorativeWidgets().contains(widget))
+        return;
+    decorativeWidgets().insert(widget);
+    QObject::connect(widget, &QObject::destroyed, [widget] { decorativeWidgets().remove(widget); });
 }
 
 bool isMarkedDecorative(const QWidget *widget) { return widget->property(kProperty).toBool(); }

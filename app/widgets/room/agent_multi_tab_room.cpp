@@ -433,9 +433,16 @@ QCoro::Task<void> AgentMultiTabRoom::openStudyOptions()
     menu->setObjectName(QStringLiteral("studyOptionsMenu"));
     menu->setLayoutDirection(layoutDirection());
     const QColor danger = ZQColors::error(dark);
-    menu->addItem(QStringLiteral("language"), menuEntry(QStringLiteral("language_rounded"), Loc::tr(TextKeys::outputLanguage), {}, menu));
-    menu->addItem(QStringLiteral("delete_chat"), menuEntry(QStringLiteral("delete_outline"), Loc::tr(TextKeys::clearChatHistory), danger, menu));
-    menu->addItem(QStringLiteral("conversation"), menuEntry(QStringLiteral("content_copy_rounded"), AppCopy::copyConversationAction(), {}, menu));
+    // What works on the page's answers waits for the notebook: another page
+    // must not choose the clipboard, the saved note or the answer language.
+    const PageBridge *pageBridge = view ? view->bridge() : nullptr;
+    const bool onNotebook = pageBridge && pageBridge->onNotebookPage();
+    menu->addItem(QStringLiteral("language"), menuEntry(QStringLiteral("language_rounded"), Loc::tr(TextKeys::outputLanguage), {}, menu))
+        ->setEnabled(onNotebook);
+    menu->addItem(QStringLiteral("delete_chat"), menuEntry(QStringLiteral("delete_outline"), Loc::tr(TextKeys::clearChatHistory), danger, menu))
+        ->setEnabled(onNotebook);
+    menu->addItem(QStringLiteral("conversation"), menuEntry(QStringLiteral("content_copy_rounded"), AppCopy::copyConversationAction(), {}, menu))
+        ->setEnabled(onNotebook);
     menu->addItem(QStringLiteral("help"), menuEntry(QStringLiteral("help_outline"), Loc::tr(TextKeys::aiHelpTitle), {}, menu));
     menu->addItem(QStringLiteral("font"), menuEntry(QStringLiteral("text_fields_rounded"), Loc::tr(TextKeys::fontSizeLabel), {}, menu));
     m_menu = menu;

@@ -110,9 +110,22 @@ void PageBridge::attach()
 
 void PageBridge::release() { removeHandlers(m_controller); }
 
+bool PageBridge::onNotebookPage() const
+{
+    return m_controller && NotebookNavigation::isNotebookHost(m_controller->url());
+}
+
+bool PageBridge::answerFromNotebook(const char *what) const
+{
+    if (onNotebookPage())
+        return true;
+    qDebug().noquote() << "[PageBridge] Dropped an answer to" << what << "from a page outside the notebook";
+    return false;
+}
+
 bool PageBridge::fromNotebook(const QString &handler) const
 {
-    if (m_controller && NotebookNavigation::isNotebookHost(m_controller->url()))
+    if (onNotebookPage())
         return true;
     const QString host = m_controller ? m_controller->url().host() : QString();
     qDebug().noquote() << "[PageBridge] Refused" << handler << "from a page outside the notebook:"
@@ -324,21 +337,37 @@ void PageBridge::setLanguage(const QString &code) { fire(PageScripts::languageSc
 void PageBridge::setMenuOpen(bool isOpen) { fire(PageScripts::menuOpenScript(isOpen)); }
 void PageBridge::setNativeLimitActive(bool active) { fire(PageScripts::nativeLimitScript(active)); }
 void PageBridge::applyFontScale(double scale) { fire(PageScripts::buildFontScaleEvalScript(scale)); }
-void PageBridge::openLanguageSettings() { fire(PageScripts::openLanguageSettingsScript()); }
+void PageBridge::openLanguageSettings()
+{
+    if (onNotebookPage())
+        fire(PageScripts::openLanguageSettingsScript());
+}
+
+// The answers below come from whatever page the view shows when they arrive:
+// each is asked of a notebook page only and used only when the view still
+// shows one, as the handlers' calls are.
 
 QCoro::Task<QString> PageBridge::conversation()
 {
+    QPointer<PageBridge> self(this);
+    if (!onNotebookPage())
+        co_return QString();
     const auto value = co_await evaluate(PageScripts::conversationScript(), m_evaluationLimitMs);
+    if (!self || !self->answerFromNotebook("conversation"))
+        co_return QString();
     co_return value && value->typeId() == QMetaType::QString ? value->toString() : QString();
 }
 
 QCoro::Task<bool> PageBridge::clearChat()
 {
+    QPointer<PageBridge> self(this);
     QPointer<PageController> controller = m_controller;
-    if (!controller)
+    if (!controller || !onNotebookPage())
         co_return false;
     try {
         const QJsonValue result = co_await controller->callAsyncFunction(PageScripts::clearChatBody(), {}, kClearChatLimitMs);
+        if (!self || !self->answerFromNotebook("clearChat"))
+            co_return false;
         co_return result.isBool() && result.toBool();
     } catch (...) {
         co_return false;
@@ -355,11 +384,14 @@ QCoro::Task<PageBridge::OutputLanguageResult> PageBridge::setOutputLanguage(QStr
     const QString reasonKey = QString::fromLatin1("reason");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("aliases"), aliases);
+    QPointer<PageBridge> self(this);
     QPointer<PageController> controller = m_controller;
-    if (!controller)
+    if (!controller || !onNotebookPage())
         co_return failed;
     try {
         const QJsonValue result = co_await controller->callAsyncFunction(body, arguments, kOutputLanguageLimitMs);
+        if (!self || !self->answerFromNotebook("setOutputLanguage"))
+            co_return failed;
         const QJsonObject map = result.toObject();
         if (!map.value(okKey).isBool())
             co_return failed;
@@ -374,7 +406,12 @@ QCoro::Task<PageBridge::OutputLanguageResult> PageBridge::setOutputLanguage(QStr
 
 QCoro::Task<bool> PageBridge::accessDenied()
 {
+    QPointer<PageBridge> self(this);
+    if (!onNotebookPage())
+        co_return false;
     const auto value = co_await evaluate(PageScripts::accessDeniedScript(), m_evaluationLimitMs);
+    if (!self || !self->answerFromNotebook("accessDenied"))
+        co_return false;
     co_return value && value->typeId() == QMetaType::Bool && value->toBool();
 }
 
@@ -406,8 +443,11 @@ QCoro::Task<bool> PageBridge::applyFontScaleAwaited(double scale)
 
 QCoro::Task<QList<VelmoraChatMessage>> PageBridge::conversationHistory()
 {
+    QPointer<PageBridge> self(this);
+    if (!onNotebookPage())
+        co_return {};
     const auto value = co_await evaluate(PageScripts::conversationListScript(), m_evaluationLimitMs);
-    if (!value)
+    if (!value || !self || !self->answerFromNotebook("conversationList"))
         co_return {};
     co_return historyMessages(*value, QDateTime::currentDateTime());
 }

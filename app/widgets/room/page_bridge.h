@@ -17,7 +17,8 @@
 // The application's side of the page bridge of one assistant tab: the six
 // handlers the notebook page calls, and typed callers for the page functions
 // the injected scripts install. Only the top frame of a notebook page may
-// call a handler; calls made while the view shows any other page are refused.
+// call a handler; calls made while the view shows any other page are refused,
+// and so are answers read back from a page that is not the notebook.
 // The tab view owns it; when it is gone the handlers still registered on the
 // controller answer nothing (false for a copy).
 class PageBridge : public QObject {
@@ -40,6 +41,9 @@ public:
     ~PageBridge() override;
 
     PageController *controller() const;
+    // The view shows a notebook page (https on port 443 to a notebook host):
+    // the only page whose calls and answers count.
+    bool onNotebookPage() const;
     // The limit of each page evaluation (kEvaluationLimitMs; tests shorten it).
     void setEvaluationLimit(int ms);
     // Registers the handlers on the controller (again after a release).
@@ -87,16 +91,17 @@ public:
     void applyFontScale(double scale);
     void openLanguageSettings();
 
-    // "" on failure.
+    // "" on failure or from a page that is not the notebook.
     QCoro::Task<QString> conversation();
-    // false on failure or after kClearChatLimitMs.
+    // false on failure, after kClearChatLimitMs or from another page.
     QCoro::Task<bool> clearChat();
     struct OutputLanguageResult {
         bool ok = false;
         QString reason; // "" when ok; "error" when the page could not be asked
     };
+    // Not ok, "error", from a page that is not the notebook.
     QCoro::Task<OutputLanguageResult> setOutputLanguage(QStringList aliases);
-    // false on failure.
+    // false on failure or from another page.
     QCoro::Task<bool> accessDenied();
     // "denied", "ready", "loading" or "missing"; none on failure.
     QCoro::Task<std::optional<QString>> probe();
@@ -104,7 +109,7 @@ public:
     QCoro::Task<bool> activateController();
     QCoro::Task<bool> inputReady();
     QCoro::Task<bool> applyFontScaleAwaited(double scale);
-    // The page's transcript as messages; empty on failure.
+    // The page's transcript as messages; empty on failure or from another page.
     QCoro::Task<QList<VelmoraChatMessage>> conversationHistory();
     // Makes sure the page has the scripts; false when an evaluation failed or
     // took longer than the evaluation limit.
@@ -133,6 +138,8 @@ signals:
 
 private:
     bool fromNotebook(const QString &handler) const;
+    // Whether an answer to `what` may be used: the page is still the notebook.
+    bool answerFromNotebook(const char *what) const;
     QCoro::Task<QJsonValue> onCopiedAnswer(QJsonArray args);
     QJsonValue onChatLimitState(const QJsonArray &args);
     QJsonValue onAnswerState(const QJsonArray &args);

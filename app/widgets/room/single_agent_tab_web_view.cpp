@@ -847,8 +847,8 @@ void SingleAgentTabWebView::adoptController(PageController *controller)
     const QPointer<SingleAgentTabWebView> self(this);
     controller->setNavigationDecider([self](const NavigationRequest &request) {
         if (self)
-            return self->decideNavigation(request.url, request.mainFrame);
-        return NotebookNavigation::tabNavigation(request.url, request.mainFrame) == NotebookNavigation::Decision::allow;
+            return self->decideNavigation(request);
+        return NotebookNavigation::navigation(request.url, request.mainFrame) == NotebookNavigation::Decision::allow;
     });
     connect(controller, &PageController::loadStarted, this, &SingleAgentTabWebView::onLoadStarted);
     connect(controller, &PageController::loadProgress, this, [this](int p) { onLoadProgress(p); });
@@ -856,8 +856,7 @@ void SingleAgentTabWebView::adoptController(PageController *controller)
     connect(controller, &PageController::urlChanged, this, &SingleAgentTabWebView::onUrlChanged);
     connect(controller, &PageController::loadFailed, this, &SingleAgentTabWebView::onLoadFailed);
     connect(controller, &PageController::httpError, this, &SingleAgentTabWebView::onHttpError);
-    connect(controller, &PageController::newWindowRequested, this,
-            [this](const QUrl &url, bool) { onNewWindow(url); });
+    connect(controller, &PageController::newWindowRequested, this, &SingleAgentTabWebView::onNewWindow);
     connect(controller, &PageController::renderProcessGone, this, &SingleAgentTabWebView::onRenderProcessGone);
     connect(controller, &PageController::consoleMessage, this,
             [this](int level, const QString &message, int, const QString &) { onConsoleMessage(level, message); });
@@ -888,11 +887,13 @@ void SingleAgentTabWebView::adoptController(PageController *controller)
     m_bridge->setStopConfirmation([this] { return confirmStop(); });
 }
 
-bool SingleAgentTabWebView::decideNavigation(const QUrl &url, bool mainFrame)
+bool SingleAgentTabWebView::decideNavigation(const NavigationRequest &request)
 {
-    const NotebookNavigation::Decision decision = NotebookNavigation::tabNavigation(url, mainFrame);
+    const QUrl &url = request.url;
+    const bool mainFrame = request.mainFrame;
+    const NotebookNavigation::Decision decision = NotebookNavigation::navigation(url, mainFrame);
     if (decision == NotebookNavigation::Decision::openExternally)
-        NotebookNavigation::openExternally(url);
+        NotebookNavigation::openForUser(m_tab->controller, url, request.userInitiated);
     if (decision != NotebookNavigation::Decision::allow) {
         if (mainFrame)
             m_cancelledByPolicy.insert(url.toString());
@@ -903,7 +904,7 @@ bool SingleAgentTabWebView::decideNavigation(const QUrl &url, bool mainFrame)
     return true;
 }
 
-void SingleAgentTabWebView::onNewWindow(const QUrl &url)
+void SingleAgentTabWebView::onNewWindow(const QUrl &url, bool userInitiated)
 {
     switch (NotebookNavigation::tabNewWindow(url)) {
     case NotebookNavigation::WindowAction::loadHere:
@@ -911,7 +912,7 @@ void SingleAgentTabWebView::onNewWindow(const QUrl &url)
             m_tab->controller->load(url);
         break;
     case NotebookNavigation::WindowAction::openExternally:
-        NotebookNavigation::openExternally(url);
+        NotebookNavigation::openForUser(m_tab->controller, url, userInitiated);
         break;
     case NotebookNavigation::WindowAction::ignore:
         break;
@@ -938,6 +939,9 @@ bool accountsLike(const QString &host)
 
 void SingleAgentTabWebView::onLoadStarted(const QUrl &url)
 {
+    // A navigation our policy stopped never leaves the page it came from.
+    if (m_cancelledByPolicy.contains(url.toString()))
+        return;
     AgentSessionTab &t = *m_tab;
     t.scriptsInjected = false;
     if (t.chatLimited || t.limitResetTime) {

@@ -187,10 +187,10 @@ private:
     void onUrlChanged(const QUrl &url);
     void onLoadFailed(const PageLoadError &error);
     void onHttpError(const QUrl &url, int status);
-    void onNewWindow(const QUrl &url);
+    void onNewWindow(const QUrl &url, bool userInitiated);
     void onRenderProcessGone(bool crashed, int exitCode);
     void onConsoleMessage(int level, const QString &message);
-    bool decideNavigation(const QUrl &url, bool mainFrame);
+    bool decideNavigation(const NavigationRequest &request);
     void markWebLoadProgress(std::optional<int> percent = std::nullopt);
     void scheduleGoogleSignIn();
     void enterGoogleSignIn();

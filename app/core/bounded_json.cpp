@@ -1,0 +1,68 @@
+#include "core/bounded_json.h"
+
+namespace {
+
+using BoundedJson = nlohmann::ordered_json;
+
+// Follows the nesting while the text is read and stops at the first level
+// past the limit. The reader itself keeps its own stack, so this pass is safe
+// at any depth.
+class DepthCheck final : public nlohmann::json_sax<BoundedJson> {
+public:
+    explicit DepthCheck(int maxDepth) : m_maxDepth(maxDepth) {}
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    bool enter() { return ++m_depth <= m_maxDepth; }
+    bool leave()
+    {
+        --m_depth;
+        return true;
+    }
+
+    int m_maxDepth;
+    int m_depth = 0;
+};
+
+} // namespace
+
+bool zq::withinJsonDepth(std::string_view text, int maxDepth)
+{
+    DepthCheck check(maxDepth);
+    try {
+        return BoundedJson::sax_parse(text.begin(), text.end(), &check);
+    } catch (...) {
+        return false;
+    }
+}
+
+nlohmann::ordered_json zq::parseBoundedJson(std::string_view text, int maxDepth)
+{
+    if (!withinJsonDepth(text, maxDepth))
+        return BoundedJson(BoundedJson::value_t::discarded);
+    return BoundedJson::parse(text.begin(), text.end(), nullptr, false);
+}
+
+nlohmann::ordered_json zq::parseBoundedJson(const QByteArray &text, int maxDepth)
+{
+    return parseBoundedJson(std::string_view(text.constData(), std::size_t(text.size())), maxDepth);
+}
+
+nlohmann::ordered_json zq::parseBoundedJson(const QString &text, int maxDepth)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return parseBoundedJson(utf8, maxDepth);
+}

@@ -1,0 +1,59 @@
+#include "test_paths.h"
+#include "core/bounded_json.h"
+
+#include <QFile>
+#include <QTest>
+
+// Nesting is counted while the text is read: a document deeper than the
+// limit never becomes a value that copying or printing could recurse into.
+class BoundedJsonTest : public QObject {
+    Q_OBJECT
+
+    static QByteArray nested(int depth, const char *open, const char *close, const QByteArray &inner = {})
+    {
+        return QByteArray(open).repeated(depth) + inner + QByteArray(close).repeated(depth);
+    }
+
+private slots:
+    void depthIsLimited_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("arrays at the limit") << nested(64, "[", "]") << true;
+        QTest::newRow("arrays past the limit") << nested(65, "[", "]") << false;
+        QTest::newRow("objects at the limit") << nested(63, "{\"a\":", "}", "{}") << true;
+        QTest::newRow("objects past the limit") << nested(64, "{\"a\":", "}", "{}") << false;
+        QTest::newRow("mixed past the limit") << nested(33, "[{\"k\":", "}]") << false;
+        QTest::newRow("deep inside a record") << "{\"name\":" + nested(100, "[", "]") + ",\"email\":\"a@b.c\"}" << false;
+        QTest::newRow("brackets inside a string") << QByteArray("[\"") + QByteArray(500, '[') + "\"]" << true;
+        QTest::newRow("many shallow members") << "[" + QByteArray("[1],").repeated(5000) + "[2]]" << true;
+        QTest::newRow("not JSON") << QByteArray("<html>") << false;
+        QTest::newRow("unclosed") << QByteArray("[[1]") << false;
+        QTest::newRow("text after the document") << QByteArray("{} {}") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("a scalar") << QByteArray("42") << true;
+    }
+    void depthIsLimited()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        const nlohmann::ordered_json value = zq::parseBoundedJson(text);
+        QCOMPARE(bool(!value.is_discarded()), read);
+        QCOMPARE(zq::withinJsonDepth(std::string_view(text.constData(), std::size_t(text.size()))), read);
+        if (read) // what is read is the whole document, as the plain parser reads it
+            QVERIFY(value == nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size()));
+    }
+
+    void theDeepFixtureIsRefusedWithoutExhaustingTheStack()
+    {
+        QFile file(TestPaths::fixture(QStringLiteral("json/deep_nesting.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.count('[') >= 100000);
+        QVERIFY(zq::parseBoundedJson(text).is_discarded());
+        QVERIFY(zq::parseBoundedJson(QString::fromUtf8(text)).is_discarded());
+    }
+};
+
+QTEST_MAIN(BoundedJsonTest)
+#include "bounded_json_test.moc"
