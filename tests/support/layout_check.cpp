@@ -252,7 +252,10 @@ private:
             QImage image((QSizeF(w->size()) * m_scale).toSize(), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(m_scale);
             image.fill(Qt::transparent);
-            w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            // A masked view paints only its mask; render places the region's
+            // corner at the offset given.
+            const QRegion region = w->mask().isEmpty() ? QRegion(w->rect()) : QRegion(w->rect()) & w->mask();
+            w->render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
             it = m_covers.insert(w, image);
         }
         return it.value();
