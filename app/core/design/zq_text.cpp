@@ -118,6 +118,10 @@ int ZQText::heightForWidth(int width) const { return qCeil(block(width).size().h
 
 int ZQText::lineCount() const { return block(width(), height()).lineCount(); }
 
+QStringList ZQText::lines() const { return block(width(), height()).lines(); }
+
+Qt::LayoutDirection ZQText::paragraphDirection() const { return block(width(), height()).direction(); }
+
 qreal ZQText::lineHeight() const { return block(width()).lineHeight(); }
 
 QString ZQText::textCut() const

@@ -54,6 +54,9 @@ public:
     int heightForWidth(int width) const override;
     // The laid-out lines at the current width (tests and callers that measure).
     int lineCount() const;
+    QStringList lines() const;
+    // The direction the text is laid out in: the one forced, else the view's.
+    Qt::LayoutDirection paragraphDirection() const;
     qreal lineHeight() const;
     // Empty when the text shows whole (or is cut only at its line limit);
     // otherwise what was left out at the current size.
