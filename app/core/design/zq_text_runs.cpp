@@ -1,12 +1,27 @@
 #include "core/design/zq_text_runs.h"
 
+#include <QFontInfo>
+#include <QPainter>
 #include <QWidget>
+#include <cmath>
 
 namespace ZQTextRuns {
 
 QVariantMap run(const QRectF &area, const QColor &color, const QFont &font)
 {
     return {{QStringLiteral("area"), area}, {QStringLiteral("color"), color}, {QStringLiteral("font"), font}};
+}
+
+QVariantMap drawn(const QPainter &painter, const QRectF &area, const QColor &color, const QFont &font)
+{
+    const QTransform &transform = painter.transform();
+    QFont scaled = font;
+    const double factor = std::sqrt(std::abs(transform.determinant()));
+    if (factor > 0 && std::abs(factor - 1) > 1e-3)
+        scaled.setPixelSize(std::max(1, int(std::lround(QFontInfo(font).pixelSize() * factor))));
+    QColor faded = color;
+    faded.setAlphaF(float(color.alphaF() * painter.opacity()));
+    return run(transform.mapRect(area), faded, scaled);
 }
 
 QList<Run> of(const QWidget *widget)

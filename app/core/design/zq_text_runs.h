@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QVariantList>
 
+class QPainter;
 class QWidget;
 
 // What a painted view tells the layout check about the texts it draws, so
@@ -22,6 +23,9 @@ inline constexpr const char *kProperty = "zqTextRuns";
 inline constexpr const char *kInactiveProperty = "zqInactive";
 
 QVariantMap run(const QRectF &area, const QColor &color, const QFont &font);
+// A text drawn through painter: its area mapped by the painter's transform,
+// its face scaled with it and its colour faded by the painter's opacity.
+QVariantMap drawn(const QPainter &painter, const QRectF &area, const QColor &color, const QFont &font);
 
 // Read back (the layout check).
 struct Run {

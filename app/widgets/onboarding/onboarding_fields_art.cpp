@@ -4,6 +4,7 @@
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
+#include "core/design/zq_text_runs.h"
 #include "widgets/motion/motion_math.h"
 #include "widgets/zarqelin_mark.h"
 
@@ -164,6 +165,7 @@ void OnboardingFieldsArt::paintEvent(QPaintEvent *)
 
     const double k = textScale();
     const Placement placed = placement(s);
+    QVariantList runs;
     for (int i = 0; i < n && i < int(f.labels.size()); ++i) {
         const FieldsArt::Label &label = f.labels[size_t(i)];
         if (label.opacity <= 0)
@@ -174,6 +176,7 @@ void OnboardingFieldsArt::paintEvent(QPaintEvent *)
         p.save();
         p.setOpacity(label.opacity);
         text.draw(&p, box.topLeft(), label.highlighted ? c.primary : c.secondary);
+        runs << ZQTextRuns::drawn(p, box, label.highlighted ? c.primary : c.secondary, text.font());
         p.restore();
     }
 
@@ -187,6 +190,8 @@ void OnboardingFieldsArt::paintEvent(QPaintEvent *)
         p.setBrush(c.primary);
         p.drawPath(ZQRadius::chipBorder().path(chip));
         label.draw(&p, chip.topLeft() + QPointF(kFieldChipPadH, kFieldChipPadV), c.background);
+        runs << ZQTextRuns::drawn(p, chip, c.background, label.font());
         p.restore();
     }
+    setProperty(ZQTextRuns::kProperty, runs);
 }
