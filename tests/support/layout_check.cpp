@@ -280,7 +280,7 @@ private:
                 for (int y = overlap.top(); y <= overlap.bottom(); ++y)
                     for (int x = overlap.left(); x <= overlap.right(); ++x) {
                         const QPoint at = ((QPointF(x, y) - area.topLeft()) * m_scale).toPoint();
-                        if (qAlpha(painted.pixel(at)) > 0)
+                        if (painted.valid(at) && qAlpha(painted.pixel(at)) > 0)
                             cover.scanLine(y - box.top())[x - box.left()] = 1;
                     }
             }
@@ -326,7 +326,9 @@ private:
             }
         }
         QList<Group> ranked = groups.values();
-        std::sort(ranked.begin(), ranked.end(), [](const Group &a, const Group &b) { return a.count > b.count; });
+        std::sort(ranked.begin(), ranked.end(), [](const Group &a, const Group &b) {
+            return a.count != b.count ? a.count > b.count : a.top < b.top;
+        });
         // Large bold text can fill much of its box: its own colour is not
         // what lies under it.
         for (const Group &g : ranked) {
