@@ -120,6 +120,9 @@ ZQPopupMenu::ZQPopupMenu(QWidget *parent) : QMenu(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A menu is a window of its own: it takes the theme's palette and face
+    // from the view that opens it, so its texts are drawn in the theme's ink.
+    setAttribute(Qt::WA_WindowPropagation);
     const int padding = AppTheme::at(parent).popupMenu.padding;
     setContentsMargins(0, padding, 0, padding);
     // Enter on the focused entry triggers its action.

@@ -181,6 +181,44 @@ private slots:
         QCOMPARE(words.wordColor(0).alpha(), 0);
     }
 
+    // An Arabic text that opens with a Latin name still reads right to left
+    // in a right-to-left view: its short line stands at the right edge.
+    void slideWordsReadInTheViewsDirection_data()
+    {
+        QTest::addColumn<bool>("placedLater"); // made apart, then put in the view
+        QTest::newRow("made in the view") << false;
+        QTest::newRow("placed in the view") << true;
+    }
+    void slideWordsReadInTheViewsDirection()
+    {
+        QFETCH(bool, placedLater);
+        TestEnvironment env;
+        QWidget view;
+        view.setLayoutDirection(Qt::RightToLeft);
+        const QString text = QStringLiteral("Zarqelin مادة للدراسة");
+        QFont font;
+        font.setPixelSize(16);
+        auto *words = placedLater ? new SlideWords(text, font, QColor(Qt::black), 0)
+                                  : new SlideWords(text, font, QColor(Qt::black), 0, &view);
+        if (placedLater)
+            words->setParent(&view);
+        words->resize(600, words->heightForWidth(600));
+        words->clock()->setValue(1.0);
+        QImage image(words->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        words->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right >= 0);
+        QVERIFY2(right > image.width() - 20 && left > image.width() / 3,
+                 qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(left).arg(right).arg(image.width())));
+    }
+
     void slideWordsLayoutNeverShifts()
     {
         TestEnvironment env;
