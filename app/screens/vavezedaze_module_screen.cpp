@@ -375,6 +375,9 @@ QCoro::Task<void> VavezedazeModuleScreen::show(QWidget *context, std::function<v
         qWarning().noquote() << "[VavezedazeModule] No navigator above the calling view";
         co_return;
     }
+    // A second tap while the page is already on top opens no second one.
+    if (navigator->currentRouteName() == QLatin1String(kRouteName))
+        co_return;
     try {
         co_await navigator->pushPage(new VavezedazeModuleScreen(std::move(onAsk)), QString::fromLatin1(kRouteName));
     } catch (const OwnerGoneError &) {

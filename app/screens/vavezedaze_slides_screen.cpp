@@ -148,6 +148,9 @@ QCoro::Task<void> VavezedazeSlidesScreen::show(QWidget *context, std::function<v
         qWarning().noquote() << "[VavezedazeSlides] No navigator above the calling view";
         co_return;
     }
+    // A second tap while the deck is already on top opens no second deck.
+    if (navigator->currentRouteName() == QLatin1String(kRouteName))
+        co_return;
     try {
         co_await navigator->pushPage(new VavezedazeSlidesScreen(std::move(onAsk)), QString::fromLatin1(kRouteName));
     } catch (const OwnerGoneError &) {

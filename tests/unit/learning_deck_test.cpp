@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(deck->index(), expected);
     }
 
-    void keysReachTheDeckFromAFocusedButtonAndOthersPassOn()
+    void keysReachTheDeckFromAFocusedButtonOthersPassOnAndEscapeCloses()
     {
         LearningStage stage(QStringLiteral("en"));
         stage.assets.put(kDeckFile, twoThreeOne());
@@ -124,6 +124,8 @@ private slots:
         QCOMPARE(deck->index(), 1);
         QKeyEvent withControl(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
         QVERIFY(!deck->handleKey(&withControl));
+        QTest::keyClick(deck->nextButton(), Qt::Key_Escape);
+        QCOMPARE(stage.top(), stage.base);
     }
 
     void theBarsFollowTheSlide_data()
@@ -347,8 +349,11 @@ private slots:
         deck->pager()->jumpTo(5);
         VavezedazeSlideView *last = deck->slideView(5);
         QVERIFY(last->isEnd());
+        const int depth = stage.navigator()->depth();
         last->pathButton()->click();
+        last->pathButton()->click(); // a double click opens one page
         QTRY_COMPARE(stage.navigator()->currentRouteName(), QString::fromLatin1(VavezedazeModuleScreen::kRouteName));
+        QCOMPARE(stage.navigator()->depth(), depth + 1);
         auto *path = qobject_cast<VavezedazeModuleScreen *>(stage.top());
         QTRY_VERIFY(path->state() != VavezedazeModuleScreen::State::Loading);
         path->close();

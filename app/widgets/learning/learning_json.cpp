@@ -1,6 +1,7 @@
 #include "widgets/learning/learning_json.h"
 
 #include <QByteArray>
+#include <limits>
 
 namespace learning {
 

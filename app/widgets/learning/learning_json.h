@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 // Safe reading of the learning module's data files: a value of the wrong kind
