@@ -176,8 +176,8 @@ double shade(V3 origin, V3 dir, V3 forward)
     const double fillLight = 0.22 * std::max(dot(n, fill), 0.0);
     const double rimLight = 0.9 * std::pow(std::max(dot(n, rim), 0.0), 3);
     const V3 half = norm(key - dir);
-    const double spec = 2.4 * std::pow(std::max(dot(n, half), 0.0), power) * shine * shadow;
-    double c = albedo * (keyLight + fillLight + rimLight + 0.12 * ao) + spec;
+    const double specular = 2.4 * std::pow(std::max(dot(n, half), 0.0), power) * shine * shadow;
+    double c = albedo * (keyLight + fillLight + rimLight + 0.12 * ao) + specular;
     if (hit.material == Ground) {
         // The floor is lit only near the plinth and fades into the ground.
         const double pool = std::exp(-0.9 * std::max(0.0, std::hypot(p.x * 0.6, p.z) - 0.6));
