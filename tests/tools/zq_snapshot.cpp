@@ -58,7 +58,7 @@
 // module in its player, T ms after it started (its end without --at-ms);
 // "--route scenes [--arg F]" a gallery of all 32, each at its end (or at the
 // fraction F of its length).
-// "--route learning-deck --arg N" shows slide N (counted from 1) of the
+// "--route learning-deck --arg N" shows slide N (counted from 0) of the
 // learning module's introduction deck with its texts and scene finished;
 // "--route study-path [--scroll N]" the study-path page scrolled N pixels;
 // "--route flagship --arg ready|soon[,bare]" the Vavezedaze card as the
@@ -612,9 +612,9 @@ QCoro::Task<void> showLearning(ZarqelinApp *app, QString route, QString arg, int
         if (!deck)
             co_return;
         co_await zq::delay(50);
-        deck->previewSlide(std::max(1, arg.toInt()) - 1);
+        deck->previewSlide(std::max(0, arg.toInt()));
         co_await zq::delay(50);
-        deck->previewSlide(std::max(1, arg.toInt()) - 1);
+        deck->previewSlide(std::max(0, arg.toInt()));
         co_return;
     }
     zq::runDetached(VavezedazeModuleScreen::show(base, [] {}));
