@@ -152,7 +152,8 @@ QCoro::Task<void> VavezedazeSlidesScreen::show(QWidget *context, std::function<v
     if (navigator->currentRouteName() == QLatin1String(kRouteName))
         co_return;
     try {
-        co_await navigator->pushPage(new VavezedazeSlidesScreen(std::move(onAsk)), QString::fromLatin1(kRouteName));
+        co_await navigator->pushPage(new VavezedazeSlidesScreen(std::move(onAsk)), QString::fromLatin1(kRouteName),
+                                     kRouteTransition);
     } catch (const OwnerGoneError &) {
         // The navigator went first (quitting): nothing is waiting for the deck.
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/navigator.h"
 #include "widgets/learning/slide_deck_data.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,8 @@ class VavezedazeSlidesScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGoMs = 320;
+    // The deck's own route: a fade, in over 320 ms and out over 180 ms.
+    static constexpr Navigator::Transition kRouteTransition{320, 180, 0.0};
     static constexpr int kChapterTitleMax = 112;
     static constexpr const char *kDeckFile = "assets/data/slides_mengenal.json";
     static constexpr const char *kRouteName = "/vavezedaze_slides";
