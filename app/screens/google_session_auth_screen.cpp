@@ -1,6 +1,7 @@
 #include "screens/google_session_auth_screen.h"
 
 #include "core/app_copy.h"
+#include "core/back_input.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/loc.h"
@@ -18,7 +19,6 @@
 #include "widgets/google_auth/google_auth_recovery_panel.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -157,23 +157,14 @@ void GoogleSessionAuthScreen::paintEvent(QPaintEvent *)
 
 void GoogleSessionAuthScreen::keyPressEvent(QKeyEvent *event)
 {
-    // A plain back leaves only through the back action.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    // A plain back (also from the web page or the mouse's back button)
+    // leaves only through the back action.
+    if (BackInput::isBackKey(*event)) {
         event->accept();
         m_state->backAction();
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void GoogleSessionAuthScreen::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton) {
-        event->accept();
-        m_state->backAction();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 // ---- host

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/date_time.h"
 #include "core/design/app_theme.h"
+#include "core/back_input.h"
 #include "core/design/native_fonts.h"
 #include "core/design/native_type.h"
 #include "core/design/zq_button.h"
@@ -708,7 +709,10 @@ void NoteEditorSheet::restyle()
 
 void NoteEditorSheet::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && !m_allowPop) {
+    // Every back (Escape, Alt+Left, the mouse's back button) closes through
+    // the editor, which keeps the draft.
+    if (BackInput::isBackKey(*event) && !m_allowPop) {
+        event->accept();
         close();
         return;
     }

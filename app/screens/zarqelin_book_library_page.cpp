@@ -120,7 +120,12 @@ ZarqelinBookLibraryPage::ZarqelinBookLibraryPage(QList<ZarqelinBook> books, QStr
 
     DesktopShortcuts::Callbacks keys;
     keys.onFind = [this] { m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason); };
+    // Escape clears a search first; with nothing to clear it goes back.
     keys.onEscape = [this] {
+        if (m_search->text().isEmpty()) {
+            Navigator::popPageOf(this);
+            return;
+        }
         m_search->setText(QString());
         m_search->lineEdit()->clearFocus();
     };
