@@ -282,10 +282,7 @@ QCoro::Task<std::optional<BookmarkModel>> NoteEditorSheet::show(QWidget *context
 
 QString NoteEditorSheet::draftKey(const std::optional<QString> &owner, const std::optional<QString> &noteId)
 {
-    const QString last = noteId.value_or(QStringLiteral("new"));
-    if (!owner)
-        return QStringLiteral("zarqelin_draft_note_") + last;
-    return QStringLiteral("zarqelin_") + *owner + QStringLiteral("_draft_note_") + last;
+    return BookmarkService::draftKeyFor(owner, noteId);
 }
 
 void NoteEditorSheet::setAutoSaveMsForTests(int ms) { g_autoSaveMs = ms > 0 ? ms : kAutoSaveMs; }
