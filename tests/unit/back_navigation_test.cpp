@@ -19,7 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(s.settled());
         auto *editor = s.top()->findChild<NoteEditorSheet *>();
         QVERIFY(editor);
-        auto *body = editor->findChild<QPlainTextEdit *>(QStringLiteral("noteBody"));
+        auto *body = editor->findChild<QTextEdit *>(QStringLiteral("noteBody"));
         body->setFocus();
         body->insertPlainText(QStringLiteral("Catatan yang belum disimpan"));
         const QString draftKey = editor->currentDraftKey();

@@ -195,6 +195,49 @@ private slots:
         AppConfig::localeNotifier().setValue(QStringLiteral("id"));
     }
 
+    // A snippet runs, like the note it comes from, in its own direction (its
+    // first letter's) and is aligned to its start, whatever the interface
+    // language: an Arabic paragraph's snippet sits at the card's right edge.
+    void snippetsRunInTheirOwnDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("Arabic note, English interface") << QStringLiteral("en") << SampleNotes::arabicNote().fullAnswer();
+        QTest::newRow("Arabic note, Indonesian interface") << QStringLiteral("id") << SampleNotes::arabicNote().fullAnswer();
+        QTest::newRow("Arabic first, then more Latin words")
+            << QStringLiteral("en") << QStringLiteral("«قال المصنف» is how the commentary quotes the author of the Minhaj");
+    }
+    void snippetsRunInTheirOwnDirection()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, body);
+        BookmarkModel::Fields f = SampleNotes::arabicNote().fields();
+        f.fullAnswer = body;
+        NotesScreen s({BookmarkModel(f)}, QSize(920, 1000), language);
+        NoteCardList *list = s.screen->list();
+        const QRect card = list->cardRect(0);
+        const QImage picture = list->viewport()->grab().toImage();
+        // The snippet is the card's last line: ink in its lowest third.
+        const int top = card.top() + 2 * card.height() / 3;
+        const int bottom = card.bottom() - NoteCardList::kPadding / 2;
+        const QRgb fill = picture.pixel(card.left() + NoteCardList::kPadding / 2, top);
+        int leftmost = card.right();
+        int rightmost = card.left();
+        for (int y = top; y < bottom; ++y) {
+            for (int x = card.left() + 4; x < card.right() - 4; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (std::abs(qGray(p) - qGray(fill)) > 60) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        }
+        QVERIFY2(rightmost > leftmost, "no snippet drawn");
+        QVERIFY2(rightmost >= card.right() - NoteCardList::kPadding - 4, qPrintable(QString::number(rightmost)));
+        QVERIFY2(leftmost > card.left() + NoteCardList::kPadding + 40, qPrintable(QString::number(leftmost)));
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+    }
+
     void searchIsArabicInsensitiveAndResets()
     {
         NotesScreen s(SampleNotes::all());

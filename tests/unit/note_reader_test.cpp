@@ -14,6 +14,7 @@
 #include "screens/note_editor_sheet.h"
 #include "screens/note_reader_screen.h"
 #include "services/bookmark_service.h"
+#include "ink_check.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/native_theme.h"
@@ -22,7 +23,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -67,6 +68,36 @@ class NoteReaderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The reading face's low marks (the dots of a final yaa after fa in
+    // "في") are not cut off by the body's edge.
+    void arabicBodyShowsEveryMark()
+    {
+        Reader r(SampleNotes::arabicNote());
+        const QList<ScholarlyAnswerBlock *> blocks = r.reader->findChild<ScholarlyAnswer *>()->blocks();
+        QVERIFY(blocks.size() >= 2);
+        for (ScholarlyAnswerBlock *block : blocks) {
+            // Once laid out at its width.
+            QTRY_VERIFY(block->width() > 200 && block->height() == block->heightForWidth(block->width()));
+            QCOMPARE(inkCutOffBelow(block), 0);
+        }
+    }
+
+    // Each paragraph in its own direction, as the editor and the preview
+    // show it: an Arabic one right to left, a Latin one left to right, and a
+    // direction mark before the first letter decides.
+    void paragraphsRunInTheirOwnDirection()
+    {
+        const QString text = QStringLiteral("قال النووي في المنهاج: الماء المطلق طهور\n\n"
+                                            "The water of the sea is pure.\n\n"
+                                            "\u200FCatatan: lihat juga الأم");
+        Reader r(withTexts(SampleNotes::personalNote(), QStringLiteral("Air"), text, QString()));
+        const QList<ScholarlyAnswerBlock *> blocks = r.reader->findChild<ScholarlyAnswer *>()->blocks();
+        QCOMPARE(blocks.size(), 3);
+        QCOMPARE(blocks.at(0)->direction(), Qt::RightToLeft);
+        QCOMPARE(blocks.at(1)->direction(), Qt::LeftToRight);
+        QCOMPARE(blocks.at(2)->direction(), Qt::RightToLeft);
+    }
+
     void bodyFallsBackToTheExcerpt()
     {
         const BookmarkModel personal = SampleNotes::personalNote();
