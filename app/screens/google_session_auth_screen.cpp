@@ -134,9 +134,11 @@ void GoogleSessionAuthScreen::layoutBody()
         m_card->setGeometry(area);
         return;
     }
-    // Two fifths for the banner, the rest for the card.
-    const int bannerHeight = (m_body->height() * 2) / 5;
-    const QRect banner(area.x(), area.y(), area.width(), std::max(0, bannerHeight - kBodyGap));
+    // The banner takes what its content needs, at most two fifths (it
+    // scrolls then); the card takes the rest, with no empty band between.
+    const int most = std::max(0, (m_body->height() * 2) / 5 - kBodyGap);
+    const int bannerHeight = std::min(most, m_banner->contentHeight(area.width()));
+    const QRect banner(area.x(), area.y(), area.width(), bannerHeight);
     m_banner->setGeometry(banner);
     m_card->setGeometry(area.x(), banner.bottom() + 1 + kBodyGap, area.width(),
                         std::max(0, area.bottom() - banner.bottom() - kBodyGap));
