@@ -7,6 +7,10 @@
 #include "sample_notes.h"
 #include "screens/dashboard_screen.h"
 #include "screens/main_shell_screen.h"
+#include "screens/research_library_loader.h"
+#include "screens/zarqelin_book_library_page.h"
+#include "core/design/zq_text_field.h"
+#include "models/agent_model.h"
 #include "services/agent_session_manager.h"
 #include "widgets/motion/motion_clock.h"
 #include "widgets/zq_active_fade.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -69,12 +74,13 @@ struct Shell {
         AgentSessionManager::resetForTests();
     }
     MainShellScreen *shell() const { return qobject_cast<MainShellScreen *>(app->navigator()->currentPage()); }
+    // The top page shown, no route transition and no page fade running.
     bool settled() const
     {
-        MainShellScreen *s = shell();
-        if (!s || !s->isVisible() || app->navigator()->transitionRunning())
+        QWidget *top = app->navigator()->currentPage();
+        if (!top || !top->isVisible() || app->navigator()->transitionRunning())
             return false;
-        const QList<ZQActiveFade *> fades = s->findChildren<ZQActiveFade *>();
+        const QList<ZQActiveFade *> fades = app->findChildren<ZQActiveFade *>();
         return std::none_of(fades.begin(), fades.end(), [](ZQActiveFade *f) { return f->clock()->isRunning(); });
     }
 
@@ -149,6 +155,15 @@ private slots:
         QTest::mouseClick(tile, Qt::LeftButton);
         QTRY_COMPARE(s.shell()->currentIndex(), int(MainShellScreen::Assistants));
         s.expectScreenShowsWindow(QStringLiteral("field_tile"));
+
+        // A research library whose search finds nothing shows its empty state.
+        auto opened = showResearchLibrary(s.shell(), AgentModel::defaultAgents().at(1));
+        ZarqelinBookLibraryPage *library = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (library = s.app->findChild<ZarqelinBookLibraryPage *>()) && library->isVisible(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !s.app->navigator()->transitionRunning(); }, 5000));
+        library->searchField()->lineEdit()->insert(QStringLiteral("Nawawi"));
+        QTest::qWait(400);
+        s.expectScreenShowsWindow(QStringLiteral("library_without_results"));
     }
 };
 
