@@ -34,14 +34,19 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    // Sees every object's events, also the web engine's own items, whose
+    // library carries no type information for the sanitizer's type check;
+    // the event is looked at before the object.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+                return false;
             auto *widget = qobject_cast<QWidget *>(watched);
-            if (!widget || static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+            if (!widget)
                 return false;
             if (event->type() == QEvent::MouseButtonPress) {
                 if (QWidget *start = backKeyStart(widget)) {
@@ -54,9 +59,11 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            auto *widget = qobject_cast<QWidget *>(watched);
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (!widget || !BackInput::isBackKey(*key))
+            if (!BackInput::isBackKey(*key))
+                return false;
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget)
                 return false;
             QWidget *from = nullptr;
             if (QWidget *view = enclosingWebView(widget))

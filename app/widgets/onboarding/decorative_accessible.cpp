@@ -23,7 +23,9 @@ public:
     QString text(QAccessible::Text) const override { return {}; }
 };
 
-QAccessibleInterface *decorativeFactory(const QString &, QObject *object)
+// Asked about every object that is queried, also the web engine's own items,
+// whose library carries no type information for the sanitizer's type check.
+__attribute__((no_sanitize("vptr"))) QAccessibleInterface *decorativeFactory(const QString &, QObject *object)
 {
     if (object && object->isWidgetType() && object->property(kProperty).toBool())
         return new DecorativeAccessible(static_cast<QWidget *>(object));
