@@ -1,10 +1,12 @@
 #include "core/navigator.h"
 
 #include "core/async.h"
+#include "core/back_input.h"
 
 #include "core/route_table.h"
 #include "core/route_transition_overlay.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QResizeEvent>
 
@@ -50,6 +52,16 @@ Navigator *Navigator::of(const QWidget *widget)
         if (auto *n = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))
             return n;
     return nullptr;
+}
+
+bool Navigator::popPageOf(QWidget *view)
+{
+    Navigator *navigator = of(view);
+    QWidget *top = navigator ? navigator->currentPage() : nullptr;
+    if (!top || !navigator->canPop() || (top != view && !top->isAncestorOf(view)))
+        return false;
+    navigator->pop();
+    return true;
 }
 
 Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
@@ -206,6 +218,16 @@ QStringList Navigator::routeNames() const
 }
 
 bool Navigator::transitionRunning() const { return m_overlay->running(); }
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (BackInput::isBackKey(*event) && canPop()) {
+        event->accept();
+        pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void Navigator::resizeEvent(QResizeEvent *event)
 {

@@ -29,6 +29,8 @@ struct RouteTransition {
 
 // A stack of named pages. Every push fades the page in over 240 ms with a
 // small upward slide; pops play it backwards. Pushes return the popped value.
+// A pushed page goes back with Escape, Alt+Left and the mouse's back button
+// unless it takes them itself.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
 
     // The navigator that holds this widget, or null.
     static Navigator *of(const QWidget *widget);
+    // Pops the page that holds view when it is the top page and may be
+    // popped; false otherwise.
+    static bool popPageOf(QWidget *view);
 
     // Pushes a named route; completes with the value it is popped with.
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
@@ -69,6 +74,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A back key that no page took (pages with a back of their own take
+    // theirs) pops a pushed page.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Entry;

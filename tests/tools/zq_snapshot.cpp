@@ -1119,6 +1119,10 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
     if (variant == QLatin1String("page") || variant == QLatin1String("warning") || variant == QLatin1String("help")) {
         showPage(signIn);
         co_await zq::delay(50);
+        // The target address is Google's redirect hop: the page shows once it
+        // stays (a moment later).
+        for (int waited = 0; state->coverVisible() && waited < 2000; waited += 50)
+            co_await zq::delay(50);
         if (variant == QLatin1String("warning"))
             state->handleManualContinue();
         else if (variant == QLatin1String("help"))

@@ -12,6 +12,8 @@
 #include "services/auth_service.h"
 #include "test_environment.h"
 #include "test_hosts.h"
+#include "widgets/google_auth/google_auth_account_banner.h"
+#include "widgets/google_auth/google_auth_card.h"
 #include "widgets/login_guidance.h"
 
 #include <QTest>
@@ -149,6 +151,41 @@ private slots:
             QVERIFY2(line.count(QLatin1Char('"')) % 2 == 0, qPrintable(line));
             QCOMPARE(line.count(QChar(0x00AB)), line.count(QChar(0x00BB)));
         }
+    }
+
+    // The card follows the account banner's content, with no empty band
+    // between; a content taller than two fifths of the body scrolls.
+    void theCardFollowsTheBannerContent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("bannerScrolls");
+        QTest::newRow("tall window") << QSize(920, 1000) << false;
+        QTest::newRow("low window") << QSize(920, 560) << true;
+    }
+    void theCardFollowsTheBannerContent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, bannerScrolls);
+        awaitTask(AuthService::establishVerifiedWebUser(kAppEmail));
+        QWidget host;
+        host.resize(size);
+        QWidget *app = buildScreen(&host, GoogleConnectionPurpose::aiRoom, QStringLiteral("page"));
+        app->resize(size);
+        host.show();
+        auto *screen = app->findChild<GoogleSessionAuthScreen *>();
+        QVERIFY(screen);
+        GoogleAuthAccountBanner *banner = screen->banner();
+        QTRY_VERIFY(banner->height() > 0);
+        const int contentBottom = banner->emailChip()->mapTo(screen, QPoint(0, banner->emailChip()->height())).y();
+        const int cardTop = screen->card()->mapTo(screen, QPoint(0, 0)).y();
+        if (bannerScrolls) {
+            QVERIFY(banner->contentHeight(banner->width()) > banner->height());
+        } else {
+            QCOMPARE(banner->height(), banner->contentHeight(banner->width()));
+            QVERIFY2(cardTop - contentBottom <= 40, qPrintable(QString::number(cardTop - contentBottom)));
+        }
+        // At most two fifths of the body for the banner in any case.
+        QVERIFY(banner->height() <= screen->findChild<QWidget *>(QStringLiteral("body"))->height() * 2 / 5);
     }
 
     void connectedLoaderHoldsEverywhere()

@@ -8,6 +8,7 @@
 #include "widgets/zq_reveal.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -98,6 +99,51 @@ private slots:
         env.display->reduce = true;
         fade.clock()->setValue(0.0);
         QCOMPARE(fade.currentProgress(), 1.0);
+    }
+
+    // A scroll area's content fills its own background, and the repaint
+    // manager would leave its area unpainted while an effect draws the page:
+    // it draws no background of its own while any effect around it runs.
+    void runningEffectsHoldBackFilledDescendants()
+    {
+        TestEnvironment env;
+        QWidget page;
+        auto *card = new QWidget(&page);
+        auto *scroll = new QScrollArea(card);
+        auto *content = new QWidget;
+        scroll->setWidget(content); // makes it fill its background
+        auto *plain = new QLabel(QStringLiteral("text"), card);
+        QVERIFY(content->autoFillBackground());
+
+        MotionEffect *outer = MotionEffect::on(&page);
+        outer->setOpacity(0.5);
+        QVERIFY(!content->autoFillBackground());
+        QVERIFY(outer->heldBack().contains(content));
+        QVERIFY(outer->heldBack().contains(scroll->viewport())); // fills with the base colour
+        QVERIFY(!outer->heldBack().contains(plain));
+
+        // A descendant that appears while the effect runs is held back at its next step.
+        auto *later = new QScrollArea(card);
+        later->setWidget(new QWidget);
+        outer->setOpacity(0.6);
+        QVERIFY(!later->widget()->autoFillBackground());
+
+        // Nested: filled again only when no effect draws it any more.
+        MotionEffect *inner = MotionEffect::on(card);
+        inner->setOffset(QPointF(0, 4));
+        outer->setOpacity(1.0);
+        QVERIFY(outer->heldBack().isEmpty());
+        QVERIFY(!content->autoFillBackground());
+        inner->setOffset(QPointF());
+        QVERIFY(content->autoFillBackground());
+        QVERIFY(later->widget()->autoFillBackground());
+        QVERIFY(!plain->autoFillBackground());
+
+        // An effect that goes while it runs gives the backgrounds back.
+        inner->setOffset(QPointF(0, 2));
+        QVERIFY(!content->autoFillBackground());
+        card->setGraphicsEffect(nullptr);
+        QVERIFY(content->autoFillBackground());
     }
 
     void slideDelays_data()
