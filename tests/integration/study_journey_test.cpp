@@ -292,6 +292,13 @@ void firstStart(UserDriver &user, const QString &plant)
                 tabs += w->isVisible() && w->objectName().startsWith(QLatin1String("roomTab_"));
         return tabs == 2;
     });
+    // Back to the first tab: its page is still there, ready.
+    user.click(user.widgetWhere(QStringLiteral("the first tab"), [](QWidget *w) {
+        QWidget *entry = w->parentWidget();
+        return w->objectName() == QLatin1String("selectTab") && entry && entry->parentWidget()
+               && entry->parentWidget()->layout() && entry->parentWidget()->layout()->indexOf(entry) == 0;
+    }));
+    waitForNotebook(user, kFirstNotebook);
 
     user.step(QStringLiteral("ask"));
     user.clickInPage(QStringLiteral("textarea.query-box-input"));
