@@ -525,8 +525,10 @@ private slots:
             QFile::remove(kept);
             QFile::copy(logPath, kept);
         });
+        QStringList printed; // what the starts wrote to their error output besides
         for (const QString &phase : {QStringLiteral("first"), QStringLiteral("second")}) {
             const ChildRun run = runPhase(phase, home, logPath, cookie, plant);
+            printed << QString::fromUtf8(run.errors).split(QLatin1Char('\n'));
             std::fwrite(run.out.constData(), 1, size_t(run.out.size()), stdout);
             const QString message = phase + QStringLiteral(" start: ") + QString::fromUtf8(run.out.right(2000))
                                     + QString::fromUtf8(run.errors.right(3000));
@@ -551,6 +553,10 @@ private slots:
             }
             leaks << finding.kind + QStringLiteral(" \"") + finding.match + QStringLiteral("\" in: ") + finding.line;
         }
+        // The web engine's own output reaches only the error output.
+        for (const LogScan::Finding &finding : LogScan::scan(printed, {cookie}))
+            if (!finding.line.contains(QLatin1String("[JourneyPlant]")))
+                leaks << finding.kind + QStringLiteral(" \"") + finding.match + QStringLiteral("\" in: ") + finding.line;
         QCOMPARE(plantedInLog, 2);     // one per start
         QCOMPARE(plantedInConsole, 2); // one per sign-in
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1Char('\n'))));
