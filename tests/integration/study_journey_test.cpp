@@ -1,4 +1,6 @@
+#include "core/app_config.h"
 #include "core/build_config.h"
+#include "core/design/app_theme.h"
 #include "fake_http_server.h"
 #include "host_session.h"
 #include "log_capture.h"
@@ -8,19 +10,18 @@
 #include "platform/page_controller.h"
 #include "qt_page_controller.h"
 #include "qt_web_view_platform.h"
-#include "services/agent_service.h"
-#include "core/design/app_theme.h"
-#include "core/app_config.h"
 #include "screens/main_shell_screen.h"
-#include "widgets/catalog/book_card_list.h"
-#include "widgets/notes/note_card_list.h"
-#include "widgets/notes/note_list_model.h"
-#include "widgets/specialists/assistant_grid_card.h"
+#include "services/agent_service.h"
 #include "test_hosts.h"
 #include "user_driver.h"
 #include "web_fixture_server.h"
 #include "web_test_harness.h"
+#include "widgets/catalog/book_card_list.h"
+#include "widgets/notes/note_card_list.h"
+#include "widgets/notes/note_list_model.h"
+#include "widgets/specialists/assistant_grid_card.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -28,14 +29,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
-#include <QScopeGuard>
-#include <QAbstractButton>
-#include <QLineEdit>
 #include <QWebEngineView>
 
 #include <cstdio>
