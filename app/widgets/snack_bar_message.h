@@ -43,6 +43,8 @@ public:
 
     // The painted panel inside the widget (the rest is shadow).
     QRectF panelRect() const;
+    // Where the action's label is pressed; empty without an action.
+    QRectF actionRect() const;
 
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
@@ -66,7 +68,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QRectF actionRect() const;
     qreal actionWidth() const;
     // Everything beside the text across the widget.
     qreal chromeWidth() const;

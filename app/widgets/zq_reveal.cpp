@@ -34,6 +34,10 @@ double ZQReveal::currentProgress() const
 
 void ZQReveal::apply()
 {
+    if (!m_child) {
+        m_clock->stop();
+        return;
+    }
     const double v = currentProgress();
     MotionEffect *effect = MotionEffect::on(m_child);
     effect->setOpacity(v);

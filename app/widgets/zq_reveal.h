@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -7,7 +8,8 @@ class MotionClock;
 
 // A one-time, staggered fade-and-rise entrance of one block: invisible for
 // its delay, then 360 ms to arrive from 10 px below. Shown unchanged with
-// reduced motion.
+// reduced motion. The block may be replaced or deleted while the entrance
+// runs (a button swapped for its busy form); the entrance then ends.
 class ZQReveal : public QWidget {
     Q_OBJECT
 public:
@@ -24,12 +26,13 @@ public:
 
     MotionClock *clock() const { return m_clock; }
     double currentProgress() const;
+    // The block, or null once it was deleted.
     QWidget *child() const { return m_child; }
 
 private:
     void apply();
 
-    QWidget *m_child;
+    QPointer<QWidget> m_child;
     int m_delay;
     MotionClock *m_clock;
 };

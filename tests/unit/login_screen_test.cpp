@@ -17,7 +17,10 @@
 #include "test_environment.h"
 #include "widgets/legal_document_sheet.h"
 #include "widgets/login_guidance.h"
+#include "widgets/motion/motion_clock.h"
+#include "widgets/zq_reveal.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -227,6 +230,24 @@ private slots:
         QTest::qWait(5);
         QTest::mouseClick(login.screen->signInButton(), Qt::LeftButton);
         QTRY_COMPARE(login.routes().size(), 2);
+    }
+
+    // Pressed before its entrance has ended, the button turns busy in place
+    // and the entrance finishes around it.
+    void thePressDuringTheEntranceIsTaken()
+    {
+        Login login(QSize(920, 900)); // wide: the content makes its entrance
+        QTest::mouseClick(login.screen->signInButton(), Qt::LeftButton);
+        QVERIFY(login.screen->busy());
+        const auto reveals = login.screen->findChildren<ZQReveal *>();
+        QVERIFY(!reveals.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(reveals.begin(), reveals.end(),
+                                              [](ZQReveal *r) { return r->clock()->isRunning(); }),
+                                 5000);
+        GoogleSignInButton *button = login.screen->signInButton();
+        QVERIFY(button->busy());
+        QVERIFY(button->isVisibleTo(login.screen)); // the sign-in screen now lies above the login screen
+        QVERIFY(!button->graphicsEffect() || !button->graphicsEffect()->isEnabled()); // not left faded
     }
 
     void theLegalLineJoinsItsLinks_data()

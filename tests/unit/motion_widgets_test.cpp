@@ -64,6 +64,20 @@ private slots:
         QVERIFY(!effectOf(child)->isEnabled()); // settled: drawn directly
     }
 
+    // The block goes while its entrance runs (the login screen swaps its
+    // button for the busy one when pressed early): the entrance ends there.
+    void revealOutlivesItsBlock()
+    {
+        TestEnvironment env;
+        auto *child = new QLabel("block");
+        ZQReveal reveal(2, std::nullopt, child);
+        reveal.clock()->setValue(0.1);
+        delete child;
+        QCOMPARE(reveal.child(), nullptr);
+        reveal.clock()->setValue(0.5); // a frame after the block has gone
+        QVERIFY(!reveal.clock()->isRunning());
+    }
+
     void revealWithReducedMotionShowsTheChild()
     {
         TestEnvironment env;
