@@ -12,6 +12,11 @@ if(ZQ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${ZQ_CCACHE})
 endif()
+# __FILE__ names files relative to the sources, so that code whose macros
+# expand it (Qt's assertions and log context in debug builds, Qt Test's
+# checks) compiles to the same thing in every clone; one folder's unity unit
+# names its files by absolute path and would otherwise never be found again.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # Qt Test compiles the build's and the sources' paths into every test for its
 # data lookup, which nothing here uses (tests find their fixtures at run time);
