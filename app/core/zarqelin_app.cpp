@@ -2,7 +2,6 @@
 
 #include "core/app_config.h"
 #include "core/app_transition.h"
-#include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/navigator.h"
 #include "platform/display_preferences.h"
@@ -16,7 +15,6 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
-    AppFonts::ensureLoaded();
     // Theme and language changes play over the page, its sheets and its
     // messages through the transition host.
     m_transitionHost = new AppTransitionHost(this);
