@@ -84,7 +84,6 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
         page->ensurePolished();
         if (page->layout())
             page->layout()->activate();
-        const QPixmap picture = page->grab();
         QPointer<QWidget> incoming = page;
         QPointer<QWidget> outgoing = previous;
         m_afterTransition = [incoming, outgoing] {
@@ -96,12 +95,13 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
                 outgoing->hide();
         };
         if (!previous) {
-            // The first page has nothing beneath it to fade over.
+            // The first page has nothing beneath it to fade over, and is not
+            // drawn twice for a picture nobody shows.
             auto done = std::exchange(m_afterTransition, nullptr);
             done();
             return;
         }
-        m_overlay->play(picture, true, g_transitionMs);
+        m_overlay->play(page->grab(), true, g_transitionMs);
     } else {
         const QPixmap picture = previous ? previous->grab() : QPixmap();
         if (page) {
