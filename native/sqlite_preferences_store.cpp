@@ -94,10 +94,13 @@ bool SqlitePreferencesStore::open()
     // The store holds the e-mail address and every note. SQLite gives its
     // journals the database file's mode, so the file is made the user's own
     // before SQLite opens it; files an older build left open are corrected.
-    PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
-    PrivateStorage::secureFile(m_path);
-    for (const QString &journal : journalPaths(m_path))
-        PrivateStorage::restrictFile(journal);
+    // SQLite's in-memory name stands for no file at all.
+    if (m_path != QLatin1String(":memory:")) {
+        PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
+        PrivateStorage::secureFile(m_path);
+        for (const QString &journal : journalPaths(m_path))
+            PrivateStorage::restrictFile(journal);
+    }
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(m_path);
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -107,7 +110,7 @@ bool SqlitePreferencesStore::open()
     }
     // A write appends to the log and syncs it; the log is folded back into
     // the database later, off the writes' way.
-    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000;")
+    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000; PRAGMA cache_size=-32768;")
         || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                              "type TEXT NOT NULL, value TEXT NOT NULL)")) {
         sqlite3_close_v2(db);

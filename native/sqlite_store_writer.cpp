@@ -95,12 +95,13 @@ void SqliteStoreWriter::run()
             m_queue.pop_front();
         }
         const bool ok = execute(job);
+        const quint64 id = job.id;
+        QMetaObject::invokeMethod(this, [this, id, ok] { finished(id, ok); }, Qt::QueuedConnection);
+        // After the answer: the write is on disk already.
         if (foldNow) {
             foldNow = false;
             fold();
         }
-        const quint64 id = job.id;
-        QMetaObject::invokeMethod(this, [this, id, ok] { finished(id, ok); }, Qt::QueuedConnection);
     }
     sqlite3_wal_hook(m_db, nullptr, nullptr);
 }

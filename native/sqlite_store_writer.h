@@ -23,7 +23,7 @@ public:
     // After this long without a write the log is folded back.
     static constexpr int kFoldAfterIdleMs = 1500;
     // A log this many pages long is folded back at once.
-    static constexpr int kFoldAtPages = 8192;
+    static constexpr int kFoldAtPages = 16384;
 
     // Uses `db` from its own thread from now on; the caller keeps ownership
     // and closes it after this writer is gone.

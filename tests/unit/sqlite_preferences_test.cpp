@@ -192,6 +192,23 @@ private slots:
         QVERIFY(!store.isLoaded());
         QVERIFY(!awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b"))));
     }
+
+    // SQLite's in-memory store works and leaves no file behind.
+    void inMemoryStoreMakesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        {
+            SqlitePreferencesStore store(QStringLiteral(":memory:"));
+            QVERIFY(awaitTask(store.load()));
+            QVERIFY(awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b"))));
+            QCOMPARE(store.getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("b")));
+        }
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir::setCurrent(before);
+        QCOMPARE(left, QStringList());
+    }
 };
 
 QTEST_MAIN(SqlitePreferencesTest)
