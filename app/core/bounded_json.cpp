@@ -38,19 +38,19 @@ private:
 };
 
 // How deep arrays and objects nest, counted over the raw text (strings
-// skipped) without reading any value: false past maxDepth. Says nothing about
+// skipped) without reading any value: false past maxDepth, and for a closing
+// bracket with nothing open (no JSON either). Otherwise says nothing about
 // whether the text is JSON; the parser decides that afterwards.
 bool nestingWithin(std::string_view text, int maxDepth)
 {
     int depth = 0;
-    const char *p = text.data();
-    const char *const end = p + text.size();
-    while (p < end) {
-        switch (*p) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        switch (text[i]) {
         case '"':
-            for (++p; p < end && *p != '"'; ++p)
-                if (*p == '\\')
-                    ++p;
+            for (++i; i < size && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
             break;
         case '[':
         case '{':
@@ -59,12 +59,12 @@ bool nestingWithin(std::string_view text, int maxDepth)
             break;
         case ']':
         case '}':
-            --depth;
+            if (--depth < 0)
+                return false;
             break;
         default:
             break;
         }
-        ++p;
     }
     return true;
 }
