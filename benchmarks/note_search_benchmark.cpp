@@ -5,6 +5,9 @@
 #include "widgets/notes/note_list_model.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <chrono>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -37,15 +40,29 @@ void BM_TypeQueryOverTenThousandNotes(benchmark::State &state)
     NoteListModel model;
     model.setNotes(tenThousandNotes());
     const QString typed = QStringLiteral("المشمس");
+    double worstMs = 0;
+    double totalMs = 0;
     for (auto _ : state) {
         for (int n = 1; n <= typed.size(); ++n) {
+            const auto start = std::chrono::steady_clock::now();
             model.setFilter(QStringLiteral("Semua"), typed.left(n));
             for (int row = 0; row < std::min(8, model.shownCount()); ++row)
                 benchmark::DoNotOptimize(model.data(model.index(row), NoteListModel::SnippetRole));
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            totalMs += ms;
+            worstMs = std::max(worstMs, ms);
         }
+        // The next round types the query afresh.
+        state.PauseTiming();
+        model.setFilter(QStringLiteral("Semua"), QString());
+        state.ResumeTiming();
     }
     state.counters["keystrokes"] = benchmark::Counter(double(typed.size()) * state.iterations(),
                                                       benchmark::Counter::kIsRate);
+    // Milliseconds per keystroke, beside the worst one and the goal.
+    state.counters["ms_per_keystroke"] = totalMs / std::max<double>(1, double(typed.size()) * state.iterations());
+    state.counters["worst_keystroke_ms"] = worstMs;
+    state.counters["goal_ms"] = 1.0;
 }
 BENCHMARK(BM_TypeQueryOverTenThousandNotes)->Unit(benchmark::kMillisecond);
 

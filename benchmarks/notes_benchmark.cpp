@@ -12,8 +12,10 @@
 #include "sqlite_preferences_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +50,50 @@ void run(QCoro::Task<void> task)
     });
     if (!done)
         loop.exec();
+}
+
+// The longest the event loop went without a turn while operations ran: a
+// timer due at every turn notes the gaps between its calls.
+class HoldWatch {
+public:
+    HoldWatch()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { mark(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        mark();
+        m_timer.stop();
+    }
+    double worstMs() const { return double(m_worstNs) / 1e6; }
+
+private:
+    void mark()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_worstNs = std::max(m_worstNs, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worstNs = 0;
+};
+
+// The figures for 10,000 notes that the operation must keep within.
+void reportGoal(benchmark::State &state, double goalMs, const HoldWatch &hold)
+{
+    state.counters["hold_ms"] = hold.worstMs();
+    state.counters["hold_goal"] = 16;
+    if (state.range(0) >= 10000)
+        state.counters["goal_ms"] = goalMs;
 }
 
 void settle()
@@ -140,6 +186,7 @@ void BM_AddNote(benchmark::State &state)
     world.storeDeviceList(storedText(notes));
     BookmarkService &service = BookmarkService::instance();
     settle();
+    HoldWatch hold;
     // The same id each time with new content: the note replaces itself and
     // the list keeps its size, while the stored text really changes.
     run(service.addBookmark(answerNote(stored + 1), kUid)); // the first save after start writes every note afresh
@@ -148,9 +195,12 @@ void BM_AddNote(benchmark::State &state)
         state.PauseTiming();
         const BookmarkModel added = answerNote(stored + 1).copyWith(zq::DateTime::now(), {.title = QString::number(++round)});
         state.ResumeTiming();
+        hold.start();
         run(service.addBookmark(added, kUid));
+        hold.stop();
     }
     state.counters["notes"] = double(stored + 1);
+    reportGoal(state, 10, hold);
 }
 
 // The first save after start: the list was read from the store as found, so
@@ -165,14 +215,18 @@ void BM_FirstAddAfterStart(benchmark::State &state)
     const QString text = storedText(notes);
     BookmarkService &service = BookmarkService::instance();
     settle();
+    HoldWatch hold;
     const BookmarkModel added = answerNote(stored + 1);
     for (auto _ : state) {
         state.PauseTiming();
         world.storeDeviceList(text);
         state.ResumeTiming();
+        hold.start();
         run(service.addBookmark(added, kUid));
+        hold.stop();
     }
     state.counters["notes"] = double(stored + 1);
+    reportGoal(state, 150, hold);
 }
 
 void BM_DeleteNote(benchmark::State &state)
@@ -185,11 +239,16 @@ void BM_DeleteNote(benchmark::State &state)
     world.storeDeviceList(storedText(notes));
     BookmarkService &service = BookmarkService::instance();
     settle();
+    HoldWatch hold;
     const QString id = notes.at(stored / 2).id();
     run(service.deleteBookmark(id, kUid));
-    for (auto _ : state)
+    for (auto _ : state) {
+        hold.start();
         run(service.deleteBookmark(id, kUid));
+        hold.stop();
+    }
     state.counters["notes"] = double(stored);
+    reportGoal(state, 10, hold);
 }
 
 QString cloudPathOf(const BookmarkModel &note) { return QStringLiteral("users/") + kUid + QStringLiteral("/bookmarks/") + note.id(); }
@@ -210,6 +269,7 @@ void BM_MergeWithCloud(benchmark::State &state)
     world.auth->signIn(kUid, QStringLiteral("bench@example.com"));
     BookmarkService &service = BookmarkService::instance();
     settle();
+    HoldWatch hold;
     run(service.syncWithCloud(kUid)); // the list as this service writes it
     bool ok = true;
     int round = 0;
@@ -221,11 +281,14 @@ void BM_MergeWithCloud(benchmark::State &state)
             world.documents->put(cloudPathOf(notes.at(i)),
                                  notes.at(i).copyWith(changed, {.title = QStringLiteral("Diubah %1").arg(round)}).toJson());
         state.ResumeTiming();
+        hold.start();
         ok = run(service.syncWithCloud(kUid)) && ok;
+        hold.stop();
     }
     if (!ok)
         state.SkipWithError("a synchronisation failed");
     state.counters["notes"] = double(stored);
+    reportGoal(state, 100, hold);
 }
 
 // The first synchronisation after start: the device list is read from the
@@ -246,17 +309,21 @@ void BM_FirstMergeAfterStart(benchmark::State &state)
     world.auth->signIn(kUid, QStringLiteral("bench@example.com"));
     BookmarkService &service = BookmarkService::instance();
     settle();
+    HoldWatch hold;
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
         world.documents->documents = cloudStart;
         world.storeDeviceList(deviceText);
         state.ResumeTiming();
+        hold.start();
         ok = run(service.syncWithCloud(kUid)) && ok;
+        hold.stop();
     }
     if (!ok)
         state.SkipWithError("a synchronisation failed");
     state.counters["notes"] = double(stored);
+    reportGoal(state, 150, hold);
 }
 
 // Reading the notes back from their stored text, as after a start: parsing

@@ -59,6 +59,9 @@ void measure(benchmark::State &state, const QString &change)
         state.counters["median_ms"] = times[times.size() / 2];
         state.counters["max_ms"] = times.back();
     }
+    // So that streaming never drops a frame.
+    state.counters["goal_median_ms"] = 1;
+    state.counters["goal_max_ms"] = 4;
 }
 
 void streamingChunk(benchmark::State &state)

@@ -29,8 +29,10 @@ HostSession::~HostSession() { shutdown(); }
 
 void HostSession::start()
 {
-    m_window->show();
     zarqelinMain(m_window->frame()); // runs on its own
+    // Start-up usually has the root view in place by now: the window's first
+    // picture is then the splash, never an empty window.
+    m_window->showWhenReady();
 }
 
 int HostSession::exec()

@@ -15,7 +15,7 @@ public:
     ~HostSession();
 
     MainWindow *window() const { return m_window.get(); }
-    // Shows the window and starts the library.
+    // Starts the library, and shows the window once it has content to show.
     void start();
     // Runs the event loop, then shuts down. Answers the loop's exit code.
     int exec();

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -30,6 +31,21 @@ MainWindow::MainWindow(QWidget *parent)
         QTimer::singleShot(kQuitDelayMs, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         return MethodResult::success(true);
     });
+}
+
+void MainWindow::showWhenReady(int waitMs)
+{
+    if (m_frame->application()) {
+        show();
+        return;
+    }
+    QPointer<MainWindow> self(this);
+    auto showOnce = [self] {
+        if (self && !self->isVisible())
+            self->show();
+    };
+    connect(m_frame, &AppFrame::applicationChanged, this, showOnce, Qt::SingleShotConnection);
+    QTimer::singleShot(waitMs, this, showOnce);
 }
 
 QRectF MainWindow::visibleArea() const

@@ -12,9 +12,16 @@ class MainWindow : public QWidget {
 public:
     static constexpr const char *kUpdaterChannel = "com.zarqelin.ai/updater";
     static constexpr int kQuitDelayMs = 300;
+    // How long the window waits for its first content before it shows the
+    // opening picture instead.
+    static constexpr int kFirstContentWaitMs = 400;
 
     explicit MainWindow(QWidget *parent = nullptr);
     AppFrame *frame() const { return m_frame; }
+    // Shows the window once the frame holds an application, so its first
+    // picture is the application's; after waitMs without one it shows
+    // anyway, with the frame's opening picture.
+    void showWhenReady(int waitMs = kFirstContentWaitMs);
     MethodChannel *updaterChannel() const { return m_updaterChannel; }
 
 protected:

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
+#include <QFile>
+
+#include <sqlite3.h>
 
 namespace {
 // Chromium counts time from 1601-01-01 UTC.
@@ -32,35 +32,41 @@ std::optional<QList<WebCookie>> PersistedCookies::read(const QString &profileFol
     const QString path = databaseIn(profileFolder);
     if (path.isEmpty())
         return QList<WebCookie>();
-    const QString connection = QStringLiteral("zq_saved_cookies_") + QUuid::createUuid().toString(QUuid::Id128);
-    std::optional<QList<WebCookie>> cookies;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        // Read only, and no waiting on an engine that holds the file.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            // The value's length, never the value.
-            if (q.exec(QStringLiteral("SELECT name, host_key, path, expires_utc, has_expires, is_secure, "
-                                      "length(value) + length(encrypted_value) FROM cookies"))) {
-                QList<WebCookie> found;
-                while (q.next()) {
-                    WebCookie c;
-                    c.name = q.value(0).toString();
-                    c.domain = q.value(1).toString();
-                    c.path = q.value(2).toString().isEmpty() ? QStringLiteral("/") : q.value(2).toString();
-                    if (q.value(4).toBool())
-                        c.expiry = fromChromiumTime(q.value(3).toLongLong());
-                    c.secure = q.value(5).toBool();
-                    c.hasValue = q.value(6).toLongLong() > 0;
-                    found << c;
-                }
-                cookies = std::move(found);
-            }
-        }
-        db.close();
+    // Read only, and no waiting on an engine that holds the file.
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return std::nullopt;
     }
-    QSqlDatabase::removeDatabase(connection);
+    std::optional<QList<WebCookie>> cookies;
+    sqlite3_stmt *query = nullptr;
+    // The value's length, never the value.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name, host_key, path, expires_utc, has_expires, is_secure, "
+                           "length(value) + length(encrypted_value) FROM cookies",
+                           -1, &query, nullptr)
+        == SQLITE_OK) {
+        const auto text = [query](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, column)),
+                                     sqlite3_column_bytes(query, column));
+        };
+        QList<WebCookie> found;
+        int rc;
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+            WebCookie c;
+            c.name = text(0);
+            c.domain = text(1);
+            c.path = text(2).isEmpty() ? QStringLiteral("/") : text(2);
+            if (sqlite3_column_int64(query, 4) != 0)
+                c.expiry = fromChromiumTime(sqlite3_column_int64(query, 3));
+            c.secure = sqlite3_column_int64(query, 5) != 0;
+            c.hasValue = sqlite3_column_int64(query, 6) > 0;
+            found << c;
+        }
+        if (rc == SQLITE_DONE)
+            cookies = std::move(found);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close_v2(db);
     return cookies;
 }

@@ -194,8 +194,11 @@ QCoro::Task<void> QtWebViewPlatform::syncStore()
 
 QCoro::Task<void> QtWebViewPlatform::prepare()
 {
-    if (!profile())
-        throw std::runtime_error("web engine profile unavailable");
+    // Only what readiness needs: the profile, and with it the web engine and
+    // its helper processes, start when the first page or cookie read needs
+    // them, not before the first frame.
+    if (!QDir().mkpath(m_root))
+        throw std::runtime_error("web storage folder unavailable");
     if (!QFile::exists(QStringLiteral(":/qtwebchannel/qwebchannel.js")))
         throw std::runtime_error("web channel script missing");
     co_return;

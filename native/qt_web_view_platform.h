@@ -48,6 +48,7 @@ public:
 
     // The profile, created on first use.
     QWebEngineProfile *profile();
+    bool profileStarted() const { return !m_profile.isNull(); }
     QString storageRoot() const { return m_root; }
 
 private:

@@ -1,69 +1,81 @@
 #include "sqlite_preferences_store.h"
 
 #include "private_storage.h"
+#include "sqlite_store_writer.h"
 
 #include <QDebug>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
-#include <QUuid>
+
+#include <sqlite3.h>
 
 namespace {
-QString typeName(const QVariant &v)
+
+QByteArray typeName(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return QStringLiteral("bool");
+        return QByteArrayLiteral("bool");
     case QMetaType::Double:
     case QMetaType::Float:
-        return QStringLiteral("double");
+        return QByteArrayLiteral("double");
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return QStringLiteral("int");
+        return QByteArrayLiteral("int");
     case QMetaType::QString:
-        return QStringLiteral("string");
+        return QByteArrayLiteral("string");
     default:
-        return QString();
+        return QByteArray();
     }
 }
 
-QVariant decode(const QString &type, const QString &text)
+QVariant decodeScalar(const QByteArray &type, const QByteArray &text)
 {
-    if (type == QLatin1String("bool"))
-        return QVariant(text == QLatin1String("1"));
-    if (type == QLatin1String("double"))
-        return QVariant(text.toDouble());
-    if (type == QLatin1String("int"))
+    if (type == "bool")
+        return QVariant(text == "1");
+    if (type == "double")
+        return QVariant(QString::fromLatin1(text).toDouble());
+    if (type == "int")
         return QVariant(text.toLongLong());
-    if (type == QLatin1String("string"))
-        return QVariant(text);
     return {};
 }
 
-QString encode(const QVariant &v)
+QByteArray encodeScalar(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 17);
-    return v.toString();
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    return v.toString().toUtf8();
 }
+
+QByteArray columnBytes(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QByteArray(text, sqlite3_column_bytes(statement, column));
+}
+
+bool runStatement(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK)
+        return true;
+    qWarning().noquote() << "[Preferences] Store not set up:" << (error ? error : "unknown error");
+    sqlite3_free(error);
+    return false;
+}
+
 } // namespace
 
-SqlitePreferencesStore::SqlitePreferencesStore(QString databasePath)
-    : m_path(std::move(databasePath)), m_connection(QStringLiteral("zq_prefs_") + QUuid::createUuid().toString(QUuid::Id128))
-{
-}
+SqlitePreferencesStore::SqlitePreferencesStore(QString databasePath) : m_path(std::move(databasePath)) {}
 
 SqlitePreferencesStore::~SqlitePreferencesStore()
 {
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    // Every queued write reaches the disk before the connection closes.
+    m_writer.reset();
+    if (m_db)
+        sqlite3_close_v2(m_db);
 }
 
 QString SqlitePreferencesStore::defaultPath()
@@ -82,68 +94,148 @@ bool SqlitePreferencesStore::open()
     // The store holds the e-mail address and every note. SQLite gives its
     // journals the database file's mode, so the file is made the user's own
     // before SQLite opens it; files an older build left open are corrected.
-    PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
-    PrivateStorage::secureFile(m_path);
-    for (const QString &journal : journalPaths(m_path))
-        PrivateStorage::restrictFile(journal);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    if (!db.open()) {
-        qWarning().noquote() << "[Preferences] Cannot open store:" << db.lastError().text();
+    // SQLite's in-memory name stands for no file at all.
+    if (m_path != QLatin1String(":memory:")) {
+        PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
+        PrivateStorage::secureFile(m_path);
+        for (const QString &journal : journalPaths(m_path))
+            PrivateStorage::restrictFile(journal);
+    }
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(m_path);
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << "[Preferences] Cannot open store:" << (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
         return false;
     }
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
-                                 "type TEXT NOT NULL, value TEXT NOT NULL)"));
+    // A write appends to the log and syncs it; the log is folded back into
+    // the database later, off the writes' way.
+    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000; PRAGMA cache_size=-32768;")
+        || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
+                             "type TEXT NOT NULL, value TEXT NOT NULL)")) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    return true;
 }
 
 QCoro::Task<bool> SqlitePreferencesStore::load()
 {
     if (m_loaded)
         co_return true;
-    if (!QSqlDatabase::contains(m_connection) && !open())
+    if (!m_db && !open())
         co_return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
+    sqlite3_stmt *select = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT key, type, value FROM prefs", -1, &select, nullptr) != SQLITE_OK)
         co_return false;
     m_values.clear();
-    while (q.next()) {
-        const QVariant v = decode(q.value(1).toString(), q.value(2).toString());
-        if (v.isValid())
-            m_values.insert(q.value(0).toString(), v);
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const QByteArray type = columnBytes(select, 1);
+        Stored stored;
+        if (type == "string") {
+            stored.isString = true;
+            stored.utf8 = columnBytes(select, 2);
+        } else {
+            stored.scalar = decodeScalar(type, columnBytes(select, 2));
+            if (!stored.scalar.isValid())
+                continue;
+        }
+        m_values.insert(QString::fromUtf8(columnBytes(select, 0)), std::move(stored));
     }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        m_values.clear();
+        co_return false;
+    }
+    // From here on only the writer's thread uses the connection.
+    m_writer = std::make_unique<SqliteStoreWriter>(m_db);
     m_loaded = true;
     co_return true;
 }
 
+QVariant SqlitePreferencesStore::value(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return {};
+    if (!it->isString)
+        return it->scalar;
+    if (!it->text)
+        it->text = QString::fromUtf8(it->utf8);
+    return QVariant(*it->text);
+}
+
+std::optional<QByteArray> SqlitePreferencesStore::utf8String(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd() || !it->isString)
+        return std::nullopt;
+    return it->utf8;
+}
+
 QCoro::Task<bool> SqlitePreferencesStore::setValue(QString key, QVariant value)
 {
-    const QString type = typeName(value);
-    if (type.isEmpty() || (!m_loaded && !co_await load()))
+    const QByteArray type = typeName(value);
+    if (type.isEmpty())
         co_return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO prefs (key, type, value) VALUES (?, ?, ?) "
-                             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
-    q.addBindValue(key);
-    q.addBindValue(type);
-    q.addBindValue(encode(value));
-    if (!q.exec()) {
-        qWarning().noquote() << "[Preferences] Write failed for a key:" << q.lastError().text();
-        co_return false;
+    Stored next;
+    if (type == "string") {
+        next.isString = true;
+        next.text = value.toString();
+        next.utf8 = next.text->toUtf8();
+    } else {
+        // As it reads back: an int comes back as a 64-bit integer.
+        next.scalar = decodeScalar(type, encodeScalar(value));
     }
-    m_values.insert(key, decode(type, encode(value)));
-    co_return true;
+    co_return co_await write(std::move(key), std::move(next), type);
+}
+
+QCoro::Task<bool> SqlitePreferencesStore::setUtf8String(QString key, QByteArray utf8)
+{
+    Stored next;
+    next.isString = true;
+    next.utf8 = std::move(utf8);
+    co_return co_await write(std::move(key), std::move(next), QByteArrayLiteral("string"));
 }
 
 QCoro::Task<bool> SqlitePreferencesStore::remove(QString key)
 {
-    if (!m_loaded && !co_await load())
-        co_return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    q.addBindValue(key);
-    if (!q.exec())
-        co_return false;
-    m_values.remove(key);
-    co_return true;
+    co_return co_await write(std::move(key), std::nullopt, QByteArray());
+}
+
+QCoro::Task<bool> SqlitePreferencesStore::write(QString key, std::optional<Stored> next, QByteArray type)
+{
+    if (!m_loaded) {
+        const bool loaded = co_await load();
+        if (!loaded)
+            co_return false;
+    }
+    const quint64 seq = ++m_writeSeq;
+    m_latestWrite.insert(key, seq);
+    std::optional<Stored> before;
+    if (const auto it = m_values.constFind(key); it != m_values.constEnd())
+        before = *it;
+    QByteArray bytes;
+    if (next)
+        bytes = next->isString ? next->utf8 : encodeScalar(next->scalar);
+    if (next)
+        m_values.insert(key, *next);
+    else
+        m_values.remove(key);
+
+    QPointer<SqliteStoreWriter> writer(m_writer.get());
+    const bool written = co_await m_writer->write(key.toUtf8(), type, bytes, !next, kWriteLimitMs);
+    if (written || !writer)
+        co_return written;
+    // Not on disk: memory goes back to what the disk holds, unless a later
+    // write has changed the key since.
+    if (m_latestWrite.value(key) == seq) {
+        if (before)
+            m_values.insert(key, *before);
+        else
+            m_values.remove(key);
+    }
+    co_return false;
 }

@@ -62,7 +62,8 @@ QCoro::Task<void> AppConfig::setLocale(QString code)
         co_await AppTransition::begin(AppTransitionKind::Language, code == QLatin1String("ar"));
     localeNotifier().setValue(code);
     PreferencesStore *prefs = co_await Preferences::obtain();
-    if (!prefs || !co_await prefs->setString(kLocaleKey, code))
+    const bool stored = prefs && co_await prefs->setString(kLocaleKey, code);
+    if (!stored)
         throw std::runtime_error("app_locale could not be stored");
 }
 
@@ -72,7 +73,8 @@ QCoro::Task<void> AppConfig::setThemeMode(ThemeMode mode)
         co_await AppTransition::begin(AppTransitionKind::Theme, false);
     themeNotifier().setValue(mode);
     PreferencesStore *prefs = co_await Preferences::obtain();
-    if (!prefs || !co_await prefs->setString(kThemeKey, themeModeName(mode)))
+    const bool stored = prefs && co_await prefs->setString(kThemeKey, themeModeName(mode));
+    if (!stored)
         throw std::runtime_error("app_theme_mode could not be stored");
 }
 

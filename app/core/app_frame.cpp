@@ -1,6 +1,13 @@
 #include "core/app_frame.h"
 
+#include "core/app_config.h"
+#include "core/design/zq_colors.h"
+#include "core/zarqelin_app.h"
+#include "platform/display_preferences.h"
+#include "platform/native_services.h"
+
 #include <QEvent>
+#include <QPainter>
 #include <QTimer>
 
 AppFrame::AppFrame(QWidget *parent) : QWidget(parent)
@@ -25,6 +32,22 @@ void AppFrame::setApplication(QWidget *application)
             application->installEventFilter(this);
         application->show();
     }
+    emit applicationChanged();
+}
+
+bool AppFrame::openingPictureIsDark()
+{
+    const auto display = NativeServices::instance().display;
+    return ZarqelinApp::resolveDark(int(AppConfig::themeNotifier().value()), display && display->darkMode());
+}
+
+void AppFrame::paintEvent(QPaintEvent *)
+{
+    // The application covers the frame once it is there.
+    if (m_application)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), ZQColors::page(openingPictureIsDark()));
 }
 
 void AppFrame::resizeEvent(QResizeEvent *event)

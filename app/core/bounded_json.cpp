@@ -37,6 +37,38 @@ private:
     int m_depth = 0;
 };
 
+// How deep arrays and objects nest, counted over the raw text (strings
+// skipped) without reading any value: false past maxDepth, and for a closing
+// bracket with nothing open (no JSON either). Otherwise says nothing about
+// whether the text is JSON; the parser decides that afterwards.
+bool nestingWithin(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        switch (text[i]) {
+        case '"':
+            for (++i; i < size && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case ']':
+        case '}':
+            if (--depth < 0)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool zq::withinJsonDepth(std::string_view text, int maxDepth)
@@ -51,7 +83,8 @@ bool zq::withinJsonDepth(std::string_view text, int maxDepth)
 
 nlohmann::ordered_json zq::parseBoundedJson(std::string_view text, int maxDepth)
 {
-    if (!withinJsonDepth(text, maxDepth))
+    // One quick pass over the bytes before the parser builds anything.
+    if (!nestingWithin(text, maxDepth))
         return BoundedJson(BoundedJson::value_t::discarded);
     return BoundedJson::parse(text.begin(), text.end(), nullptr, false);
 }

@@ -100,7 +100,6 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward, const T
         page->ensurePolished();
         if (page->layout())
             page->layout()->activate();
-        const QPixmap picture = page->grab();
         QPointer<QWidget> incoming = page;
         QPointer<QWidget> outgoing = previous;
         m_afterTransition = [incoming, outgoing] {
@@ -112,12 +111,13 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward, const T
                 outgoing->hide();
         };
         if (!previous) {
-            // The first page has nothing beneath it to fade over.
+            // The first page has nothing beneath it to fade over, and is not
+            // drawn twice for a picture nobody shows.
             auto done = std::exchange(m_afterTransition, nullptr);
             done();
             return;
         }
-        m_overlay->play(picture, true, transitionMs(transition.inMs), transition.slideFraction);
+        m_overlay->play(page->grab(), true, transitionMs(transition.inMs), transition.slideFraction);
     } else {
         const QPixmap picture = previous ? previous->grab() : QPixmap();
         if (page) {

@@ -5,6 +5,7 @@
 #include "core/app_frame.h"
 #include "core/async.h"
 #include "core/conversation_font_scale.h"
+#include "core/design/app_fonts.h"
 #include "core/preferences.h"
 #include "core/zarqelin_app.h"
 #include "platform/cloud_app.h"
@@ -94,8 +95,12 @@ QCoro::Task<void> Startup::run(AppFrame *frame, StartupLimits limits)
     QPointer<AppFrame> guard(frame);
 
     // 1. The first frame of whichever application shows first asks for the
-    //    update confirmation, without waiting for it.
-    QObject::connect(frame, &AppFrame::firstFrame, frame, [] { DesktopUpdateInstaller::confirmStartup(); });
+    //    update confirmation, without waiting for it. The faces that frame
+    //    did not need load from then on, a file at a time.
+    QObject::connect(frame, &AppFrame::firstFrame, frame, [] {
+        DesktopUpdateInstaller::confirmStartup();
+        AppFonts::loadRestInSteps();
+    });
 
     // 2. Web-view runtime.
     bool webReady = false;

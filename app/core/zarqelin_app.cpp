@@ -3,7 +3,6 @@
 #include "core/app_config.h"
 #include "core/app_transition.h"
 #include "core/back_input.h"
-#include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/navigator.h"
 #include "platform/display_preferences.h"
@@ -17,7 +16,6 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
-    AppFonts::ensureLoaded();
     BackInput::install();
     // Theme and language changes play over the page, its sheets and its
     // messages through the transition host.

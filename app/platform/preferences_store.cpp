@@ -28,3 +28,16 @@ std::optional<double> PreferencesStore::getDouble(const QString &key) const
         return std::nullopt;
     }
 }
+
+std::optional<QByteArray> PreferencesStore::utf8String(const QString &key) const
+{
+    const std::optional<QString> text = getString(key);
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
+QCoro::Task<bool> PreferencesStore::setUtf8String(QString key, QByteArray utf8)
+{
+    return setString(std::move(key), QString::fromUtf8(utf8));
+}

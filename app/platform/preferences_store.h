@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,6 +29,13 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     // A double; an integer is widened, any other type reads as absent.
     std::optional<double> getDouble(const QString &key) const;
+
+    // A string value as UTF-8. A store that keeps strings as UTF-8 answers
+    // the same bytes (one shared buffer) until the value changes, so callers
+    // may recognise a value they have seen; this default converts each time.
+    virtual std::optional<QByteArray> utf8String(const QString &key) const;
+    // Stores a string given as UTF-8, as setString does.
+    virtual QCoro::Task<bool> setUtf8String(QString key, QByteArray utf8);
 
     QCoro::Task<bool> setString(QString key, QString value) { return setValue(std::move(key), QVariant(value)); }
     QCoro::Task<bool> setBool(QString key, bool value) { return setValue(std::move(key), QVariant(value)); }

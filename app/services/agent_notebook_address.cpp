@@ -86,7 +86,8 @@ QCoro::Task<void> saveCache(QString email, QString agentId, QString url)
     agent_state::state().urlCache.insert(key, url);
     try {
         PreferencesStore *store = co_await Preferences::obtain();
-        if (!store || !co_await store->setString(key, url))
+        const bool stored = store && co_await store->setString(key, url);
+        if (!stored)
             qDebug() << "[AgentService] Notebook address kept in memory only";
     } catch (...) {
         qDebug() << "[AgentService] Notebook address kept in memory only";

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -444,8 +445,18 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
                 holding<std::vector<DocumentSnapshot>>(db, db->getCollection(collection));
             const std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
 
+            // Thousands of notes are read a slice at a time, so the window
+            // keeps drawing meanwhile.
             NoteIndex remote;
+            QElapsedTimer slice;
+            slice.start();
             for (const DocumentSnapshot &document : documents) {
+                if (slice.nsecsElapsed() >= list_store_detail::kSliceNs) {
+                    co_await zq::delay(0);
+                    if (!self)
+                        throw ServiceGone();
+                    slice.restart();
+                }
                 if (!document.exists || !document.data.is_object())
                     continue;
                 DocumentData data = document.data;

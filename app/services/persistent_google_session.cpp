@@ -137,7 +137,8 @@ QCoro::Task<bool> PersistentGoogleSession::lockAndPersist(int e0, QString e, std
         co_return false;
     confirmLive(e, e0);
     for (const char *name : kOwnerKeys) {
-        if (!co_await store->setString(key(name), e) || !current())
+        const bool stored = co_await store->setString(key(name), e);
+        if (!stored || !current())
             co_return false;
     }
     co_return co_await store->setBool(key(kReadyKey), true);
@@ -155,7 +156,8 @@ QCoro::Task<void> PersistentGoogleSession::establishVerifiedOwner(QString email)
             co_return;
         confirmLive(e, e0);
         for (const char *name : kOwnerKeys) {
-            if (!co_await store->setString(key(name), e) || m_epoch != e0)
+            const bool stored = co_await store->setString(key(name), e);
+            if (!stored || m_epoch != e0)
                 co_return;
         }
         co_await store->setBool(key(kReadyKey), true);

@@ -69,13 +69,47 @@ QCoro::Task<std::optional<QString>> PreferencesStringStore::read(QString key) co
     }
 }
 
+QCoro::Task<std::optional<QByteArray>> PreferencesStringStore::readUtf8(QString key) const
+{
+    PreferencesStore *store = co_await openStringStore();
+    if (!store)
+        throw SavedDataError(kStoreUnavailable);
+    if (std::optional<QByteArray> text = store->utf8String(key))
+        co_return text;
+    // Only values that are not strings are left: none is long.
+    const QVariant value = store->value(key);
+    switch (value.typeId()) {
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        co_return listAsJsonArray(value.toList()).toUtf8();
+    default:
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> PreferencesStringStore::writeUtf8(QString key, QByteArray value) const
+{
+    PreferencesStore *store = co_await openStringStore();
+    if (!store)
+        co_return false;
+    if (!store->utf8String(key) && store->value(key).isValid()) {
+        const bool removed = co_await store->remove(key);
+        if (!removed)
+            co_return false;
+    }
+    co_return co_await store->setUtf8String(key, std::move(value));
+}
+
 QCoro::Task<bool> PreferencesStringStore::write(QString key, QString value) const
 {
     PreferencesStore *store = co_await openStringStore();
     if (!store)
         co_return false;
     const QVariant present = store->value(key);
-    if (present.isValid() && present.typeId() != QMetaType::QString && !co_await store->remove(key))
-        co_return false;
+    if (present.isValid() && present.typeId() != QMetaType::QString) {
+        const bool removed = co_await store->remove(key);
+        if (!removed)
+            co_return false;
+    }
     co_return co_await store->setString(key, value);
 }

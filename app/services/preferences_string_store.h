@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -30,4 +31,9 @@ public:
     // Stores the string, first removing a value of another type under the
     // key. The store's success flag; false also when it cannot be opened.
     QCoro::Task<bool> write(QString key, QString value) const;
+
+    // The same, with the text as UTF-8: a store that keeps strings as UTF-8
+    // hands over its own bytes, so nothing long is converted on the way.
+    QCoro::Task<std::optional<QByteArray>> readUtf8(QString key) const;
+    QCoro::Task<bool> writeUtf8(QString key, QByteArray value) const;
 };

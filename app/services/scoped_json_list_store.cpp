@@ -4,9 +4,88 @@
 
 #include <QCryptographicHash>
 
+#include <cstring>
+
 namespace list_store_detail {
 
-std::optional<Json> decodeObjectArray(const QString &raw)
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipJsonSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isJsonSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// The end (one past the closing brace) of the object starting at `at`,
+// following nested brackets and skipping strings; npos when it does not close.
+std::size_t objectEnd(std::string_view text, std::size_t at)
+{
+    int depth = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            if (i >= text.size())
+                return std::string_view::npos;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return c == '}' ? i + 1 : std::string_view::npos;
+            if (depth < 0)
+                return std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::vector<Span>> objectSpans(std::string_view text)
+{
+    std::vector<Span> spans;
+    std::size_t at = skipJsonSpace(text, 0);
+    if (at >= text.size() || text[at] != '[')
+        return std::nullopt;
+    at = skipJsonSpace(text, at + 1);
+    if (at < text.size() && text[at] == ']')
+        return skipJsonSpace(text, at + 1) == text.size() ? std::optional(spans) : std::nullopt;
+    for (;;) {
+        if (at >= text.size() || text[at] != '{')
+            return std::nullopt;
+        const std::size_t end = objectEnd(text, at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        spans.emplace_back(qsizetype(at), qsizetype(end - at));
+        at = skipJsonSpace(text, end);
+        if (at >= text.size())
+            return std::nullopt;
+        if (text[at] == ']')
+            break;
+        if (text[at] != ',')
+            return std::nullopt;
+        at = skipJsonSpace(text, at + 1);
+    }
+    if (skipJsonSpace(text, at + 1) != text.size())
+        return std::nullopt;
+    return spans;
+}
+
+Json parseElement(std::string_view text)
+{
+    // The element sits one level inside the stored array.
+    Json value = zq::parseBoundedJson(text, zq::kMaxJsonDepth - 1);
+    if (!value.is_discarded() && !value.is_object())
+        return Json(Json::value_t::discarded);
+    return value;
+}
+
+std::optional<Json> decodeObjectArray(std::string_view raw)
 {
     Json value = zq::parseBoundedJson(raw);
     if (value.is_discarded() || !value.is_array())
@@ -17,44 +96,44 @@ std::optional<Json> decodeObjectArray(const QString &raw)
     return value;
 }
 
-QString encodeCompact(const Json &value)
-{
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+std::string encodeCompact(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-QString joinArray(const std::vector<QStringView> &pieces, std::vector<Span> &spans)
+QByteArray joinArray(const std::vector<std::string_view> &pieces, std::vector<Span> &spans)
 {
     qsizetype length = 2 + qsizetype(pieces.empty() ? 0 : pieces.size() - 1);
-    for (QStringView piece : pieces)
-        length += piece.size();
-    QString text;
-    text.reserve(length);
-    text += QLatin1Char('[');
+    for (std::string_view piece : pieces)
+        length += qsizetype(piece.size());
+    QByteArray text(length, Qt::Uninitialized);
+    char *out = text.data();
+    qsizetype at = 0;
+    out[at++] = '[';
     spans.clear();
     spans.reserve(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0)
-            text += QLatin1Char(',');
-        spans.emplace_back(text.size(), pieces[i].size());
-        text += pieces[i];
+            out[at++] = ',';
+        spans.emplace_back(at, qsizetype(pieces[i].size()));
+        std::memcpy(out + at, pieces[i].data(), pieces[i].size());
+        at += qsizetype(pieces[i].size());
     }
-    text += QLatin1Char(']');
+    out[at++] = ']';
     return text;
 }
 
-QString backupKey(const QString &key, const QString &raw)
+QString backupKey(const QString &key, const QByteArray &raw)
 {
-    const QByteArray digest = QCryptographicHash::hash(raw.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray digest = QCryptographicHash::hash(raw, QCryptographicHash::Sha256).toHex();
     return key + QStringLiteral("_corrupt_") + QString::fromLatin1(digest);
 }
 
-QCoro::Task<void> preserveDamaged(PreferencesStringStore strings, QString key, QString raw)
+QCoro::Task<void> preserveDamaged(PreferencesStringStore strings, QString key, QByteArray raw)
 {
     const QString backup = backupKey(key, raw);
-    const std::optional<QString> existing = co_await strings.read(backup);
+    const std::optional<QByteArray> existing = co_await strings.readUtf8(backup);
     if (existing && *existing == raw)
         co_return;
-    if (!co_await strings.write(backup, raw))
+    const bool written = co_await strings.writeUtf8(backup, raw);
+    if (!written)
         throw SavedDataError(kCannotPreserve);
 }
 

@@ -1,33 +1,52 @@
 #pragma once
 
 #include "core/keyed_lock.h"
+#include "core/async.h"
 #include "services/preferences_string_store.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <exception>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace list_store_detail {
 
 using Json = nlohmann::ordered_json;
 
+// Start and length, in bytes, of one element's text in a stored array.
+using Span = std::pair<qsizetype, qsizetype>;
+
+// Where each object of a stored array lies, when the text is exactly an
+// array of objects between optional whitespace (the form this store writes).
+// Nothing for anything else: such text is read as one document instead. The
+// elements themselves are not checked here.
+std::optional<std::vector<Span>> objectSpans(std::string_view text);
+// One element of a stored array: an object, or a discarded value when the
+// text is not one JSON object nested within the store's depth limit.
+Json parseElement(std::string_view text);
 // The stored text as one JSON array of objects; nothing when it is not JSON
 // or not an array of objects.
-std::optional<Json> decodeObjectArray(const QString &raw);
-// One compact JSON text.
-QString encodeCompact(const Json &value);
-
-// Start and length of one element's text in a stored array.
-using Span = std::pair<qsizetype, qsizetype>;
+std::optional<Json> decodeObjectArray(std::string_view raw);
+// One compact JSON text, UTF-8.
+std::string encodeCompact(const Json &value);
 // "[" + the pieces joined by "," + "]"; `spans` gets where each piece lies.
-QString joinArray(const std::vector<QStringView> &pieces, std::vector<Span> &spans);
+QByteArray joinArray(const std::vector<std::string_view> &pieces, std::vector<Span> &spans);
+
+// A long list is read and written a slice at a time: after this long the
+// work lets the event loop take a turn before it goes on, so the interface
+// never stalls for a frame on it.
+inline constexpr qint64 kSliceNs = 6 * 1000 * 1000;
 
 // The record's identity when its type offers one (a free function
 // recordIdentity found by argument-dependent lookup): equal identities are
@@ -41,10 +60,10 @@ const void *identityOf(const T &record)
         return nullptr;
 }
 // "<key>_corrupt_<sha256 hex of the UTF-8 text>".
-QString backupKey(const QString &key, const QString &raw);
+QString backupKey(const QString &key, const QByteArray &raw);
 // Copies the damaged text to its backup key unless it is already there;
 // fails with SavedDataError "Cannot preserve damaged saved data".
-QCoro::Task<void> preserveDamaged(PreferencesStringStore strings, QString key, QString raw);
+QCoro::Task<void> preserveDamaged(PreferencesStringStore strings, QString key, QByteArray raw);
 
 inline constexpr const char *kCannotPreserve = "Cannot preserve damaged saved data";
 inline constexpr const char *kCannotWrite = "Saved data could not be written";
@@ -60,7 +79,11 @@ inline constexpr const char *kCannotWrite = "Saved data could not be written";
 //
 // Parsed lists are remembered per key together with the stored text they came
 // from; a read reuses them only while the preferences store still holds that
-// very text, so a value written by anyone else is always read afresh.
+// very text, so a value written by anyone else is always read afresh. A write
+// makes the text of new and changed records only: every other record keeps
+// the text it has in the stored value, where that text is exactly what the
+// writer makes of it. Reading and writing a long list gives the event loop a
+// turn every few milliseconds; callers still get the whole list at once.
 template<typename T>
 class ScopedJsonListStore {
 public:
@@ -109,11 +132,13 @@ public:
 private:
     using Span = list_store_detail::Span;
     struct Cached {
-        QString raw;
+        QByteArray raw;
         QList<T> records;
-        // Where each record's text lies in `raw`, when this store wrote it;
-        // empty for a value read as found.
+        // Where each record's text lies in `raw`, and whether that text is
+        // exactly what the writer makes of the record; empty for a value read
+        // as one document.
         std::vector<Span> spans;
+        std::vector<char> reusable;
     };
     struct Core {
         Reader reader;
@@ -121,81 +146,178 @@ private:
         PreferencesStringStore strings;
         QHash<QString, Cached> cache;
     };
+    struct Decoded {
+        bool damaged = false;
+        QList<T> records;
+        std::vector<Span> spans;
+        std::vector<char> reusable;
+    };
+    struct Encoded {
+        QByteArray text;
+        std::vector<Span> spans;
+    };
 
-    static bool sameText(const QString &a, const QString &b)
+    static bool sameText(const QByteArray &a, const QByteArray &b)
     {
         // Both hold one buffer of the same stored value: an unchanged value.
         return a.size() == b.size() && a.constData() == b.constData() && !a.isNull();
     }
 
+    // Lets the event loop take a turn once the current slice has run long.
+    static QCoro::Task<void> yieldIfLong(QElapsedTimer &slice)
+    {
+        if (slice.nsecsElapsed() < list_store_detail::kSliceNs)
+            co_return;
+        co_await zq::delay(0);
+        slice.restart();
+    }
+
+    // Element by element when the text has the written form: each element's
+    // text is kept, and marked reusable when the writer gives it back
+    // unchanged. Anything else is read as one document.
+    static QCoro::Task<Decoded> decode(std::shared_ptr<Core> core, QByteArray raw)
+    {
+        QElapsedTimer slice;
+        slice.start();
+        const std::string_view text(raw.constData(), std::size_t(raw.size()));
+        Decoded out;
+        if (std::optional<std::vector<Span>> spans = list_store_detail::objectSpans(text)) {
+            const std::size_t n = spans->size();
+            out.records.reserve(qsizetype(n));
+            out.reusable.assign(n, 0);
+            bool unparsed = false;
+            for (std::size_t i = 0; i < n && !unparsed; ++i) {
+                if ((i & 15) == 0)
+                    co_await yieldIfLong(slice);
+                const Span span = (*spans)[i];
+                const std::string_view element = text.substr(std::size_t(span.first), std::size_t(span.second));
+                const Json object = list_store_detail::parseElement(element);
+                if (object.is_discarded()) {
+                    unparsed = true;
+                    break;
+                }
+                try {
+                    out.records.append(core->reader(object));
+                    out.reusable[i] = list_store_detail::encodeCompact(core->writer(out.records.constLast())) == element;
+                } catch (...) {
+                    co_return Decoded{.damaged = true};
+                }
+            }
+            if (!unparsed) {
+                out.spans = std::move(*spans);
+                co_return out;
+            }
+            out = Decoded{};
+        }
+        // The careful way: one document, read as a whole.
+        try {
+            const std::optional<Json> array = list_store_detail::decodeObjectArray(text);
+            if (!array)
+                co_return Decoded{.damaged = true};
+            out.records.reserve(qsizetype(array->size()));
+            for (const Json &object : *array)
+                out.records.append(core->reader(object));
+        } catch (...) {
+            co_return Decoded{.damaged = true};
+        }
+        co_return out;
+    }
+
+    // The text of `list`: records the previous text holds reusably keep their
+    // piece of it, the others go through the writer.
+    static QCoro::Task<Encoded> encode(std::shared_ptr<Core> core, QList<T> list, Cached previous)
+    {
+        QElapsedTimer slice;
+        slice.start();
+        const bool spanned = previous.spans.size() == std::size_t(previous.records.size());
+        // Where a record of the new list was in the previous one: a change
+        // usually keeps the order (a note added in front, one replaced in
+        // place), so the previous list is walked alongside, and looked up
+        // by identity only where the two part.
+        QHash<const void *, qsizetype> known;
+        bool indexed = false;
+        qsizetype next = 0;
+        qsizetype misses = 0;
+        const auto previousAt = [&](const void *identity) -> qsizetype {
+            for (qsizetype j = next; j < previous.records.size() && j < next + 2; ++j) {
+                if (list_store_detail::identityOf(previous.records.at(j)) == identity) {
+                    next = j + 1;
+                    return j;
+                }
+            }
+            // A few records not found nearby are written afresh (the same
+            // text either way); many mean the order changed.
+            if (!indexed && ++misses <= 64)
+                return -1;
+            if (!indexed) {
+                indexed = true;
+                known.reserve(previous.records.size());
+                for (qsizetype j = 0; j < previous.records.size(); ++j)
+                    if (const void *id = list_store_detail::identityOf(previous.records.at(j)))
+                        known.insert(id, j);
+            }
+            const qsizetype j = known.value(identity, -1);
+            if (j >= 0)
+                next = j + 1;
+            return j;
+        };
+        const std::string_view previousText(previous.raw.constData(), std::size_t(previous.raw.size()));
+        std::vector<std::string_view> pieces(static_cast<std::size_t>(list.size()));
+        std::vector<qsizetype> fresh;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const void *identity = list_store_detail::identityOf(list.at(i));
+            const qsizetype at = spanned && identity ? previousAt(identity) : -1;
+            if (at < 0 || !previous.reusable[std::size_t(at)]) {
+                fresh.push_back(i);
+                continue;
+            }
+            const Span span = previous.spans[std::size_t(at)];
+            pieces[std::size_t(i)] = previousText.substr(std::size_t(span.first), std::size_t(span.second));
+        }
+        // Pieces point into `made`, so it must not move once filled.
+        std::vector<std::string> made(fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            if ((k & 15) == 0)
+                co_await yieldIfLong(slice);
+            made[k] = list_store_detail::encodeCompact(core->writer(list.at(fresh[k])));
+            pieces[std::size_t(fresh[k])] = made[k];
+        }
+        Encoded out;
+        out.text = list_store_detail::joinArray(pieces, out.spans);
+        co_return out;
+    }
+
     static QCoro::Task<QList<T>> readUnlocked(std::shared_ptr<Core> core, QString key)
     {
-        const std::optional<QString> stored = co_await core->strings.read(key);
+        const std::optional<QByteArray> stored = co_await core->strings.readUtf8(key);
         if (!stored || stored->isEmpty()) {
             core->cache.remove(key);
             co_return QList<T>();
         }
-        const QString raw = *stored;
+        const QByteArray raw = *stored;
         if (const auto it = core->cache.constFind(key); it != core->cache.constEnd() && sameText(it->raw, raw))
             co_return it->records;
 
-        QList<T> records;
-        bool damaged = false;
-        try {
-            const std::optional<Json> array = list_store_detail::decodeObjectArray(raw);
-            if (!array) {
-                damaged = true;
-            } else {
-                records.reserve(qsizetype(array->size()));
-                for (const Json &object : *array)
-                    records.append(core->reader(object));
-            }
-        } catch (...) {
-            damaged = true;
-        }
-        if (damaged) {
+        Decoded decoded = co_await decode(core, raw);
+        if (decoded.damaged) {
             core->cache.remove(key);
             co_await list_store_detail::preserveDamaged(core->strings, key, raw);
             co_return QList<T>();
         }
-        core->cache.insert(key, Cached{raw, records});
-        co_return records;
+        core->cache.insert(key, Cached{raw, decoded.records, std::move(decoded.spans), std::move(decoded.reusable)});
+        co_return decoded.records;
     }
 
     static QCoro::Task<void> writeUnlocked(std::shared_ptr<Core> core, QString key, QList<T> list)
     {
-        // Records this store wrote last time keep their text; only new or
-        // changed ones go through the writer again.
-        QString previousText;
-        QHash<const void *, Span> known;
-        if (const auto it = core->cache.constFind(key);
-            it != core->cache.constEnd() && it->spans.size() == std::size_t(it->records.size())) {
-            previousText = it->raw;
-            for (qsizetype i = 0; i < it->records.size(); ++i)
-                if (const void *identity = list_store_detail::identityOf(it->records.at(i)))
-                    known.insert(identity, it->spans[std::size_t(i)]);
-        }
-        std::vector<QString> encoded;
-        encoded.reserve(std::size_t(list.size()));
-        std::vector<QStringView> pieces;
-        pieces.reserve(std::size_t(list.size()));
-        for (const T &record : list) {
-            const void *identity = list_store_detail::identityOf(record);
-            if (const auto span = identity ? known.constFind(identity) : known.constEnd(); span != known.constEnd()) {
-                pieces.push_back(QStringView(previousText).mid(span->first, span->second));
-            } else {
-                encoded.push_back(list_store_detail::encodeCompact(core->writer(record)));
-                pieces.push_back(encoded.back());
-            }
-        }
-        std::vector<Span> spans;
-        const QString text = list_store_detail::joinArray(pieces, spans);
-        encoded.clear();
-        if (!co_await core->strings.write(key, text)) {
+        Encoded encoded = co_await encode(core, list, core->cache.value(key));
+        const bool written = co_await core->strings.writeUtf8(key, encoded.text);
+        if (!written) {
             core->cache.remove(key);
             throw SavedDataError(list_store_detail::kCannotWrite);
         }
-        core->cache.insert(key, Cached{text, std::move(list), std::move(spans)});
+        std::vector<char> reusable(encoded.spans.size(), 1);
+        core->cache.insert(key, Cached{encoded.text, std::move(list), std::move(encoded.spans), std::move(reusable)});
     }
 
     static QCoro::Task<void> updateUnlocked(std::shared_ptr<Core> core, QString key, Change change)

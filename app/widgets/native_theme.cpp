@@ -122,7 +122,9 @@ void NativeTheme::apply()
     pal.setColor(QPalette::Base, t.colors.surface);
     setPalette(pal);
     QFont f = font();
-    f.setFamilies({QString::fromLatin1(Loc::isArabic() ? AppFonts::kArabic : AppFonts::kInter)});
+    const QString face = QString::fromLatin1(Loc::isArabic() ? AppFonts::kArabic : AppFonts::kInter);
+    AppFonts::ensureLoaded({face});
+    f.setFamilies({face});
     setFont(f);
     m_applying = false;
 }

@@ -26,6 +26,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        AppFonts::ensureLoaded({QString::fromLatin1(AppFonts::kArabicUI)});
         QFont font(QString::fromLatin1(AppFonts::kArabicUI));
         font.setPixelSize(36);
         font.setWeight(QFont::Bold);

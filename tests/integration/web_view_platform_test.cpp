@@ -63,10 +63,22 @@ private slots:
 
     void cleanupTestCase() { platform.reset(); }
 
+    // Preparing checks what readiness needs; the web engine and its helper
+    // processes start with the first page or cookie read.
+    void preparingStartsNoWebEngine()
+    {
+        QTemporaryDir root;
+        QtWebViewPlatform fresh(root.filePath(QStringLiteral("webview")));
+        awaitTask(fresh.prepare());
+        QVERIFY(!fresh.profileStarted());
+        QVERIFY(QDir(fresh.storageRoot()).exists());
+    }
+
     void userScriptRunsFirstAndHandlerCallIsAnswered()
     {
         awaitTask(platform->prepare());
         auto page = newPage();
+        QVERIFY(platform->profileStarted());
         UserScript early;
         early.name = QStringLiteral("early");
         early.source = QStringLiteral("window.__zqInjectedState = document.readyState + ':' + "

@@ -43,3 +43,17 @@ QCoro::Task<bool> FakePreferencesStore::remove(QString key)
     values.remove(key);
     co_return true;
 }
+
+std::optional<QByteArray> FakePreferencesStore::utf8String(const QString &key) const
+{
+    const QVariant value = values.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString();
+    const auto it = m_utf8.constFind(key);
+    if (it != m_utf8.constEnd() && it->first.constData() == text.constData() && it->first.size() == text.size())
+        return it->second;
+    const QByteArray bytes = text.toUtf8();
+    m_utf8.insert(key, {text, bytes});
+    return bytes;
+}

@@ -27,7 +27,10 @@ public:
     QStringList keys() const override { return values.keys(); }
     QCoro::Task<bool> setValue(QString key, QVariant value) override;
     QCoro::Task<bool> remove(QString key) override;
+    // The same bytes while the string is unchanged, as the real store gives.
+    std::optional<QByteArray> utf8String(const QString &key) const override;
 
 private:
     bool m_loaded = false;
+    mutable QHash<QString, std::pair<QString, QByteArray>> m_utf8;
 };

@@ -309,6 +309,10 @@ private slots:
         QTRY_VERIFY(s.screen->pendingBanner()->isVisible());
         auto *text = s.screen->pendingBanner()->findChild<ZQText *>();
         QTRY_COMPARE(text->text(), QStringLiteral("3 catatan tersimpan di perangkat dan menunggu koneksi."));
+        // The start's triggers (the sign-in, the user's profile read offline,
+        // the screen) have each tried once before the connection comes back.
+        QTRY_COMPARE(int(s.env.documents->callsOf(QStringLiteral("list")).size()), 3);
+        QTRY_VERIFY(!BookmarkService::instance().isSyncing());
 
         // Two quick presses start one synchronisation.
         s.env.documents->mode = FakeCloudDocuments::Mode::Normal;

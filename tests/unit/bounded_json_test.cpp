@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("text after the document") << QByteArray("{} {}") << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("a scalar") << QByteArray("42") << true;
+        QTest::newRow("escaped quotes and brackets in strings") << QByteArray("[{\"a\":\"\\\"]]]}\",\"b\":\"\\\\\"},[\"[[\",{\"c\":\"\\\\\\\"\"}]]") << true;
+        QTest::newRow("deep after stray closing brackets") << QByteArray(100, ']') + nested(120, "[", "]") << false;
+        QTest::newRow("a string left open") << QByteArray("[\"abc\\") << false;
     }
     void depthIsLimited()
     {

@@ -1,4 +1,8 @@
 #include "coro_test.h"
+#include "core/app_config.h"
+#include "core/app_frame.h"
+#include "core/design/zq_colors.h"
+#include "core/zarqelin_app.h"
 #include "main_window.h"
 #include "platform/method_channel.h"
 #include "test_environment.h"
@@ -53,6 +57,62 @@ private slots:
         QCOMPARE(w.width(), 920);
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    // The window maps with its first content: the application start-up
+    // gives, or, after the wait, the opening picture.
+    void windowShowsWithItsFirstContent()
+    {
+        TestEnvironment env;
+        MainWindow w;
+        w.showWhenReady(5000);
+        QVERIFY(!w.isVisible());
+        w.frame()->setApplication(new QWidget);
+        QVERIFY(w.isVisible());
+
+        MainWindow late;
+        late.showWhenReady(30);
+        QVERIFY(!late.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(late.isVisible(), 2000);
+        QVERIFY(!late.frame()->application());
+    }
+
+    // Until an application arrives the frame shows the splash's first frame,
+    // to the pixel, in the theme start-up resolves.
+    void openingPictureIsTheSplashsFirstFrame_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("platformDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("system light") << QStringLiteral("system") << false << false;
+        QTest::newRow("system dark") << QStringLiteral("system") << true << true;
+        QTest::newRow("dark on a light platform") << QStringLiteral("dark") << false << true;
+        QTest::newRow("light on a dark platform") << QStringLiteral("light") << true << false;
+    }
+    void openingPictureIsTheSplashsFirstFrame()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, platformDark);
+        QFETCH(bool, dark);
+        TestEnvironment env;
+        env.display->dark = platformDark;
+        AppConfig::themeNotifier().setValue(mode == QLatin1String("dark")    ? ThemeMode::Dark
+                                            : mode == QLatin1String("light") ? ThemeMode::Light
+                                                                             : ThemeMode::System);
+        const QSize size(920, 700);
+        AppFrame frame;
+        frame.resize(size);
+        QCOMPARE(AppFrame::openingPictureIsDark(), dark);
+        const QImage opening = frame.grab().toImage();
+        QCOMPARE(opening.pixelColor(10, 10), ZQColors::page(dark));
+
+        // The root view's first frame: the splash, its intro not yet begun.
+        ZarqelinApp app;
+        app.resize(size);
+        QCOMPARE(app.isDark(), dark);
+        const QImage splash = app.grab().toImage();
+        QCOMPARE(splash.size(), opening.size());
+        QVERIFY(splash == opening);
     }
 
     void updaterChannelAnswersAndQuitsLater()

@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(model.rowCount(), ids.size());
     }
 
+    // A query typed letter by letter, corrected, changed and moved to another
+    // category finds at every step what a fresh list finds with that filter.
+    void typedQueryFindsWhatAFreshSearchFinds()
+    {
+        TestEnvironment env;
+        const QString all = QStringLiteral("Semua");
+        const QString fiqh = QStringLiteral("Fikih Syafi'i");
+        const QList<std::pair<QString, QString>> steps{
+            {all, QStringLiteral("م")},        {all, QStringLiteral("ما")},       {all, QStringLiteral("الم")},
+            {all, QStringLiteral("المش")},     {all, QStringLiteral("المشمس")},   {all, QStringLiteral("المش")},
+            {all, QStringLiteral("m")},        {all, QStringLiteral("ma")},       {all, QStringLiteral("MATAN")},
+            {all, QStringLiteral(" matan ")},  {all, QStringLiteral("matan abi")}, {fiqh, QStringLiteral("matan abi")},
+            {fiqh, QStringLiteral("ف")},       {fiqh, QStringLiteral("فتح")},     {all, QStringLiteral("فتح")},
+            {all, QStringLiteral("فتح x")},    {all, QString()},                  {fiqh, QString()},
+            {all, QStringLiteral("أ")},        {all, QStringLiteral("ا")},
+        };
+        NoteListModel typed;
+        typed.setNotes(SampleNotes::all());
+        for (const auto &[category, query] : steps) {
+            typed.setFilter(category, query);
+            NoteListModel fresh;
+            fresh.setNotes(SampleNotes::all());
+            fresh.setFilter(category, query);
+            QVERIFY2(typed.shownIds() == fresh.shownIds(), qPrintable(category + QLatin1Char('|') + query));
+        }
+        // New notes while a query stands are searched in full.
+        typed.setFilter(all, QStringLiteral("المشمس"));
+        typed.setNotes({SampleNotes::arabicNote(), SampleNotes::fiqhAnswer()});
+        QCOMPARE(typed.shownIds(), QStringList{SampleNotes::arabicNote().id()});
+        typed.setFilter(all, QStringLiteral("المشمسة"));
+        QCOMPARE(typed.shownCount(), 0);
+    }
+
     // The search text of a note with full vowel marks is found by a query
     // typed without them.
     void vowelledTextFoundWithoutVowels()

@@ -4,10 +4,15 @@
 #include "models/bookmark_model.h"
 #include "models/record_type_error.h"
 #include "services/scoped_json_list_store.h"
+#include "platform/native_services.h"
+#include "sqlite_preferences_store.h"
 #include "test_environment.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using Json = nlohmann::ordered_json;
 
@@ -45,6 +50,25 @@ QString backupKeyOf(const QString &key, const QString &text)
 }
 
 const QString kKey = QStringLiteral("zarqelin_u1_saved_bookmarks");
+
+// A record that is any JSON object, kept as it was read: its text is reused
+// by the store while the record is unchanged.
+struct Doc {
+    std::shared_ptr<const Json> json;
+};
+const void *recordIdentity(const Doc &doc) { return doc.json.get(); }
+Doc readDoc(const Json &object) { return Doc{std::make_shared<const Json>(object)}; }
+Json writeDoc(const Doc &doc) { return *doc.json; }
+
+// The whole list through the writer at once, as the store has always
+// written it.
+QByteArray wholeListText(const QList<Doc> &list)
+{
+    Json array = Json::array();
+    for (const Doc &doc : list)
+        array.push_back(writeDoc(doc));
+    return QByteArray::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 QStringList backupKeys(const FakePreferencesStore &prefs)
 {
@@ -278,6 +302,162 @@ private slots:
         }));
         QCOMPARE(env.preferences->values.value(kKey).toString(), canonical());
         QCOMPARE(awaitTask(store.read(kKey)).size(), 2);
+    }
+
+    // A list long enough to be read and written in slices: what is stored is
+    // still exactly the writer's text of the whole list, also when
+    // the store answers its own bytes back (the SQLite store) and parsed
+    // lists are reused; what cannot be read is still backed up whole.
+    void longListsAreStoredAsTheWriterWritesThem_data()
+    {
+        QTest::addColumn<bool>("sqlite");
+        QTest::newRow("strings in memory") << false;
+        QTest::newRow("SQLite store") << true;
+    }
+    void longListsAreStoredAsTheWriterWritesThem()
+    {
+        QFETCH(bool, sqlite);
+        TestEnvironment env;
+        QTemporaryDir dir;
+        std::shared_ptr<SqlitePreferencesStore> database;
+        if (sqlite) {
+            database = std::make_shared<SqlitePreferencesStore>(dir.filePath(QStringLiteral("prefs.sqlite")));
+            QVERIFY(awaitTask(database->load()));
+            NativeServices::instance().preferences = database;
+        }
+        PreferencesStore &prefs = *NativeServices::instance().preferences;
+        const ScopedJsonListStore<BookmarkModel> store(
+            &BookmarkModel::fromJson, [](const BookmarkModel &n) { return n.toJson(); });
+        const auto note = [](int n, const QString &title) {
+            BookmarkModel::Fields f;
+            f.id = QStringLiteral("note_%1").arg(n);
+            f.title = title;
+            f.fullAnswer = QStringLiteral("Syarat sah salat ada delapan: suci dari hadas dan najis. "
+                                          "قال المصنف: شروط الصلاة ثمانية. Bagian %1.").arg(n);
+            f.createdAt = *zq::DateTime::parse(QStringLiteral("2024-05-01T09:00:00.000"));
+            return BookmarkModel(f);
+        };
+        // Written by an older writer: spaces between the records, one record
+        // with a key nobody reads and its keys in another order.
+        QStringList found;
+        for (int n = 0; n < 1500; ++n)
+            found << QString::fromStdString(note(n, QStringLiteral("Catatan %1").arg(n)).toJson().dump());
+        found[700] = QStringLiteral(R"({"title":"Lama","id":"old","createdAt":"2023-01-01T08:00:00.000","legacy":1})");
+        QVERIFY(awaitTask(prefs.setString(kKey, QStringLiteral("[") + found.join(QStringLiteral(", ")) + QStringLiteral("]"))));
+        const auto canonical = [&] {
+            QStringList texts;
+            for (const BookmarkModel &n : awaitTask(store.read(kKey)))
+                texts << QString::fromStdString(n.toJson().dump());
+            return QStringLiteral("[") + texts.join(QLatin1Char(',')) + QStringLiteral("]");
+        };
+        const auto storedText = [&] { return prefs.getString(kKey).value_or(QString()); };
+
+        QCOMPARE(awaitTask(store.read(kKey)).size(), 1500);
+        awaitTask(store.update(kKey, [&](QList<BookmarkModel> list) {
+            list.prepend(note(2000, QStringLiteral("Baru \"dikutip\" \\ نور\n")));
+            return list;
+        }));
+        QVERIFY(!storedText().contains(QStringLiteral("legacy")));
+        QVERIFY(!storedText().contains(QStringLiteral("}, {")));
+        QCOMPARE(storedText(), canonical());
+        awaitTask(store.update(kKey, [&](QList<BookmarkModel> list) {
+            list[900] = list[900].copyWith(zq::DateTime::now(), {.title = QStringLiteral("Diubah")});
+            list.removeAt(5);
+            std::reverse(list.begin(), list.end());
+            return list;
+        }));
+        QCOMPARE(storedText(), canonical());
+        const QList<BookmarkModel> read = awaitTask(store.read(kKey));
+        QCOMPARE(read.size(), 1500);
+        QCOMPARE(read.first().id(), QStringLiteral("note_1499"));
+        QCOMPARE(read.last().id(), QStringLiteral("note_2000"));
+
+        // One record that cannot be read, and text that is not JSON at all:
+        // each is kept whole in its backup and reads as the empty list.
+        for (const QString &damaged : {QString(storedText()).replace(QStringLiteral(R"("id":"note_42")"), QStringLiteral(R"("id":42)")),
+                                       storedText().left(storedText().size() - 1)}) {
+            QVERIFY(awaitTask(prefs.setString(kKey, damaged)));
+            QVERIFY(awaitTask(store.read(kKey)).isEmpty());
+            QCOMPARE(prefs.getString(backupKeyOf(kKey, damaged)), std::optional<QString>(damaged));
+            QCOMPARE(storedText(), damaged);
+        }
+        NativeServices::instance().preferences = env.preferences;
+    }
+
+    // Numbers in odd forms, escapes, characters outside the BMP (raw and
+    // escaped), spacing and member order as another writer left them: after
+    // each change the stored bytes are exactly those of the whole list
+    // written at once, and a damaged value is kept byte for byte.
+    void storedBytesMatchTheWholeListWriter()
+    {
+        TestEnvironment env;
+        PreferencesStore &prefs = *NativeServices::instance().preferences;
+        const QStringList odd = {
+            R"({"n":1e308,"s":"a\u0001b"})",
+            // (not a raw literal: moc misreads one holding \")
+            "{\"n\":-0.0,\"s\":\"\\\"quoted\\\" \\\\ slash\\/\"}",
+            R"({"n":1.5e-7,"s":"line\u2028sep"})",
+            R"({"n":18446744073709551615,"s":"😀 نور"})",
+            R"({"n":-9223372036854775808,"s":"\ud83d\ude00"})",
+            R"({"n":0.1,"z":{"b":[1,2.50,true,null],"a":"x"}})",
+            R"({"n":1E5})",
+            R"( {"s" : "spaced",  "n":3} )",
+            R"({"n":12345678901234567890123})",
+        };
+        QStringList found;
+        for (int i = 0; i < 6000; ++i)
+            found << QString(odd[i % odd.size()]).replace(QStringLiteral("{"), QStringLiteral("{\"i\":%1,").arg(i)).replace(QStringLiteral(",}"), QStringLiteral("}"));
+        QVERIFY(awaitTask(prefs.setString(kKey, QStringLiteral("[") + found.join(QLatin1Char(',')) + QStringLiteral("]"))));
+        const ScopedJsonListStore<Doc> store(&readDoc, &writeDoc);
+        const auto stored = [&] { return prefs.getString(kKey).value_or(QString()).toUtf8(); };
+
+        QList<Doc> list = awaitTask(store.read(kKey));
+        QCOMPARE(list.size(), 6000);
+        const std::function<QList<Doc>(QList<Doc>)> changes[] = {
+            [](QList<Doc> l) { l.prepend(readDoc(Json::parse(R"({"n":2.0,"s":"baru \t"})"))); return l; },
+            [](QList<Doc> l) { l[3000] = readDoc(Json{{"n", 7}, {"s", "𝔸"}}); return l; },
+            [](QList<Doc> l) { l.removeAt(17); l.removeLast(); return l; },
+            [](QList<Doc> l) { std::reverse(l.begin(), l.end()); return l; },
+            [](QList<Doc> l) { return l.mid(0, 10); },
+        };
+        for (const auto &change : changes) {
+            awaitTask(store.update(kKey, [&](QList<Doc> l) { return change(std::move(l)); }));
+            list = change(list);
+            QCOMPARE(stored(), wholeListText(list));
+            QCOMPARE(wholeListText(awaitTask(store.read(kKey))), wholeListText(list));
+        }
+
+        const QByteArray damaged = R"([{"n":1,"s":"😀"},{"n":2,)";
+        QVERIFY(awaitTask(prefs.setUtf8String(kKey, damaged)));
+        QVERIFY(awaitTask(store.read(kKey)).isEmpty());
+        QCOMPARE(prefs.getString(backupKeyOf(kKey, QString::fromUtf8(damaged))), std::optional<QString>(QString::fromUtf8(damaged)));
+        QCOMPARE(stored(), damaged);
+        awaitTask(store.update(kKey, [](QList<Doc> l) { l.append(readDoc(Json{{"n", 1e-300}})); return l; }));
+        QCOMPARE(stored(), QByteArray(R"([{"n":1e-300}])"));
+    }
+
+    // A long list is decoded in slices: the event loop runs in between.
+    void longReadLetsTheEventLoopRun()
+    {
+        TestEnvironment env;
+        PreferencesStore &prefs = *NativeServices::instance().preferences;
+        QStringList found;
+        for (int i = 0; i < 40000; ++i)
+            found << QStringLiteral(R"({"i":%1,"s":"Bagian %1 dari kitab"})").arg(i);
+        QVERIFY(awaitTask(prefs.setString(kKey, QStringLiteral("[") + found.join(QLatin1Char(',')) + QStringLiteral("]"))));
+        // The first record read posts an event; it must run before the last.
+        int readCount = 0;
+        int readWhenPosted = -1;
+        const ScopedJsonListStore<Doc> store(
+            [&](const Json &object) {
+                if (readCount++ == 0)
+                    QTimer::singleShot(0, [&] { readWhenPosted = readCount; });
+                return readDoc(object);
+            },
+            &writeDoc);
+        QCOMPARE(awaitTask(store.read(kKey)).size(), 40000);
+        QVERIFY(readWhenPosted > 0);
+        QVERIFY2(readWhenPosted < 40000, "the whole list was decoded in one turn");
     }
 
     void keysQueueIndependently()

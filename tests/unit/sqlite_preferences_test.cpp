@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -86,8 +88,11 @@ private slots:
         if (!olderBuild)
             QCOMPARE(modeOf(folder), QStringLiteral("700"));
         QVERIFY(modeOf(journal) == QLatin1String("absent") || modeOf(journal) == QLatin1String("600"));
+        // The store writes ahead into a log, which is the user's own too.
+        QCOMPARE(modeOf(path + QStringLiteral("-wal")), QStringLiteral("600"));
+        QCOMPARE(modeOf(path + QStringLiteral("-shm")), QStringLiteral("600"));
 
-        // A journal SQLite makes while a write is under way takes the file's mode.
+        // A log SQLite writes while a write is under way keeps the file's mode.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
             db.setDatabaseName(path);
@@ -95,12 +100,86 @@ private slots:
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO prefs (key, type, value) VALUES ('a', 'string', 'b')")));
-            QCOMPARE(modeOf(journal), QStringLiteral("600"));
+            QCOMPARE(modeOf(path + QStringLiteral("-wal")), QStringLiteral("600"));
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
             q.finish();
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    }
+
+    // Writes are answered from memory at once and reach the disk in the order
+    // they were made, as UTF-8 text; those still queued when the store closes
+    // are written before it does.
+    void writesQueueInOrderAndCloseOnDisk()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        const QString arabic = QStringLiteral("قسّم أبو شجاع المياه أربعة أقسام");
+        {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            std::vector<QCoro::Task<bool>> writes;
+            for (int i = 0; i < 20; ++i)
+                writes.push_back(store.setUtf8String(QStringLiteral("list"), QStringLiteral("[%1]").arg(i).toUtf8()));
+            writes.push_back(store.setUtf8String(QStringLiteral("text"), arabic.toUtf8()));
+            writes.push_back(store.setString(QStringLiteral("gone"), QStringLiteral("x")));
+            writes.push_back(store.remove(QStringLiteral("gone")));
+            // Before any of them reached the disk.
+            QCOMPARE(store.getString(QStringLiteral("list")), std::optional<QString>(QStringLiteral("[19]")));
+            QCOMPARE(store.utf8String(QStringLiteral("text")), std::optional<QByteArray>(arabic.toUtf8()));
+            QVERIFY(!store.contains(QStringLiteral("gone")));
+            for (int i = 0; i < 10; ++i)
+                QVERIFY(awaitTask(std::move(writes[i])));
+            // The other writes are still queued when the store goes.
+        }
+        SqlitePreferencesStore reopened(path);
+        QVERIFY(awaitTask(reopened.load()));
+        QCOMPARE(reopened.getString(QStringLiteral("list")), std::optional<QString>(QStringLiteral("[19]")));
+        QCOMPARE(reopened.getString(QStringLiteral("text")), std::optional<QString>(arabic));
+        QVERIFY(!reopened.contains(QStringLiteral("gone")));
+
+        // Stored as text in the same table, as another reader sees it.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT type, typeof(value), value FROM prefs WHERE key = 'text'")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("string"));
+            QCOMPARE(q.value(1).toString(), QStringLiteral("text"));
+            QCOMPARE(q.value(2).toString(), arabic);
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
+    // A write the disk refuses leaves the value it replaced, in memory too.
+    void failedWritePutsTheEarlierValueBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        SqlitePreferencesStore store(path);
+        QVERIFY(awaitTask(store.load()));
+        QVERIFY(awaitTask(store.setString(QStringLiteral("k"), QStringLiteral("before"))));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("DROP TABLE prefs")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
+        QCoro::Task<bool> changing = store.setString(QStringLiteral("k"), QStringLiteral("after"));
+        QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("after")));
+        QVERIFY(!awaitTask(std::move(changing)));
+        QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("before")));
+        QVERIFY(!awaitTask(store.remove(QStringLiteral("k"))));
+        QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("before")));
     }
 
     void unopenableStoreFails()
@@ -112,6 +191,23 @@ private slots:
         QVERIFY(!awaitTask(store.load()));
         QVERIFY(!store.isLoaded());
         QVERIFY(!awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b"))));
+    }
+
+    // SQLite's in-memory store works and leaves no file behind.
+    void inMemoryStoreMakesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        {
+            SqlitePreferencesStore store(QStringLiteral(":memory:"));
+            QVERIFY(awaitTask(store.load()));
+            QVERIFY(awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b"))));
+            QCOMPARE(store.getString(QStringLiteral("a")), std::optional<QString>(QStringLiteral("b")));
+        }
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir::setCurrent(before);
+        QCOMPARE(left, QStringList());
     }
 };
 

@@ -6,10 +6,11 @@
 
 QFont ZQTextStyle::font(const QFont &base) const
 {
-    AppFonts::ensureLoaded();
     QFont f = base;
     if (!family.isEmpty())
         f.setFamilies(QStringList{family} + fallbackFamilies);
+    // Only the faces this style can show: the rest load after the first frame.
+    AppFonts::ensureLoaded(f.families());
     if (size)
         f.setPixelSize(qMax(1, qRound(*size)));
     if (weight)

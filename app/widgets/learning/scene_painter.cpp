@@ -103,6 +103,7 @@ QFont ScenePainter::textFont(const QString &text, double px, const QPaintDevice 
     for (const char *face : {AppFonts::kArabicUI, AppFonts::kArabic})
         if (!families.contains(QLatin1String(face)))
             families << QLatin1String(face);
+    AppFonts::ensureLoaded(families);
     font.setFamilies(families);
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);

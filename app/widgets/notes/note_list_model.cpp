@@ -3,6 +3,29 @@
 #include "core/arabic_utils.h"
 #include "widgets/notes/bookmark_cards.h"
 
+#include <QStringMatcher>
+
+namespace {
+
+// One query searched in many notes: its search table is made once; a single
+// letter is looked for with the vectorised character search.
+class NoteQueryFinder {
+public:
+    explicit NoteQueryFinder(const QString &query) : m_query(query), m_matcher(query) {}
+    bool foundIn(const QString &text) const
+    {
+        if (m_query.size() == 1)
+            return text.indexOf(m_query.front()) >= 0;
+        return m_matcher.indexIn(text) >= 0;
+    }
+
+private:
+    QString m_query;
+    QStringMatcher m_matcher;
+};
+
+} // namespace
+
 NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent), m_category(BookmarkCards::allCategory()) {}
 
 void NoteListModel::setNotes(QList<BookmarkModel> notes)
@@ -17,18 +40,24 @@ void NoteListModel::setNotes(QList<BookmarkModel> notes)
         Entry entry;
         entry.normalized = ArabicUtils::normalize(joined);
         entry.lower = joined.toLower();
+        // Text without Arabic to fold is searched once.
+        if (entry.lower == entry.normalized)
+            entry.lower.clear();
         m_entries.append(std::move(entry));
     }
-    refilter();
+    m_shownNormalized.clear();
+    m_shownLower.clear();
+    refilter(false);
 }
 
 void NoteListModel::setFilter(const QString &category, const QString &query)
 {
     if (category == m_category && query == m_query)
         return;
+    const bool sameCategory = category == m_category;
     m_category = category;
     m_query = query;
-    refilter();
+    refilter(sameCategory);
 }
 
 bool NoteListModel::matchesQuery(const QString &normalizedHaystack, const QString &lowerHaystack,
@@ -39,19 +68,43 @@ bool NoteListModel::matchesQuery(const QString &normalizedHaystack, const QStrin
     return normalizedHaystack.contains(normalizedQuery) || lowerHaystack.contains(lowerQuery);
 }
 
-void NoteListModel::refilter()
+void NoteListModel::refilter(bool sameCategory)
 {
     beginResetModel();
-    m_shown.clear();
     const QString lowerQuery = m_query.trimmed().toLower();
     const QString normalizedQuery = ArabicUtils::normalize(lowerQuery);
-    const bool all = m_category == BookmarkCards::allCategory();
-    for (int i = 0; i < m_notes.size(); ++i) {
-        if (!all && !BookmarkCards::inCategory(m_notes.at(i), m_category))
-            continue;
-        const Entry &e = m_entries.at(i);
-        if (matchesQuery(e.normalized, e.lower, normalizedQuery, lowerQuery))
-            m_shown.append(i);
+    // Every note the longer query finds holds the shorter one in the same
+    // form, so only the notes shown now need searching again.
+    const bool narrowing = sameCategory && normalizedQuery.contains(m_shownNormalized)
+        && lowerQuery.contains(m_shownLower);
+    QVector<int> candidates;
+    if (narrowing) {
+        candidates = std::move(m_shown);
+    } else {
+        const bool all = m_category == BookmarkCards::allCategory();
+        candidates.reserve(m_notes.size());
+        for (int i = 0; i < m_notes.size(); ++i)
+            if (all || BookmarkCards::inCategory(m_notes.at(i), m_category))
+                candidates.append(i);
+    }
+    m_shown.clear();
+    m_shownNormalized = normalizedQuery;
+    m_shownLower = lowerQuery;
+    if (lowerQuery.isEmpty()) {
+        m_shown = std::move(candidates);
+    } else {
+        const NoteQueryFinder normalizedFinder(normalizedQuery);
+        const NoteQueryFinder lowerFinder(lowerQuery);
+        // A note stored once is searched once when the query has one form too.
+        const bool oneQueryForm = normalizedQuery == lowerQuery;
+        m_shown.reserve(candidates.size());
+        for (int i : std::as_const(candidates)) {
+            const Entry &e = m_entries.at(i);
+            if (normalizedFinder.foundIn(e.normalized))
+                m_shown.append(i);
+            else if (e.lower.isEmpty() ? !oneQueryForm && lowerFinder.foundIn(e.normalized) : lowerFinder.foundIn(e.lower))
+                m_shown.append(i);
+        }
     }
     endResetModel();
 }

@@ -9,7 +9,9 @@
 
 // The saved notes behind the notes list, and the ones that pass the chosen
 // category and query. Each note's searchable text is normalised once when the
-// notes arrive, so a keystroke costs one substring search per note, and card
+// notes arrive, so a keystroke costs one substring search per note (two for a
+// note whose Arabic form differs), with the query's search tables made once;
+// a query that only grew searches just the notes the shorter one found. Card
 // texts are worked out only for the rows a view asks for.
 class NoteListModel : public QAbstractListModel {
     Q_OBJECT
@@ -41,18 +43,22 @@ public:
 private:
     struct Entry {
         QString normalized; // title, assistant, reference, excerpt, text; normalised
-        QString lower;      // the same texts in lower case
+        QString lower;      // the same texts in lower case; empty when equal to `normalized`
         mutable QString title;
         mutable bool titleReady = false;
         mutable QString snippet;
         mutable QString snippetQuery;
         mutable bool snippetReady = false;
     };
-    void refilter();
+    // sameCategory: only the query changed since the last filtering.
+    void refilter(bool sameCategory);
 
     QList<BookmarkModel> m_notes;
     QVector<Entry> m_entries;
     QVector<int> m_shown;
     QString m_category;
     QString m_query;
+    // The query forms m_shown was filtered with.
+    QString m_shownNormalized;
+    QString m_shownLower;
 };

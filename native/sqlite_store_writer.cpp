@@ -1,0 +1,142 @@
+#include "sqlite_store_writer.h"
+
+#include "core/async.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+struct SqliteStoreWriter::Outcome {
+    zq::Latch done;
+    bool ok = false;
+};
+
+namespace {
+
+// Folds the log back once it grows this long, instead of after every commit:
+// a notes list rewritten whole would otherwise be written twice each time.
+int foldWhenLong(void *writer, sqlite3 *, const char *, int pages)
+{
+    if (pages >= SqliteStoreWriter::kFoldAtPages)
+        *static_cast<bool *>(writer) = true;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+SqliteStoreWriter::SqliteStoreWriter(sqlite3 *db, QObject *parent) : QObject(parent), m_db(db)
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+SqliteStoreWriter::~SqliteStoreWriter()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    // Waiters end through their wait's owner (this object) going away.
+}
+
+QCoro::Task<bool> SqliteStoreWriter::write(QByteArray key, QByteArray type, QByteArray value, bool remove, int limitMs)
+{
+    auto outcome = std::make_shared<Outcome>();
+    Job job;
+    job.id = ++m_nextId;
+    job.key = std::move(key);
+    job.type = std::move(type);
+    job.value = std::move(value);
+    job.remove = remove;
+    m_waiting.insert(job.id, outcome);
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    const zq::WaitEnd end = co_await outcome->done.wait(limitMs, this);
+    co_return end == zq::WaitEnd::Signalled && outcome->ok;
+}
+
+void SqliteStoreWriter::finished(quint64 id, bool ok)
+{
+    const std::shared_ptr<Outcome> outcome = m_waiting.take(id);
+    if (!outcome)
+        return;
+    outcome->ok = ok;
+    outcome->done.fire();
+}
+
+void SqliteStoreWriter::run()
+{
+    bool foldNow = false;
+    sqlite3_wal_hook(m_db, &foldWhenLong, &foldNow);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto ready = [this] { return m_stopping || !m_queue.empty(); };
+            if (m_logDirty && !m_queue.size()) {
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(kFoldAfterIdleMs), ready)) {
+                    lock.unlock();
+                    fold();
+                    continue;
+                }
+            } else {
+                m_wake.wait(lock, ready);
+            }
+            if (m_queue.empty())
+                break; // stopping, and every write is done
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        const bool ok = execute(job);
+        const quint64 id = job.id;
+        QMetaObject::invokeMethod(this, [this, id, ok] { finished(id, ok); }, Qt::QueuedConnection);
+        // After the answer: the write is on disk already.
+        if (foldNow) {
+            foldNow = false;
+            fold();
+        }
+    }
+    sqlite3_wal_hook(m_db, nullptr, nullptr);
+}
+
+bool SqliteStoreWriter::execute(const Job &job)
+{
+    static constexpr const char *kUpsert = "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+    static constexpr const char *kDelete = "DELETE FROM prefs WHERE key = ?1";
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, job.remove ? kDelete : kUpsert, -1, &statement, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << "[Preferences] Write not prepared:" << sqlite3_errmsg(m_db);
+        return false;
+    }
+    sqlite3_bind_text(statement, 1, job.key.constData(), int(job.key.size()), SQLITE_STATIC);
+    if (!job.remove) {
+        sqlite3_bind_text(statement, 2, job.type.constData(), int(job.type.size()), SQLITE_STATIC);
+        sqlite3_bind_text64(statement, 3, job.value.constData(), sqlite3_uint64(job.value.size()), SQLITE_STATIC,
+                            SQLITE_UTF8);
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        qWarning().noquote() << "[Preferences] Write failed for a key:" << sqlite3_errmsg(m_db);
+        return false;
+    }
+    m_logDirty = true;
+    return true;
+}
+
+void SqliteStoreWriter::fold()
+{
+    m_logDirty = false;
+    int logPages = 0;
+    int folded = 0;
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded) != SQLITE_OK)
+        qDebug().noquote() << "[Preferences] Log not folded back now:" << sqlite3_errmsg(m_db);
+}

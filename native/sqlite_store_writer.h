@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+// The preferences store's writes, one after another on a thread of their
+// own with the store's connection: the interface never waits for the disk.
+// While nothing is queued for a while, the write-ahead log is folded back
+// into the database file there too.
+class SqliteStoreWriter : public QObject {
+    Q_OBJECT
+public:
+    // After this long without a write the log is folded back.
+    static constexpr int kFoldAfterIdleMs = 1500;
+    // A log this many pages long is folded back at once.
+    static constexpr int kFoldAtPages = 16384;
+
+    // Uses `db` from its own thread from now on; the caller keeps ownership
+    // and closes it after this writer is gone.
+    explicit SqliteStoreWriter(sqlite3 *db, QObject *parent = nullptr);
+    // Writes everything still queued, then stops its thread.
+    ~SqliteStoreWriter() override;
+
+    // Stores (or, with remove, deletes) one value; true once it is on disk.
+    // False when the statement failed, the limit passed or the writer went.
+    QCoro::Task<bool> write(QByteArray key, QByteArray type, QByteArray value, bool remove, int limitMs);
+
+private:
+    struct Job {
+        quint64 id = 0;
+        QByteArray key;
+        QByteArray type;
+        QByteArray value;
+        bool remove = false;
+    };
+    struct Outcome;
+
+    void run();
+    bool execute(const Job &job);
+    void fold();
+    void finished(quint64 id, bool ok);
+
+    sqlite3 *m_db;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    bool m_stopping = false;
+    // Touched by the writer's thread only.
+    bool m_logDirty = false;
+    // Touched by the interface thread only.
+    quint64 m_nextId = 0;
+    QHash<quint64, std::shared_ptr<Outcome>> m_waiting;
+};
