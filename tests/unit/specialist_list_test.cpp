@@ -653,11 +653,16 @@ private slots:
                                                         ? FieldModel::byId(QStringLiteral("hadith"))
                                                         : std::nullopt,
                                                     host);
-            QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
-            QTest::qWaitFor([screen] { return !screen->libraryFigures().isEmpty(); }, 5000);
+            // The factory returns a widget, so a wait that runs out fails the test here.
+            const auto waitOrFail = [](const auto &ready, const char *what) {
+                if (!QTest::qWaitFor(ready, 5000))
+                    QTest::qFail(what, __FILE__, __LINE__);
+            };
+            waitOrFail([screen] { return !screen->loading(); }, "the list never finished loading");
+            waitOrFail([screen] { return !screen->libraryFigures().isEmpty(); }, "no library figures");
             if (state == QLatin1String("none")) {
                 screen->searchField()->setText(QStringLiteral("qqqq"));
-                QTest::qWaitFor([screen] { return !screen->searchQuery().isEmpty(); }, 5000);
+                waitOrFail([screen] { return !screen->searchQuery().isEmpty(); }, "the search never started");
             } else if (state == QLatin1String("scholar")) {
                 screen->selectCorpus(CorpusKind::scholar);
             }
