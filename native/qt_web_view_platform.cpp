@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/build_config.h"
+#include "persisted_cookies.h"
 #include "qt_page_controller.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QWebEngineCookieStore>
@@ -45,6 +47,7 @@ QtWebViewPlatform::QtWebViewPlatform(QString storageRoot, QObject *parent) : QOb
 QtWebViewPlatform::~QtWebViewPlatform()
 {
     // Pages must be gone by now; the profile flushes its store on deletion.
+    delete m_storeOpener.data();
     delete m_profile.data();
 }
 
@@ -111,9 +114,19 @@ void QtWebViewPlatform::watchCookies()
         if (!cookie.domain().endsWith(QLatin1String(kProbeHost)))
             m_cookies.erase(toWebCookie(cookie));
     });
+    // The store announces a cookie only when it changes, never the ones it
+    // loads from disk (loadAllCookies announces nothing in Qt 6.4), and it
+    // answers nothing before a page has made the profile's network side: the
+    // saved cookies are read from the profile's database, which the engine
+    // has not opened yet.
+    if (const std::optional<QList<WebCookie>> saved = PersistedCookies::read(m_profile->persistentStoragePath())) {
+        for (const WebCookie &cookie : *saved)
+            m_cookies.upsert(cookie);
+        m_cookies.markRead();
+        return;
+    }
+    qDebug().noquote() << "[WebView] Saved cookies not readable; asking the engine";
     store->loadAllCookies();
-    // The store has no "loaded" signal: a probe cookie set after the load
-    // request is announced only after every loaded cookie.
     readStoreOnce();
 }
 
@@ -144,8 +157,24 @@ QCoro::Task<void> QtWebViewPlatform::readStoreOnce()
         m_cookies.markRead();
 }
 
+void QtWebViewPlatform::noteStoreReachable() { m_storeReachable = true; }
+
 QCoro::Task<void> QtWebViewPlatform::syncStore()
 {
+    // The engine's store answers only once a page has made the profile's
+    // network side; a blank page does that when no page has yet.
+    QPointer<QWebEnginePage> opener;
+    if (!m_storeReachable) {
+        opener = new QWebEnginePage(m_profile);
+        opener->setUrl(QUrl(QStringLiteral("about:blank")));
+        m_storeOpener = opener;
+        m_storeReachable = true;
+    }
+    // Its renderer is not kept once the store has answered (or not).
+    const auto dropOpener = qScopeGuard([opener] {
+        if (opener)
+            opener->deleteLater();
+    });
     const QByteArray name = "zq_store_probe_" + QByteArray::number(++m_probeSeq);
     auto latch = std::make_shared<zq::Latch>();
     m_probes.insert(name, latch);
@@ -180,7 +209,10 @@ CookieView &QtWebViewPlatform::cookies()
 
 std::unique_ptr<PageController> QtWebViewPlatform::createPage(QWidget *parent)
 {
-    return std::make_unique<QtPageController>(profile(), parent);
+    auto page = std::make_unique<QtPageController>(profile(), parent);
+    // Its first load brings the profile's network side up.
+    connect(page.get(), &PageController::loadStarted, this, &QtWebViewPlatform::noteStoreReachable);
+    return page;
 }
 
 QCoro::Task<void> QtWebViewPlatform::deleteAllCookies()

@@ -8,10 +8,12 @@
 #include <QObject>
 #include <QPointer>
 
+class QWebEnginePage;
 class QWebEngineProfile;
 
 // The Qt WebEngine runtime: one persistent QWebEngineProfile under a storage
-// folder, with a value-free cookie view fed by the profile's cookie store.
+// folder, with a value-free cookie view: the cookies the profile saved in an
+// earlier run, then every change the profile's cookie store announces.
 //
 // Qt 6.4 cannot delete the web storage of a live profile. clearWebStorage
 // therefore wipes the storage of the service's own origins at once, through a
@@ -50,6 +52,7 @@ public:
 
 private:
     void watchCookies();
+    void noteStoreReachable();
     // Every earlier store operation has been announced once this completes.
     QCoro::Task<void> syncStore();
     QCoro::Task<void> readStoreOnce();
@@ -60,4 +63,8 @@ private:
     CookieView m_cookies;
     QHash<QByteArray, std::shared_ptr<zq::Latch>> m_probes;
     quint64 m_probeSeq = 0;
+    // A page of the profile has loaded, so the engine's store answers.
+    bool m_storeReachable = false;
+    // The blank page that brings the store up when no page has (see syncStore).
+    QPointer<QWebEnginePage> m_storeOpener;
 };

@@ -45,9 +45,11 @@ Qt::LayoutDirection answerDirection(const QString &text)
     const qsizetype start = m.hasMatch() ? m.capturedEnd() : 0;
     for (qsizetype i = start; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        if (isArabicLetter(c))
+        // A direction mark (the note editor's direction buttons write them)
+        // decides as a letter would.
+        if (isArabicLetter(c) || c == 0x200F || c == 0x061C)
             return Qt::RightToLeft;
-        if (isLatinLetter(c))
+        if (isLatinLetter(c) || c == 0x200E)
             return Qt::LeftToRight;
     }
     return Qt::LeftToRight;

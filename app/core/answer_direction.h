@@ -8,7 +8,8 @@
 // laid out.
 
 // Right to left when the first Latin or Arabic letter, after one Markdown
-// marker at the very start is skipped, is Arabic; left to right otherwise.
+// marker at the very start is skipped, is Arabic; left to right otherwise. A
+// direction mark before any letter decides as a letter of its direction.
 Qt::LayoutDirection answerDirection(const QString &text);
 
 // The answer split into blocks of one direction each: blank lines separate

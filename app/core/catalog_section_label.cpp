@@ -10,7 +10,7 @@ const std::array<CatalogSectionLabel::Row, 26> &CatalogSectionLabel::rows()
         {u"التصوف", u"Tasawuf dan adab", u"Spirituality and ethics", u"التصوف والآداب"},
         {u"أصول الفقه", u"Usul Fikih", u"Legal theory", u"أصول الفقه"},
         {u"علوم اللغة العربية", u"Bahasa Arab", u"Arabic language", u"علوم اللغة العربية"},
-        {u"مسائل الفقهية", u"Masalah fikih", u"Legal questions", u"المسائل الفقهية"},
+        {u"المسائل الفقهية", u"Masalah fikih", u"Legal questions", u"المسائل الفقهية"},
         {u"التاريخ", u"Sejarah Islam", u"Islamic history", u"التاريخ الإسلامي"},
         {u"العقيدة", u"Akidah", u"Theology", u"العقيدة"},
         {u"السيرة النبوية", u"Sirah Nabawiyah", u"Prophetic biography", u"السيرة النبوية"},

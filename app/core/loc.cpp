@@ -82,6 +82,8 @@ QString Loc::textAr(const QString &text)
 
 QString Loc::ltr(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
 
+QString Loc::ltrPhrase(const QString &text) { return ltr(QString(text).replace(QLatin1Char(' '), QChar(0x00A0))); }
+
 QString Loc::atLeast(const QString &figure, const QString &suffix)
 {
     const QString suffixPart = suffix.isEmpty() ? QString() : QLatin1Char(' ') + suffix;

@@ -34,6 +34,10 @@ public:
 
     // Isolates a left-to-right run (counts, addresses) inside Arabic text.
     static QString ltr(const QString &text);
+    // A left-to-right phrase quoted inside Arabic text (a message of
+    // another program): isolated, and kept on one line with its quotation
+    // marks, so a line break never leaves a mark on its own.
+    static QString ltrPhrase(const QString &text);
     // A figure read as a lower bound: "12 juta+", or in Arabic the isolated
     // "+12" first, then the suffix.
     static QString atLeast(const QString &figure, const QString &suffix = {});

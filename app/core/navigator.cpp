@@ -1,22 +1,28 @@
 #include "core/navigator.h"
 
 #include "core/async.h"
+#include "core/back_input.h"
 
 #include "core/route_table.h"
 #include "core/route_transition_overlay.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QResizeEvent>
 
 namespace {
 int g_transitionMs = Navigator::kTransitionMs;
-}
+
+// Tests that shorten transitions shorten every kind.
+int transitionMs(int ms) { return g_transitionMs == Navigator::kTransitionMs ? ms : g_transitionMs; }
+} // namespace
 
 struct Navigator::Entry {
     QString name;
     QVariant arguments;
     QPointer<QWidget> page;
     std::shared_ptr<RouteResult> result = std::make_shared<RouteResult>();
+    Transition transition;
     bool finished = false;
 };
 
@@ -48,6 +54,16 @@ Navigator *Navigator::of(const QWidget *widget)
     return nullptr;
 }
 
+bool Navigator::popPageOf(QWidget *view)
+{
+    Navigator *navigator = of(view);
+    QWidget *top = navigator ? navigator->currentPage() : nullptr;
+    if (!top || !navigator->canPop() || (top != view && !top->isAncestorOf(view)))
+        return false;
+    navigator->pop();
+    return true;
+}
+
 Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
 {
     return addPage(RouteTable::build(RouteTable::resolve(name, arguments)), name, arguments);
@@ -76,7 +92,7 @@ void Navigator::finishEntry(Entry &entry, const QVariant &result)
     emit entry.result->popped();
 }
 
-void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
+void Navigator::showPage(QWidget *page, QWidget *previous, bool forward, const Transition &transition)
 {
     m_overlay->stop(); // settles any running transition first
     if (forward) {
@@ -101,7 +117,7 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
             done();
             return;
         }
-        m_overlay->play(picture, true, g_transitionMs);
+        m_overlay->play(picture, true, transitionMs(transition.inMs), transition.slideFraction);
     } else {
         const QPixmap picture = previous ? previous->grab() : QPixmap();
         if (page) {
@@ -112,7 +128,7 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward)
         if (previous)
             previous->hide();
         if (!picture.isNull())
-            m_overlay->play(picture, false, g_transitionMs);
+            m_overlay->play(picture, false, transitionMs(transition.outMs), transition.slideFraction);
     }
 }
 
@@ -130,12 +146,13 @@ QCoro::Task<QVariant> Navigator::pushNamed(QString name, QVariant arguments)
     co_return keep->value;
 }
 
-QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, QString name)
+QCoro::Task<QVariant> Navigator::pushPage(QWidget *page, QString name, Transition transition)
 {
     QWidget *previous = currentPage();
     Entry &entry = addPage(page, name, QVariant());
+    entry.transition = transition;
     std::shared_ptr<RouteResult> keep = entry.result;
-    showPage(entry.page, previous, true);
+    showPage(entry.page, previous, true, transition);
     emit routeChanged(name);
     // As pushNamed: the navigator going away (or quitting) ends the wait.
     co_await zq::waitForSignalOrThrow(keep.get(), &RouteResult::popped, zq::kNoLimit, this);
@@ -181,7 +198,7 @@ void Navigator::pop(const QVariant &result)
         return;
     std::unique_ptr<Entry> top = std::move(m_entries.back());
     m_entries.pop_back();
-    showPage(currentPage(), top->page, false);
+    showPage(currentPage(), top->page, false, top->transition);
     if (top->page)
         top->page->deleteLater();
     emit routeChanged(currentRouteName());
@@ -201,6 +218,16 @@ QStringList Navigator::routeNames() const
 }
 
 bool Navigator::transitionRunning() const { return m_overlay->running(); }
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (BackInput::isBackKey(*event) && canPop()) {
+        event->accept();
+        pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void Navigator::resizeEvent(QResizeEvent *event)
 {

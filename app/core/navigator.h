@@ -19,25 +19,39 @@ signals:
     void popped();
 };
 
+// How a page comes in and goes out: ease-out cubic on the way in, the same
+// curve played backwards on the way out. The default is every route's own.
+struct RouteTransition {
+    int inMs = 240;
+    int outMs = 240;
+    double slideFraction = 0.015; // of the height; 0: a plain fade
+};
+
 // A stack of named pages. Every push fades the page in over 240 ms with a
 // small upward slide; pops play it backwards. Pushes return the popped value.
+// A pushed page goes back with Escape, Alt+Left and the mouse's back button
+// unless it takes them itself.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTransitionMs = 240;
-    static constexpr double kSlideFraction = 0.015;
+    static constexpr int kTransitionMs = RouteTransition{}.inMs;
+    static constexpr double kSlideFraction = RouteTransition{}.slideFraction;
+    using Transition = RouteTransition;
 
     explicit Navigator(QWidget *parent = nullptr);
     ~Navigator() override;
 
     // The navigator that holds this widget, or null.
     static Navigator *of(const QWidget *widget);
+    // Pops the page that holds view when it is the top page and may be
+    // popped; false otherwise.
+    static bool popPageOf(QWidget *view);
 
     // Pushes a named route; completes with the value it is popped with.
     QCoro::Task<QVariant> pushNamed(QString name, QVariant arguments = {});
     // Pushes a page built by the caller (a page that has no route name);
     // the navigator owns it. Completes with the value it is popped with.
-    QCoro::Task<QVariant> pushPage(QWidget *page, QString name = QString());
+    QCoro::Task<QVariant> pushPage(QWidget *page, QString name = QString(), Transition transition = {});
     // Replaces the top page (or shows the first one).
     void pushReplacementNamed(const QString &name, const QVariant &arguments = {});
     // Replaces the whole stack with one page; every route it held completes
@@ -60,12 +74,15 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A back key that no page took (pages with a back of their own take
+    // theirs) pops a pushed page.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Entry;
     Entry &addEntry(const QString &name, const QVariant &arguments);
     Entry &addPage(QWidget *page, const QString &name, const QVariant &arguments);
-    void showPage(QWidget *page, QWidget *previous, bool forward);
+    void showPage(QWidget *page, QWidget *previous, bool forward, const Transition &transition = {});
     void finishEntry(Entry &entry, const QVariant &result);
 
     std::vector<std::unique_ptr<Entry>> m_entries;

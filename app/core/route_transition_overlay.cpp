@@ -1,7 +1,6 @@
 #include "core/route_transition_overlay.h"
 
 #include "core/easing.h"
-#include "core/navigator.h"
 
 #include <QPainter>
 
@@ -22,10 +21,11 @@ RouteTransitionOverlay::RouteTransitionOverlay(QWidget *parent) : QWidget(parent
     });
 }
 
-void RouteTransitionOverlay::play(const QPixmap &picture, bool forward, int durationMs)
+void RouteTransitionOverlay::play(const QPixmap &picture, bool forward, int durationMs, double slideFraction)
 {
     stop();
     m_picture = picture;
+    m_slideFraction = slideFraction;
     setGeometry(parentWidget()->rect());
     raise();
     show();
@@ -56,6 +56,6 @@ void RouteTransitionOverlay::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setOpacity(opacityAt(m_progress));
-    const double dy = offsetAt(m_progress, Navigator::kSlideFraction) * height();
+    const double dy = offsetAt(m_progress, m_slideFraction) * height();
     p.drawPixmap(QPointF(0, dy), m_picture);
 }

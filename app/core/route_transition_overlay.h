@@ -11,10 +11,12 @@ class RouteTransitionOverlay : public QWidget {
 public:
     explicit RouteTransitionOverlay(QWidget *parent);
 
-    // forward: the picture comes in (opacity 0->1, from 1.5 % below);
-    // backward: it goes out the same way in reverse.
-    void play(const QPixmap &picture, bool forward, int durationMs);
+    // forward: the picture comes in (opacity 0->1, from slideFraction of the
+    // height below); backward: it goes out the same way in reverse.
+    void play(const QPixmap &picture, bool forward, int durationMs, double slideFraction);
     bool running() const { return m_animation.state() == QAbstractAnimation::Running; }
+    int durationMs() const { return m_animation.duration(); }
+    double slideFraction() const { return m_slideFraction; }
     void stop();
 
     // Opacity and vertical offset (fraction of the height) at eased progress t.
@@ -31,4 +33,5 @@ private:
     QPixmap m_picture;
     QVariantAnimation m_animation;
     double m_progress = 1.0;
+    double m_slideFraction = 0;
 };

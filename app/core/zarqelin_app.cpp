@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_transition.h"
+#include "core/back_input.h"
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/navigator.h"
@@ -17,6 +18,7 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
     AppFonts::ensureLoaded();
+    BackInput::install();
     // Theme and language changes play over the page, its sheets and its
     // messages through the transition host.
     m_transitionHost = new AppTransitionHost(this);

@@ -157,6 +157,22 @@ BookmarkModel BookmarkModel::fromJson(const Json &map)
     return BookmarkModel(std::move(f));
 }
 
+BookmarkModel BookmarkModel::tombstone() const
+{
+    if (!isDeleted())
+        return *this;
+    Fields f;
+    f.id = d->id;
+    f.createdAt = d->createdAt;
+    f.updatedAt = d->updatedAt;
+    f.deletedAt = d->deletedAt;
+    f.documentKind = d->documentKind;
+    f.verificationStatus = d->verificationStatus;
+    if (f == *d)
+        return *this;
+    return BookmarkModel(std::move(f));
+}
+
 BookmarkModel BookmarkModel::copyWith(zq::DateTime updatedAt, Changes changes) const
 {
     Fields f = *d;

@@ -98,6 +98,10 @@ public:
     // else (id, createdAt, kind, status, citations) carried over.
     BookmarkModel copyWith(zq::DateTime updatedAt, Changes changes) const;
     BookmarkModel copyWith(zq::DateTime updatedAt) const { return copyWith(updatedAt, Changes()); }
+    // What a deleted note keeps: its id, its times, its kind and status,
+    // which synchronisation needs; every text, the author and the citations
+    // are gone. A note that is not deleted is returned as it is.
+    BookmarkModel tombstone() const;
 
     bool operator==(const BookmarkModel &other) const { return d == other.d || *d == *other.d; }
 

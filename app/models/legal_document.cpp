@@ -161,7 +161,7 @@ const LegalTables &LegalTables::shipped()
         };
         t.versionLine = {QStringLiteral("Versi 1.1 · Berlaku mulai 23 Oktober 2026"),
                          QStringLiteral("Version 1.1 · Effective 23 October 2026"),
-                         QStringLiteral("الإصدار 1.1 · نافذ منذ 23 أكتوبر 2026")};
+                         QStringLiteral("الإصدار 1.1 · يسري اعتبارًا من 23 أكتوبر 2026")};
         return t;
     }();
     return tables;

@@ -16,8 +16,8 @@ You may register on your own only if you are 18 or older, or otherwise have lega
 You are responsible for keeping your device and your Google account secure, including not letting others use your session. Use Sign out in Settings on a shared device; signing out removes the Google session from the App's web storage. Contact us at once if you suspect your account is being misused.)~"},
 {"4. What the Service does and the limits of AI answers", R"~(The Service helps you trace passages, references and explanations in the classical texts through an AI assistant for each field, a book catalogue, and research notes that you can save.
 
-AI answers are generated automatically by a language model. They can be wrong, incomplete, misquoted, or attribute a view to the wrong source, even when they sound convincing. You must check every quotation, page number and attribution against the original book before you use or share it.)~"},
-{"5. Services of Google's infrastructure", R"~(The App's AI assistants run on Google NotebookLM. Each assistant is a notebook we prepared for one field of study, opened inside the App under your own Google session. We adjust how the page looks so that it reads comfortably, but the conversation itself is processed by Google.
+AI answers are generated automatically by a language model. However convincing they sound, they may be wrong or incomplete, may misquote a text, or may attribute a view to someone who did not hold it. You must check every quotation, page number and attribution against the original book before you use or share it.)~"},
+{"5. Services running on Google's infrastructure", R"~(The App's AI assistants run on Google NotebookLM. Each assistant is a notebook we prepared for one field of study, opened inside the App under your own Google session. We adjust how the page looks so that it reads comfortably, but the conversation itself is processed by Google.
 
 Your use of Google NotebookLM and of your Google account is subject to Google's terms of service and privacy policy. We do not control the availability, usage limits or changes of Google's services, and we are not responsible for disruptions that originate with Google.)~"},
 {"6. Permitted and prohibited use", R"~(The Service is provided for personal learning, teaching and research. You must not:
@@ -46,7 +46,7 @@ You may stop using the Service at any time and delete your account from the Sett
 You have the right to clear information about the Service, to make complaints, to ask for incorrect content to be corrected, and to exercise your personal data rights as set out in the Privacy Policy.)~"},
 {"13. Complaints and consultation", R"~(Complaints, questions and reports of content errors can be sent to {supportEmail}. Please describe the problem and, if you have one, include the reference code of a diagnostic report (starting with “ZQ-”) so that we can trace it.
 
-We reply within two working days at most and seek to resolve every complaint amicably. Your rights as a consumer under the applicable laws are not affected.)~"},
+We aim to reply within two working days, and we seek to resolve every complaint amicably. Your rights as a consumer under the applicable laws are not affected.)~"},
 {"14. Changes to these terms and contact", R"~(We may update these terms as the Service or the law develops. The version and its effective date appear at the top of the document, and we announce significant changes in the App before they take effect.
 
 If you continue to use the Service after a change takes effect, you are deemed to accept the new terms. Questions about these terms can be sent to {supportEmail}.)~"},
@@ -60,12 +60,12 @@ Nor is the Service legal, medical, financial or other professional advice.)~"},
 {"18. Limitation of liability", R"~(To the extent permitted by law, we are not liable for indirect, incidental or consequential losses, including loss of data, profit or reputation, arising from the use of or inability to use the Service, from AI answers, or from third-party services.
 
 This limitation does not reduce any liability that cannot be limited by law, including liability for our wilful misconduct or gross negligence.)~"},
-{"19. Indemnity for breach", R"~(You agree to hold us harmless and compensate us, including reasonable legal costs, for third-party claims arising from your breach of these terms, of the law, or of the rights of others through your use of the Service.)~"},
+{"19. Indemnity for breach", R"~(If a third party brings a claim against us because, in using the Service, you breached these terms or the law or infringed the rights of others, you agree to indemnify us against that claim, including reasonable legal costs.)~"},
 {"20. Events beyond our control", R"~(We are not liable for delays or failures in providing the Service caused by circumstances beyond our reasonable control, such as natural disasters, power or network outages, cyber attacks, failures of third-party providers, government measures or other emergencies.)~"},
 {"21. Use from outside Indonesia", R"~(The Service is designed and operated from Indonesia. If you use it from another country, you are responsible for making sure that your use complies with local law. Some features or third-party services may not be available in every country.)~"},
-{"22. Governing law and disputes", R"~(These terms are governed by the laws of the Republic of Indonesia. Any dispute shall first be settled by mutual consultation within 30 days after one party raises it in writing.
+{"22. Governing law and disputes", R"~(These terms are governed by the laws of the Republic of Indonesia. Both parties will first try to settle any dispute by mutual consultation.
 
-If consultation fails, the dispute shall be settled by the competent district court in Indonesia, without prejudice to your right to pursue consumer dispute resolution under the applicable regulations.)~"},
+If a dispute has not been settled within 30 days after one party raised it in writing, it may be brought before the competent district court in Indonesia. This does not affect your right to pursue consumer dispute resolution under the applicable regulations.)~"},
 {"23. Final provisions", R"~(If any part of these terms is held invalid or unenforceable, the remaining parts stay in force. Our not exercising a right does not mean that we waive it.
 
 These terms are available in Indonesian, English and Arabic. In case of any difference in interpretation, the Indonesian version prevails.)~"},
@@ -98,7 +98,7 @@ The App only adjusts how those pages look on your device. The text of a conversa
 Avoid typing sensitive personal data, yours or anyone else's, into AI conversations.)~"},
 {"5. Notes and storage on your device", R"~(Your notes are stored on your device, separately for each account. If you sign in with an account connected to our cloud service, your notes are also synchronised to a cloud database so that they are available on your other devices. Notes you delete are marked as deleted so that the deletion reaches your other devices as well.
 
-The Google session, your preferences and the page cache are stored on your device. When you sign out, the App removes the Google session, cookies, cache and web storage from its storage.)~"},
+The Google session, your preferences and the page cache are stored on your device. When you sign out, the App deletes the Google session from your device, together with its cookies, cache and web storage.)~"},
 {"6. Recipients and service providers", R"~(We do not sell your personal data. Data is shared only with:
 
 • Google LLC and its affiliates, for Sign in with Google, Google NotebookLM, and the cloud infrastructure (Firebase and Cloud Firestore) that holds accounts, synchronised notes and error records;
@@ -107,14 +107,14 @@ The Google session, your preferences and the page cache are stored on your devic
 {"7. Advertising, analytics and promotion", R"~(The App shows no advertising and installs no third-party advertising trackers or analytics tools. We do not profile you for marketing purposes.
 
 Error records are used only to improve the App. We announce updates and new features inside the App; we do not send promotional e-mail without your consent.)~"},
-{"8. Processing across borders", R"~(Google's infrastructure and our service providers may store or process data in data centres outside Indonesia. Where this happens, we ensure an equivalent or higher level of data protection and adequate agreements, as required by Indonesia's Personal Data Protection Law.)~"},
+{"8. Processing across borders", R"~(Google's infrastructure and our service providers may store or process data in data centres outside Indonesia. Where this happens, the data is covered by the contractual data protection safeguards of these providers, such as Google's data processing terms for its cloud services, in accordance with Indonesia's Personal Data Protection Law.)~"},
 {"9. Retention", R"~(• Account data is kept for as long as your account is active.
 • Synchronised notes are kept until you delete them or ask us to delete them.
 • Error records and diagnostic reports are kept for at most 12 months and are then deleted or anonymised.
 • Data on your device remains until you sign out, delete your account or remove the App.
 
 Deleting your account in the App deletes your cloud account and the data on your device, but it does not automatically delete the cloud copies of your notes. Delete your notes before deleting your account, or send a request to {supportEmail}; we will delete them within 30 days, except where the law requires us to keep them longer.)~"},
-{"10. Data security", R"~(Data is sent over encrypted connections (HTTPS). Access to the cloud database is restricted so that each account can read only its own notes. Before they are stored, error records are cleaned of tokens, cookies, codes and e-mail addresses.
+{"10. Data security", R"~(Data is sent over encrypted connections (HTTPS). Access to the cloud database is restricted so that each account can read only its own notes. Before an error record is stored, tokens, cookies and codes are removed from it and e-mail addresses are masked.
 
 App update packages are checked for authenticity before they are installed. Internal access to data is limited to the staff who need it to run the Service.)~"},
 {"11. Your rights as a data subject", R"~(Under Indonesia's Personal Data Protection Law, you have the right to:
@@ -126,18 +126,18 @@ App update packages are checked for authenticity before they are installed. Inte
 • ask for processing to be suspended or restricted;
 • receive your data in a commonly used format;
 • object and lodge a complaint.)~"},
-{"12. Users under age", R"~(The Service is intended for users aged 18 and over. Users under 18 may use the Service only with the consent and supervision of a parent or guardian. If we learn that a child's data has been processed without such consent, we will delete it. Parents and guardians can contact us at {supportEmail}.)~"},
+{"12. Users under 18", R"~(The Service is intended for users aged 18 and over. Users under 18 may use the Service only with the consent and supervision of a parent or guardian. If we learn that a child's data has been processed without such consent, we will delete it. Parents and guardians can contact us at {supportEmail}.)~"},
 {"13. Contact and updates to this policy", R"~(Questions and requests about personal data can be sent to {supportEmail}.
 
 We may update this policy. The version and its effective date appear at the top of the document, and we announce significant changes in the App before they take effect.)~"},
 {"14. Legal basis and the operator's role", R"~(This policy is based on Indonesia's Law No. 27 of 2022 on Personal Data Protection, the Electronic Information and Transactions Law as amended, and Government Regulation No. 71 of 2019 on the Operation of Electronic Systems and Transactions.
 
 For account data, notes and technical data, {operator} acts as the personal data controller. Google processes data as our processor for the cloud infrastructure, and as an independent controller for Google accounts and Google NotebookLM.)~"},
-{"15. This website", R"~(Our website provides information about Zarqelin AI and download links. The website's servers log standard technical data, such as IP address, browser type and time of access, for security and maintenance. The website uses no advertising cookies or third-party trackers. If you contact us through the website, the data you send is used only to reply to you.)~"},
-{"16. Notice of security incidents", R"~(If the protection of personal data fails, we will notify you and the competent authority in writing within 3 × 24 hours at the latest. The notice explains the data affected, when and how the incident happened, and the steps we have taken to handle it and recover.)~"},
+{"15. This website", R"~(This policy also covers our website, which provides information about Zarqelin AI and links to download it. It applies to the technical data that the website's servers record when you visit (such as IP address, browser type and time of access), which is used for security and maintenance, and to anything you send us through the website, which is used only to reply to you.)~"},
+{"16. Notice of security incidents", R"~(If a personal data breach occurs, we will notify you and the competent authority in writing within 72 hours of becoming aware of it. The notice explains the data affected, when and how the incident happened, and the steps we have taken to handle it and recover.)~"},
 {"17. How to exercise your rights", R"~(Send your request to {supportEmail} from your account's e-mail address and state which right you wish to exercise. To protect your data, we may ask you to verify your identity.
 
-We confirm receipt within two working days at most and complete the request within the period set by law. Some rights you can exercise directly in the App: deleting notes, signing out, and deleting your account from the Settings page. If you are not satisfied with our response, you may complain to the competent personal data protection authority.)~"},
+We aim to confirm receipt within two working days, and we complete the request within the period set by law. Some requests you can carry out yourself in the App: you can delete your notes, and you can delete your account from the Settings page. If you are not satisfied with our response, you may complain to the competent personal data protection authority.)~"},
 {"18. Limits of protection", R"~(No system is completely immune to attack. We apply reasonable safeguards but cannot guarantee absolute security. Security also depends on you: lock your device, keep your Google account safe, and sign out of the App on shared devices.
 
 We are not responsible for the privacy practices of third-party services you open, including Google's services, which are governed by their own policies.)~"},
@@ -197,7 +197,7 @@ If the App gave you the reference code of a diagnostic report (starting with “
 • Business address: {businessAddress}.
 • Support hours: Monday to Friday, 09:00–17:00 Western Indonesian Time (WIB), except national holidays.
 
-We reply within two working days at most after receiving your message.)~"},
+We aim to reply within two working days of receiving your message.)~"},
 {"3. Information security", R"~(Our team will never ask for your password, one-time codes or payment card details, whether by e-mail, by phone or on social media. Do not give these details to anyone, including people who claim to act for Zarqelin.
 
 Use only our official address, {supportEmail}. If you receive a suspicious message in our name, ignore it and report it to us.)~"},

@@ -52,7 +52,7 @@ Anda dapat berhenti memakai Layanan kapan saja dan menghapus akun melalui menu P
 Anda berhak memperoleh informasi yang jelas tentang Layanan, menyampaikan keluhan, meminta koreksi atas isi yang keliru, dan menggunakan hak-hak Anda atas data pribadi sebagaimana diatur dalam Kebijakan Privasi.)~"},
 {"terms_13", "13. Pengaduan dan konsultasi", R"~(Keluhan, pertanyaan, dan laporan kesalahan isi dapat disampaikan ke {supportEmail}. Sertakan uraian masalah dan, bila ada, kode rujukan laporan diagnostik (berawalan “ZQ-”) agar kami dapat menelusurinya.
 
-Kami menanggapi paling lambat dua hari kerja dan berupaya menyelesaikan setiap pengaduan secara musyawarah. Hak Anda sebagai konsumen menurut peraturan perundang-undangan tetap berlaku.)~"},
+Kami berupaya menanggapi dalam dua hari kerja dan menyelesaikan setiap pengaduan secara musyawarah. Hak Anda sebagai konsumen menurut peraturan perundang-undangan tetap berlaku.)~"},
 {"terms_14", "14. Perubahan ketentuan dan kontak", R"~(Kami dapat memperbarui ketentuan ini mengikuti perkembangan Layanan atau peraturan. Versi dan tanggal berlakunya tercantum di bagian atas dokumen, dan perubahan penting kami beritahukan melalui Aplikasi sebelum berlaku.
 
 Dengan tetap menggunakan Layanan setelah perubahan berlaku, Anda dianggap menyetujui ketentuan yang baru. Pertanyaan tentang ketentuan ini dapat dikirim ke {supportEmail}.)~"},
@@ -66,12 +66,12 @@ Layanan juga bukan nasihat hukum, medis, keuangan, atau profesional lainnya.)~"}
 {"terms_18", "18. Batasan tanggung jawab", R"~(Sepanjang diizinkan oleh hukum, kami tidak bertanggung jawab atas kerugian tidak langsung, insidental, atau konsekuensial, termasuk kehilangan data, keuntungan, atau reputasi, yang timbul dari penggunaan atau ketidakmampuan menggunakan Layanan, dari jawaban AI, atau dari layanan pihak ketiga.
 
 Batasan ini tidak mengurangi tanggung jawab yang menurut hukum tidak dapat dibatasi, termasuk tanggung jawab atas kesengajaan atau kelalaian berat kami.)~"},
-{"terms_19", "19. Ganti rugi atas pelanggaran Pengguna", R"~(Anda setuju untuk membebaskan kami dari dan mengganti kerugian kami, termasuk biaya hukum yang wajar, atas tuntutan pihak ketiga yang timbul karena Anda melanggar ketentuan ini, melanggar hukum, atau melanggar hak pihak lain melalui penggunaan Layanan.)~"},
+{"terms_19", "19. Ganti rugi atas pelanggaran Pengguna", R"~(Jika pihak ketiga mengajukan tuntutan kepada kami karena Anda, dalam menggunakan Layanan, melanggar ketentuan ini, melanggar hukum, atau melanggar hak pihak lain, Anda setuju menanggung tuntutan tersebut dan mengganti kerugian yang kami derita karenanya, termasuk biaya hukum yang wajar.)~"},
 {"terms_20", "20. Keadaan di luar kendali", R"~(Kami tidak bertanggung jawab atas keterlambatan atau kegagalan menjalankan Layanan yang disebabkan oleh keadaan di luar kendali yang wajar, seperti bencana alam, gangguan listrik atau jaringan, serangan siber, gangguan penyedia layanan pihak ketiga, kebijakan pemerintah, atau keadaan darurat lainnya.)~"},
 {"terms_21", "21. Penggunaan dari luar Indonesia", R"~(Layanan dirancang dan diselenggarakan dari Indonesia. Jika Anda menggunakannya dari negara lain, Anda bertanggung jawab memastikan bahwa penggunaan tersebut sesuai dengan hukum setempat. Sebagian fitur atau layanan pihak ketiga mungkin tidak tersedia di semua negara.)~"},
-{"terms_22", "22. Hukum yang berlaku dan penyelesaian sengketa", R"~(Ketentuan ini tunduk pada hukum Negara Republik Indonesia. Setiap sengketa diupayakan terlebih dahulu untuk diselesaikan secara musyawarah dalam waktu 30 hari sejak salah satu pihak menyampaikannya secara tertulis.
+{"terms_22", "22. Hukum yang berlaku dan penyelesaian sengketa", R"~(Ketentuan ini tunduk pada hukum Negara Republik Indonesia. Setiap sengketa lebih dahulu diupayakan selesai secara musyawarah.
 
-Jika musyawarah tidak berhasil, sengketa diselesaikan melalui pengadilan negeri yang berwenang di Indonesia, tanpa mengurangi hak Anda untuk menempuh penyelesaian sengketa konsumen menurut peraturan yang berlaku.)~"},
+Jika dalam 30 hari sejak salah satu pihak menyampaikannya secara tertulis sengketa belum selesai, sengketa tersebut dapat diajukan ke pengadilan negeri yang berwenang di Indonesia. Hal ini tidak mengurangi hak Anda untuk menempuh penyelesaian sengketa konsumen menurut peraturan yang berlaku.)~"},
 {"terms_23", "23. Ketentuan penutup", R"~(Jika salah satu bagian ketentuan ini dinyatakan tidak sah atau tidak dapat dilaksanakan, bagian lainnya tetap berlaku. Tidak digunakannya suatu hak oleh kami tidak berarti kami melepaskan hak tersebut.
 
 Ketentuan ini tersedia dalam bahasa Indonesia, Inggris, dan Arab. Jika terdapat perbedaan penafsiran, yang berlaku adalah versi bahasa Indonesia.)~"},
@@ -99,12 +99,12 @@ Kami tidak meminta dan tidak menerima kata sandi Google, kode OTP, atau data kar
 Dasar pemrosesannya adalah pelaksanaan perjanjian dengan Anda (Ketentuan Layanan), kepentingan yang sah untuk menjaga keamanan dan mutu Layanan, persetujuan Anda untuk laporan diagnostik yang Anda kirim sendiri, serta pemenuhan kewajiban hukum.)~"},
 {"privacy_04", "4. Percakapan AI dan peran Google", R"~(Asisten AI adalah buku catatan Google NotebookLM yang dibuka di Aplikasi dengan sesi Google Anda sendiri. Pertanyaan yang Anda ketik dan jawaban yang dihasilkan diproses oleh Google sesuai ketentuan dan kebijakan privasi Google, dan tidak disimpan di server kami.
 
-Aplikasi hanya menyesuaikan tampilan halaman tersebut di perangkat Anda. Teks percakapan baru sampai kepada kami jika Anda sendiri menyimpannya sebagai catatan. Untuk menentukan buku catatan mana yang dibuka bagi akun Anda, Aplikasi mengirimkan identitas akun Anda ke server kami.
+Aplikasi hanya menyesuaikan tampilan halaman tersebut di perangkat Anda. Teks percakapan hanya sampai kepada kami apabila Anda sendiri menyimpannya sebagai catatan. Untuk menentukan buku catatan mana yang dibuka bagi akun Anda, Aplikasi mengirimkan identitas akun Anda ke server kami.
 
 Hindari mengetik data pribadi yang sensitif, baik milik Anda maupun orang lain, ke dalam percakapan AI.)~"},
 {"privacy_05", "5. Catatan dan penyimpanan di perangkat", R"~(Catatan Anda tersimpan di perangkat, terpisah untuk setiap akun. Jika Anda masuk dengan akun yang terhubung ke layanan cloud kami, catatan juga disinkronkan ke basis data cloud agar tersedia di perangkat lain. Catatan yang Anda hapus ditandai sebagai terhapus agar penghapusannya ikut tersinkron ke perangkat lain.
 
-Sesi Google, preferensi, dan cache halaman tersimpan di perangkat. Saat Anda keluar, Aplikasi menghapus sesi Google, cookie, cache, dan penyimpanan web dari penyimpanan Aplikasi.)~"},
+Sesi Google, preferensi, dan cache halaman tersimpan di perangkat. Saat Anda keluar, Aplikasi menghapus sesi Google dari perangkat Anda beserta cookie, cache, dan data situsnya.)~"},
 {"privacy_06", "6. Penerima data dan penyedia layanan", R"~(Kami tidak menjual data pribadi Anda. Data hanya dibagikan kepada:
 
 • Google LLC dan afiliasinya, untuk masuk dengan Google, Google NotebookLM, serta infrastruktur cloud (Firebase dan Cloud Firestore) yang menyimpan akun, catatan tersinkron, dan catatan kesalahan;
@@ -113,14 +113,14 @@ Sesi Google, preferensi, dan cache halaman tersimpan di perangkat. Saat Anda kel
 {"privacy_07", "7. Iklan, analitik, dan promosi", R"~(Aplikasi tidak menampilkan iklan dan tidak memasang alat pelacak iklan maupun analitik pihak ketiga. Kami tidak membuat profil Anda untuk keperluan pemasaran.
 
 Catatan kesalahan hanya dipakai untuk memperbaiki Aplikasi. Informasi tentang pembaruan dan fitur baru kami sampaikan di dalam Aplikasi; kami tidak mengirim email promosi tanpa persetujuan Anda.)~"},
-{"privacy_08", "8. Pemrosesan lintas negara", R"~(Infrastruktur Google dan penyedia layanan kami dapat menyimpan atau memproses data di pusat data di luar Indonesia. Dalam hal ini kami memastikan adanya tingkat pelindungan data yang setara atau lebih tinggi, serta perjanjian yang memadai, sebagaimana disyaratkan Undang-Undang Pelindungan Data Pribadi.)~"},
+{"privacy_08", "8. Pemrosesan lintas negara", R"~(Infrastruktur Google dan penyedia layanan kami dapat menyimpan atau memproses data di pusat data di luar Indonesia. Dalam hal demikian, data tersebut dilindungi oleh jaminan pelindungan data yang tercantum dalam kontrak para penyedia tersebut, seperti ketentuan pemrosesan data layanan cloud Google, sesuai dengan Undang-Undang Pelindungan Data Pribadi.)~"},
 {"privacy_09", "9. Retensi", R"~(• Data akun disimpan selama akun Anda aktif.
 • Catatan tersinkron disimpan sampai Anda menghapusnya atau meminta penghapusannya.
 • Catatan kesalahan dan laporan diagnostik disimpan paling lama 12 bulan, lalu dihapus atau dianonimkan.
 • Data di perangkat tetap ada sampai Anda keluar, menghapus akun, atau menghapus Aplikasi.
 
 Menghapus akun di Aplikasi menghapus akun cloud Anda dan data di perangkat, tetapi tidak otomatis menghapus salinan catatan di cloud. Hapus catatan Anda sebelum menghapus akun, atau kirim permintaan ke {supportEmail}; kami akan menghapusnya dalam 30 hari, kecuali yang wajib disimpan lebih lama menurut hukum.)~"},
-{"privacy_10", "10. Keamanan data", R"~(Data dikirim melalui koneksi terenkripsi (HTTPS). Akses ke basis data cloud dibatasi sehingga setiap akun hanya dapat membaca catatannya sendiri. Sebelum disimpan, catatan kesalahan dibersihkan dari token, cookie, kode, dan alamat email.
+{"privacy_10", "10. Keamanan data", R"~(Data dikirim melalui koneksi terenkripsi (HTTPS). Akses ke basis data cloud dibatasi sehingga setiap akun hanya dapat membaca catatannya sendiri. Sebelum catatan kesalahan disimpan, token, cookie, dan kode di dalamnya dihapus, sedangkan alamat email disamarkan.
 
 Paket pembaruan Aplikasi diperiksa keasliannya sebelum dipasang. Akses internal ke data dibatasi pada personel yang memerlukannya untuk menjalankan Layanan.)~"},
 {"privacy_11", "11. Hak subjek data", R"~(Sesuai Undang-Undang Pelindungan Data Pribadi, Anda berhak:
@@ -139,11 +139,11 @@ Kami dapat memperbarui kebijakan ini. Versi dan tanggal berlakunya tercantum di 
 {"privacy_14", "14. Dasar hukum dan peran penyelenggara", R"~(Kebijakan ini disusun berdasarkan Undang-Undang Nomor 27 Tahun 2022 tentang Pelindungan Data Pribadi, Undang-Undang Informasi dan Transaksi Elektronik beserta perubahannya, dan Peraturan Pemerintah Nomor 71 Tahun 2019 tentang Penyelenggaraan Sistem dan Transaksi Elektronik.
 
 Untuk data akun, catatan, dan data teknis, {operator} bertindak sebagai pengendali data pribadi. Google memproses data sebagai prosesor kami untuk infrastruktur cloud, dan sebagai pengendali tersendiri untuk akun Google dan Google NotebookLM.)~"},
-{"privacy_15", "15. Situs web ini", R"~(Situs web kami menyajikan informasi tentang Zarqelin AI dan tautan unduhan. Server situs mencatat data teknis standar, seperti alamat IP, jenis peramban, dan waktu akses, untuk keperluan keamanan dan pemeliharaan. Situs tidak memakai cookie iklan atau pelacak pihak ketiga. Jika Anda menghubungi kami melalui situs, data yang Anda kirim hanya dipakai untuk menanggapi Anda.)~"},
-{"privacy_16", "16. Pemberitahuan insiden keamanan", R"~(Jika terjadi kegagalan pelindungan data pribadi, kami akan memberi tahu Anda dan lembaga yang berwenang secara tertulis paling lambat 3 × 24 jam. Pemberitahuan tersebut menjelaskan data yang terdampak, kapan dan bagaimana kejadiannya, serta langkah penanganan dan pemulihan yang kami ambil.)~"},
+{"privacy_15", "15. Situs web ini", R"~(Kebijakan ini juga berlaku untuk situs web kami, yang menyajikan informasi tentang Zarqelin AI dan tautan untuk mengunduhnya. Kebijakan ini mencakup data teknis yang dicatat server situs saat Anda berkunjung (seperti alamat IP, jenis peramban, dan waktu akses), yang dipakai untuk keperluan keamanan dan pemeliharaan, serta segala sesuatu yang Anda kirimkan kepada kami melalui situs, yang hanya dipakai untuk menanggapi Anda.)~"},
+{"privacy_16", "16. Pemberitahuan insiden keamanan", R"~(Jika terjadi kegagalan pelindungan data pribadi, kami akan memberi tahu Anda dan lembaga yang berwenang secara tertulis paling lambat 3 × 24 jam sejak kami mengetahuinya. Pemberitahuan tersebut menjelaskan data yang terdampak, kapan dan bagaimana kejadiannya, serta langkah penanganan dan pemulihan yang kami ambil.)~"},
 {"privacy_17", "17. Cara menggunakan hak Anda", R"~(Kirim permintaan ke {supportEmail} dari alamat email akun Anda dan sebutkan hak yang ingin Anda gunakan. Untuk melindungi data Anda, kami dapat meminta verifikasi identitas.
 
-Kami mengonfirmasi penerimaan permintaan paling lambat dua hari kerja dan menyelesaikannya dalam jangka waktu yang ditetapkan peraturan. Sebagian hak dapat Anda gunakan langsung di Aplikasi: menghapus catatan, keluar, dan menghapus akun melalui menu Pengaturan. Jika tidak puas dengan tanggapan kami, Anda dapat mengadu kepada lembaga pelindungan data pribadi yang berwenang.)~"},
+Kami berupaya mengonfirmasi penerimaan permintaan dalam dua hari kerja dan menyelesaikannya dalam jangka waktu yang ditetapkan peraturan. Sebagian permintaan dapat Anda laksanakan sendiri di Aplikasi: menghapus catatan, serta menghapus akun melalui menu Pengaturan. Jika tidak puas dengan tanggapan kami, Anda dapat mengadu kepada lembaga pelindungan data pribadi yang berwenang.)~"},
 {"privacy_18", "18. Batas pelindungan", R"~(Tidak ada sistem yang sepenuhnya kebal terhadap gangguan. Kami menerapkan langkah pengamanan yang wajar, tetapi tidak dapat menjamin keamanan mutlak. Keamanan juga bergantung pada Anda: kunci perangkat Anda, jaga akun Google Anda, dan keluar dari Aplikasi di perangkat yang dipakai bersama.
 
 Kami tidak bertanggung jawab atas praktik privasi layanan pihak ketiga yang Anda buka, termasuk layanan Google, yang tunduk pada kebijakan mereka sendiri.)~"},
@@ -203,7 +203,7 @@ Jika Aplikasi memberikan kode rujukan laporan diagnostik (berawalan “ZQ-”), 
 • Alamat usaha: {businessAddress}.
 • Jam layanan: Senin sampai Jumat, pukul 09.00–17.00 WIB, kecuali hari libur nasional.
 
-Kami menjawab paling lambat dua hari kerja sejak pesan Anda diterima.)~"},
+Kami berupaya menjawab dalam dua hari kerja sejak pesan Anda diterima.)~"},
 {"contact_03", "3. Keamanan informasi", R"~(Tim kami tidak akan pernah meminta kata sandi, kode OTP, atau data kartu pembayaran Anda, baik melalui email, telepon, maupun media sosial. Jangan berikan data tersebut kepada siapa pun, termasuk yang mengatasnamakan Zarqelin.
 
 Gunakan hanya alamat resmi {supportEmail}. Jika Anda menerima pesan mencurigakan yang mengatasnamakan kami, abaikan dan laporkan kepada kami.)~"},

@@ -12,6 +12,7 @@
 #include "core/loc.h"
 #include "core/locale_scope.h"
 #include "core/navigation_guard.h"
+#include "core/navigator.h"
 #include "screens/catalog_filter_sheet.h"
 #include "services/canonical_library_service.h"
 #include "services/telemetry_service.h"
@@ -215,7 +216,12 @@ BookCatalogScreen::BookCatalogScreen(std::optional<AgentModel> agent, QWidget *p
 
     DesktopShortcuts::Callbacks keys;
     keys.onFind = [this] { m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason); };
+    // Escape clears a search first; with nothing to clear it goes back.
     keys.onEscape = [this] {
+        if (m_search->text().isEmpty() && m_query.isEmpty()) {
+            Navigator::popPageOf(this);
+            return;
+        }
         clearSearch();
         m_search->lineEdit()->clearFocus();
     };

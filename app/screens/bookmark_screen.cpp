@@ -15,8 +15,10 @@
 #include "models/agent_model.h"
 #include "screens/note_editor_sheet.h"
 #include "screens/note_reader_screen.h"
+#include "screens/zarqelin_book_detail_page.h"
 #include "services/bookmark_service.h"
 #include "services/canonical_library_service.h"
+#include "services/zarqelin_catalog_repository.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/haptics.h"
 #include "widgets/native_loading.h"
@@ -273,60 +275,29 @@ QCoro::Task<void> BookmarkScreen::syncBookmarks()
 QCoro::Task<void> BookmarkScreen::openBookmarkItem(BookmarkModel note)
 {
     QPointer<BookmarkScreen> self(this);
-    if (note.id().startsWith(QLatin1String("book_"))) {
-        const QString bookId = note.id().mid(5);
-        std::optional<AgentModel> agent;
-        if (!note.agentId().isEmpty()) {
-            for (const AgentModel &a : AgentModel::defaultAgents()) {
-                if (a.agentId == note.agentId()) {
-                    agent = a;
-                    break;
-                }
-            }
+    // A book saved from the research library: its own card from its
+    // module's catalogue.
+    if (const std::optional<qint64> libraryBook = ZarqelinBookDetailPage::bookIdOfNote(note)) {
+        std::optional<ZarqelinBook> book;
+        try {
+            book = co_await ZarqelinCatalogRepository::instance().findBook(*libraryBook, note.title(), note.author());
+        } catch (const std::exception &error) {
+            qWarning() << "[BookmarkScreen] library book not looked up:" << error.what();
         }
-        CanonicalLibraryService &library = CanonicalLibraryService::instance();
-        std::optional<CanonicalLibraryService::Cards> catalog;
-        if (agent) {
-            try {
-                CanonicalLibraryService::Cards cards = co_await library.loadCatalogForAgent(
-                    agent->catalogKey.value_or(QString()), agent->agentId, agent->fieldId);
-                catalog = std::move(cards);
-            } catch (const std::exception &) {
-            }
-            if (!self)
-                co_return;
-        }
-        auto holds = [&bookId](const CanonicalLibraryService::Cards &cards) {
-            return std::any_of(cards.begin(), cards.end(), [&](const auto &c) { return c.id() == bookId; });
-        };
-        if (!catalog || !holds(*catalog)) {
-            if (library.syafiiCatalog()) {
-                catalog = library.syafiiCatalog();
-            } else {
-                try {
-                    CanonicalLibraryService::Cards cards = co_await library.loadSyafiiCatalog();
-                    catalog = std::move(cards);
-                } catch (const std::exception &) {
-                }
-                if (!self)
-                    co_return;
-            }
-        }
-        if (catalog) {
-            CanonicalBookPresentation book(bookId, note.title(), note.author().value_or(QString()));
-            for (const CanonicalBookPresentation &c : std::as_const(*catalog)) {
-                if (c.id() == bookId) {
-                    book = c;
-                    break;
-                }
-            }
-            QVariantMap arguments{{QStringLiteral("book"), QVariant::fromValue(book)}};
-            if (agent)
-                arguments.insert(QStringLiteral("agent"), QVariant::fromValue(*agent));
-            co_await NavigationGuard::safePushNamed(this, QStringLiteral("/book_detail"), arguments);
+        if (!self)
+            co_return;
+        if (book) {
+            if (Navigator *navigator = Navigator::of(this))
+                co_await navigator->pushPage(new ZarqelinBookDetailPage(*book));
             co_return;
         }
+    } else if (note.id().startsWith(QLatin1String("book_"))) {
+        const bool opened = co_await openCatalogueBook(note);
+        if (opened || !self)
+            co_return;
     }
+    // Any other note, and a book note whose book no catalogue holds (it
+    // shows the citation saved with it, not a card without its data).
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
@@ -334,6 +305,61 @@ QCoro::Task<void> BookmarkScreen::openBookmarkItem(BookmarkModel note)
     const QVariant deleted = co_await navigator->pushPage(reader, QStringLiteral("/note_reader"));
     if (self && deleted.toBool())
         co_await loadBookmarks();
+}
+
+QCoro::Task<bool> BookmarkScreen::openCatalogueBook(BookmarkModel note)
+{
+    QPointer<BookmarkScreen> self(this);
+    const QString bookId = note.id().mid(5);
+    std::optional<AgentModel> agent;
+    if (!note.agentId().isEmpty()) {
+        for (const AgentModel &a : AgentModel::defaultAgents()) {
+            if (a.agentId == note.agentId()) {
+                agent = a;
+                break;
+            }
+        }
+    }
+    CanonicalLibraryService &library = CanonicalLibraryService::instance();
+    std::optional<CanonicalLibraryService::Cards> catalog;
+    if (agent) {
+        try {
+            CanonicalLibraryService::Cards cards = co_await library.loadCatalogForAgent(
+                agent->catalogKey.value_or(QString()), agent->agentId, agent->fieldId);
+            catalog = std::move(cards);
+        } catch (const std::exception &) {
+        }
+        if (!self)
+            co_return false;
+    }
+    auto holds = [&bookId](const CanonicalLibraryService::Cards &cards) {
+        return std::any_of(cards.begin(), cards.end(), [&](const auto &c) { return c.id() == bookId; });
+    };
+    if (!catalog || !holds(*catalog)) {
+        if (library.syafiiCatalog()) {
+            catalog = library.syafiiCatalog();
+        } else {
+            try {
+                CanonicalLibraryService::Cards cards = co_await library.loadSyafiiCatalog();
+                catalog = std::move(cards);
+            } catch (const std::exception &) {
+            }
+            if (!self)
+                co_return false;
+        }
+    }
+    if (!catalog)
+        co_return false;
+    for (const CanonicalBookPresentation &card : std::as_const(*catalog)) {
+        if (card.id() != bookId)
+            continue;
+        QVariantMap arguments{{QStringLiteral("book"), QVariant::fromValue(card)}};
+        if (agent)
+            arguments.insert(QStringLiteral("agent"), QVariant::fromValue(*agent));
+        co_await NavigationGuard::safePushNamed(this, QStringLiteral("/book_detail"), arguments);
+        co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<void> BookmarkScreen::openNoteEditor()

@@ -49,7 +49,9 @@ public:
     // Synchronises on request (the banner's button): one run at a time, then
     // a reload and a message.
     QCoro::Task<void> syncBookmarks();
-    // A book note opens its book card, any other note the reader.
+    // A book note opens its book card (a research-library book's from its
+    // module's catalogue); any other note, and a book note whose book no
+    // catalogue holds, the reader.
     QCoro::Task<void> openBookmarkItem(BookmarkModel note);
     QCoro::Task<void> openNoteEditor();
 
@@ -69,6 +71,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Pushes the canonical card of a book note; false when no catalogue holds it.
+    QCoro::Task<bool> openCatalogueBook(BookmarkModel note);
     void applyTexts();
     void applyFilter();
     void rebuildChips();

@@ -1,6 +1,7 @@
 #include "screens/google_session_auth_screen.h"
 
 #include "core/app_copy.h"
+#include "core/back_input.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/loc.h"
@@ -18,7 +19,6 @@
 #include "widgets/google_auth/google_auth_recovery_panel.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -134,9 +134,11 @@ void GoogleSessionAuthScreen::layoutBody()
         m_card->setGeometry(area);
         return;
     }
-    // Two fifths for the banner, the rest for the card.
-    const int bannerHeight = (m_body->height() * 2) / 5;
-    const QRect banner(area.x(), area.y(), area.width(), std::max(0, bannerHeight - kBodyGap));
+    // The banner takes what its content needs, at most two fifths (it
+    // scrolls then); the card takes the rest, with no empty band between.
+    const int most = std::max(0, (m_body->height() * 2) / 5 - kBodyGap);
+    const int bannerHeight = std::min(most, m_banner->contentHeight(area.width()));
+    const QRect banner(area.x(), area.y(), area.width(), bannerHeight);
     m_banner->setGeometry(banner);
     m_card->setGeometry(area.x(), banner.bottom() + 1 + kBodyGap, area.width(),
                         std::max(0, area.bottom() - banner.bottom() - kBodyGap));
@@ -157,23 +159,14 @@ void GoogleSessionAuthScreen::paintEvent(QPaintEvent *)
 
 void GoogleSessionAuthScreen::keyPressEvent(QKeyEvent *event)
 {
-    // A plain back leaves only through the back action.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    // A plain back (also from the web page or the mouse's back button)
+    // leaves only through the back action.
+    if (BackInput::isBackKey(*event)) {
         event->accept();
         m_state->backAction();
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void GoogleSessionAuthScreen::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton) {
-        event->accept();
-        m_state->backAction();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 // ---- host

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_copy.h"
+#include "core/back_input.h"
 #include "core/desktop_shortcuts.h"
 #include "core/loc.h"
 #include "core/navigator.h"
@@ -26,8 +27,8 @@
 #include "widgets/zq_active_fade.h"
 
 #include <QDebug>
+#include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QPainter>
 #include <QResizeEvent>
@@ -311,24 +312,14 @@ void MainShellScreen::handleBack()
 
 void MainShellScreen::keyPressEvent(QKeyEvent *event)
 {
-    const bool back = event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
-    if (back) {
+    // The system back key (the mouse's back button arrives as one) and
+    // Alt+Left; Escape is the shortcut's.
+    if (event->key() != Qt::Key_Escape && BackInput::isBackKey(*event)) {
         event->accept();
         handleBack();
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void MainShellScreen::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton) {
-        event->accept();
-        handleBack();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void MainShellScreen::destinationTapped(int index)
@@ -404,6 +395,11 @@ void MainShellScreen::applyRoom()
     m_room->setVisible(open);
     if (open)
         m_room->raise();
+    // The focus that the disabled pages lost (the control that opened the
+    // room) goes back to the shortcuts' scope, so keys keep reaching them.
+    QWidget *focused = QApplication::focusWidget();
+    if (isVisible() && (!focused || m_shell->isAncestorOf(focused) || focused == window()))
+        dropFocus();
 }
 
 void MainShellScreen::retranslate()

@@ -11,7 +11,6 @@
 class AgentMultiTabRoom;
 class DesktopShortcuts;
 class QKeyEvent;
-class QMouseEvent;
 class QHBoxLayout;
 class QVBoxLayout;
 class ZQActiveFade;
@@ -86,7 +85,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

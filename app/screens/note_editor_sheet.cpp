@@ -4,6 +4,7 @@
 #include "core/bounded_json.h"
 #include "core/date_time.h"
 #include "core/design/app_theme.h"
+#include "core/back_input.h"
 #include "core/design/native_fonts.h"
 #include "core/design/native_type.h"
 #include "core/design/zq_button.h"
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +37,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -127,6 +128,23 @@ QWidget *rule(QWidget *parent)
 }
 
 bool titleIsRtl(const QString &title) { return title.isEmpty() ? Loc::isArabic() : NoteText::isRtlForEditor(title); }
+
+// Its first letter's direction (a direction mark counts), else the fallback.
+Qt::LayoutDirection paragraphDirection(const QString &paragraph, Qt::LayoutDirection fallback)
+{
+    for (const QChar c : paragraph) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return fallback;
+}
 
 Qt::LayoutDirection bodyDirectionFor(const QString &body)
 {
@@ -225,8 +243,11 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     m_title = new QLineEdit(writePage);
     m_title->setObjectName(QStringLiteral("noteTitle"));
     m_title->setFrame(false);
-    m_body = new QPlainTextEdit(writePage);
+    // A rich text view of plain text: each paragraph takes its own direction
+    // and is aligned to its start (a plain text view aligns them all alike).
+    m_body = new QTextEdit(writePage);
     m_body->setObjectName(QStringLiteral("noteBody"));
+    m_body->setAcceptRichText(false);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setTabChangesFocus(true);
     writeColumn->addWidget(m_title);
@@ -247,9 +268,17 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     connect(m_title, &QLineEdit::textChanged, this, &NoteEditorSheet::scheduleAutoSave);
     connect(m_title, &QLineEdit::cursorPositionChanged, this, &NoteEditorSheet::scheduleAutoSave);
     connect(m_title, &QLineEdit::selectionChanged, this, &NoteEditorSheet::scheduleAutoSave);
-    connect(m_body, &QPlainTextEdit::textChanged, this, &NoteEditorSheet::scheduleAutoSave);
-    connect(m_body, &QPlainTextEdit::cursorPositionChanged, this, &NoteEditorSheet::scheduleAutoSave);
-    connect(m_body, &QPlainTextEdit::selectionChanged, this, &NoteEditorSheet::scheduleAutoSave);
+    // After the edit, not inside the document's own notice of it.
+    connect(m_body->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!std::exchange(m_directionsQueued, true))
+            QMetaObject::invokeMethod(this, [this] {
+                m_directionsQueued = false;
+                applyParagraphDirections();
+            }, Qt::QueuedConnection);
+    });
+    connect(m_body, &QTextEdit::textChanged, this, &NoteEditorSheet::scheduleAutoSave);
+    connect(m_body, &QTextEdit::cursorPositionChanged, this, &NoteEditorSheet::scheduleAutoSave);
+    connect(m_body, &QTextEdit::selectionChanged, this, &NoteEditorSheet::scheduleAutoSave);
     connect(m_title, &QLineEdit::textChanged, this, [this] { applyFieldStyles(); });
 
     Loc::watch(this, [this] {
@@ -282,10 +311,7 @@ QCoro::Task<std::optional<BookmarkModel>> NoteEditorSheet::show(QWidget *context
 
 QString NoteEditorSheet::draftKey(const std::optional<QString> &owner, const std::optional<QString> &noteId)
 {
-    const QString last = noteId.value_or(QStringLiteral("new"));
-    if (!owner)
-        return QStringLiteral("zarqelin_draft_note_") + last;
-    return QStringLiteral("zarqelin_") + *owner + QStringLiteral("_draft_note_") + last;
+    return BookmarkService::draftKeyFor(owner, noteId);
 }
 
 void NoteEditorSheet::setAutoSaveMsForTests(int ms) { g_autoSaveMs = ms > 0 ? ms : kAutoSaveMs; }
@@ -348,9 +374,11 @@ void NoteEditorSheet::applyFieldStyles()
     m_body->setFont(bodyStyle.font(font()));
     m_body->setLayoutDirection(m_bodyDirection);
     QTextOption option = m_body->document()->defaultTextOption();
-    option.setTextDirection(m_bodyDirection);
+    // Each paragraph's own (see applyParagraphDirections), aligned to its start.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setAlignment(Qt::AlignLeading);
     m_body->document()->setDefaultTextOption(option);
+    applyParagraphDirections();
     const QFontMetrics metrics(m_body->font());
     m_body->setMinimumHeight(metrics.lineSpacing() * 8 + 8);
     for (QWidget *field : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_body)}) {
@@ -431,7 +459,7 @@ void NoteEditorSheet::setPreview(bool preview)
 
 void NoteEditorSheet::scheduleAutoSave()
 {
-    if (m_applyingDraft || m_saving || m_closing)
+    if (m_applyingDraft || m_settingDirections || m_saving || m_closing)
         return;
     m_dirty = true;
     m_draftSaved = m_draftRestored = m_draftFailed = false;
@@ -545,6 +573,36 @@ void NoteEditorSheet::applyFormat(const QString &prefix, const QString &suffix, 
     m_body->setTextCursor(cursor);
     Haptics::selectionClick();
     scheduleAutoSave();
+}
+
+// A paragraph runs in the direction of its first letter (a direction mark
+// counts), as the preview and the reader lay it out; one without a letter
+// (an empty line) in the body's direction, the one the buttons set.
+void NoteEditorSheet::applyParagraphDirections()
+{
+    if (m_settingDirections)
+        return;
+    m_settingDirections = true;
+    QTextDocument *document = m_body->document();
+    QTextCursor cursor(document);
+    bool editing = false;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const Qt::LayoutDirection wanted = paragraphDirection(block.text(), m_bodyDirection);
+        if (block.blockFormat().layoutDirection() == wanted)
+            continue;
+        if (!editing) {
+            // Part of the edit that called for it, so an undo takes both back.
+            cursor.joinPreviousEditBlock();
+            editing = true;
+        }
+        QTextBlockFormat format = block.blockFormat();
+        format.setLayoutDirection(wanted);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    if (editing)
+        cursor.endEditBlock();
+    m_settingDirections = false;
 }
 
 void NoteEditorSheet::applyDirection(Qt::LayoutDirection direction)
@@ -709,7 +767,10 @@ void NoteEditorSheet::restyle()
 
 void NoteEditorSheet::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && !m_allowPop) {
+    // Every back (Escape, Alt+Left, the mouse's back button) closes through
+    // the editor, which keeps the draft.
+    if (BackInput::isBackKey(*event) && !m_allowPop) {
+        event->accept();
         close();
         return;
     }

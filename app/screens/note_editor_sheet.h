@@ -11,7 +11,7 @@
 
 class RoundIconButton;
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 class QScrollArea;
 class QStackedWidget;
 class ScholarlyAnswer;
@@ -47,7 +47,7 @@ public:
     std::optional<QString> draftOwnerId() const { return m_draftOwnerId; }
     QString currentDraftKey() const { return draftKey(m_draftOwnerId, m_item ? std::optional(m_item->id()) : std::nullopt); }
     QLineEdit *titleField() const { return m_title; }
-    QPlainTextEdit *bodyField() const { return m_body; }
+    QTextEdit *bodyField() const { return m_body; }
     ZQButton *saveButton() const { return m_save; }
     RoundIconButton *backButton() const { return m_back; }
     QList<RoundIconButton *> toolbarButtons() const { return m_tools; }
@@ -92,6 +92,7 @@ private:
     void refresh();
     void applyTexts();
     void applyFieldStyles();
+    void applyParagraphDirections();
     void finishWith(const QVariant &result);
     void restyle();
 
@@ -105,6 +106,8 @@ private:
     bool m_draftRestored = false;
     bool m_draftFailed = false;
     bool m_applyingDraft = false;
+    bool m_settingDirections = false;
+    bool m_directionsQueued = false;
     bool m_closing = false;
     bool m_saving = false;
     bool m_saved = false;
@@ -125,7 +128,7 @@ private:
     QList<RoundIconButton *> m_tools;
     QStackedWidget *m_pages = nullptr;
     QLineEdit *m_title = nullptr;
-    QPlainTextEdit *m_body = nullptr;
+    QTextEdit *m_body = nullptr;
     QScrollArea *m_previewScroll = nullptr;
     ZQText *m_previewTitle = nullptr;
     ScholarlyAnswer *m_previewBody = nullptr;

@@ -321,8 +321,8 @@ QCoro::Task<void> NoteReaderScreen::openMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose, false);
     menu->addItem(QStringLiteral("edit"), menuLabel(Loc::tr(QStringLiteral("editNote")), dark));
     menu->addItem(QStringLiteral("delete"), menuLabel(Loc::tr(QStringLiteral("deleteNote")), dark));
-    const QPoint at = m_menu->mapToGlobal(QPoint(layoutDirection() == Qt::RightToLeft ? 0 : m_menu->width(), m_menu->height()));
-    const QVariant chosen = co_await menu->open(at);
+    menu->setLayoutDirection(layoutDirection());
+    const QVariant chosen = co_await menu->openAt(m_menu);
     if (!self)
         co_return;
     menu->deleteLater();

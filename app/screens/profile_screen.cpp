@@ -16,6 +16,7 @@
 #include "core/design/zq_scroll_area.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_typography.h"
+#include "core/design/zq_text_runs.h"
 #include "platform/app_info.h"
 #include "platform/native_services.h"
 #include "core/onboarding_copy.h"
@@ -157,6 +158,7 @@ protected:
         p.setFont(labelFont());
         p.setPen(color);
         p.drawText(rect(), Qt::AlignCenter, text());
+        setProperty(ZQTextRuns::kProperty, QVariantList{ZQTextRuns::run(QRectF(rect()), color, labelFont())});
     }
 
 private:

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,6 +27,8 @@
 #include "services/bookmark_service.h"
 
 namespace {
+constexpr const char *kLibraryNoteAgent = "pustaka_turats";
+
 QString notStated() { return QString::fromUtf16(LibraryBookTexts::kNotStated); }
 
 QString withoutDeathMark(QString label)
@@ -142,7 +145,7 @@ BookmarkModel ZarqelinBookDetailPage::noteFor(const ZarqelinBook &book, const zq
     BookmarkModel::Fields f;
     f.id = QStringLiteral("book_%1_%2").arg(book.id).arg(now.microsecondsSinceEpoch() / 1000);
     f.title = book.title;
-    f.agentId = QStringLiteral("pustaka_turats");
+    f.agentId = QString::fromLatin1(kLibraryNoteAgent);
     f.agentTitle = book.section;
     f.fieldName = book.section;
     f.fieldId = QStringLiteral("pustaka");
@@ -156,6 +159,18 @@ BookmarkModel ZarqelinBookDetailPage::noteFor(const ZarqelinBook &book, const zq
     f.verificationStatus = book.needsMetadataReview() ? BookmarkVerificationStatus::needsReview
                                                       : BookmarkVerificationStatus::unverified;
     return BookmarkModel(std::move(f));
+}
+
+std::optional<qint64> ZarqelinBookDetailPage::bookIdOfNote(const BookmarkModel &note)
+{
+    // "book_" + the book's number + "_" + the time of the save.
+    static const QRegularExpression form(QStringLiteral("^book_(\\d+)_\\d+$"));
+    if (note.agentId() != QLatin1String(kLibraryNoteAgent))
+        return std::nullopt;
+    const QRegularExpressionMatch m = form.match(note.id());
+    bool ok = false;
+    const qint64 id = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
 QCoro::Task<bool> ZarqelinBookDetailPage::saveAsNote()

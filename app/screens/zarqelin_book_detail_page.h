@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <optional>
+
 class BookmarkModel;
 class CatalogAppBar;
 class ZQButton;
@@ -43,6 +45,9 @@ public:
     static QList<BookFact> editionFacts(const ZarqelinBook &book);
     // The note a save writes at `now`.
     static BookmarkModel noteFor(const ZarqelinBook &book, const zq::DateTime &now);
+    // The number of the book a note of this card was saved from, or none for
+    // any other note.
+    static std::optional<qint64> bookIdOfNote(const BookmarkModel &note);
 
 private:
     ZarqelinBook m_book;

@@ -120,7 +120,12 @@ ZarqelinBookLibraryPage::ZarqelinBookLibraryPage(QList<ZarqelinBook> books, QStr
 
     DesktopShortcuts::Callbacks keys;
     keys.onFind = [this] { m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason); };
+    // Escape clears a search first; with nothing to clear it goes back.
     keys.onEscape = [this] {
+        if (m_search->text().isEmpty()) {
+            Navigator::popPageOf(this);
+            return;
+        }
         m_search->setText(QString());
         m_search->lineEdit()->clearFocus();
     };
@@ -252,13 +257,13 @@ void ZarqelinBookLibraryPage::openSortMenu()
         label->setMaxLines(1);
         menu->addItem(int(sort), label, 44);
     }
-    zq::runDetached(chooseSort(menu, m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height()))));
+    zq::runDetached(chooseSort(menu));
 }
 
-QCoro::Task<void> ZarqelinBookLibraryPage::chooseSort(QPointer<ZQPopupMenu> menu, QPoint at)
+QCoro::Task<void> ZarqelinBookLibraryPage::chooseSort(QPointer<ZQPopupMenu> menu)
 {
     QPointer<ZarqelinBookLibraryPage> self(this);
-    const QVariant chosen = co_await menu->open(at);
+    const QVariant chosen = co_await menu->openAt(m_sortButton);
     if (menu)
         menu->deleteLater();
     if (self && chosen.isValid())

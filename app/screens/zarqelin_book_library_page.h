@@ -79,7 +79,7 @@ private:
     void refresh();
     void applyLayout();
     void openSortMenu();
-    QCoro::Task<void> chooseSort(QPointer<ZQPopupMenu> menu, QPoint at);
+    QCoro::Task<void> chooseSort(QPointer<ZQPopupMenu> menu);
 
     LibraryBookIndex m_index;
     QString m_title;

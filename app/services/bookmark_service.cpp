@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/completion.h"
+#include "core/preferences.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_documents.h"
@@ -34,6 +35,28 @@ int s_cloudWaitMs = BookmarkService::kCloudWaitMs;
 
 // What a log line may say about an error: never a path, id, e-mail, token or
 // stored text.
+// Deleted notes keep nothing of their content (earlier versions kept it all).
+QList<BookmarkModel> stripDeletedNoteContent(QList<BookmarkModel> list)
+{
+    for (BookmarkModel &note : list)
+        note = note.tombstone();
+    return list;
+}
+
+// Removes a deleted note's draft; a draft that cannot be removed stays.
+QCoro::Task<void> removeNoteDraft(QString key)
+{
+    constexpr int kDraftStoreLimitMs = 5000;
+    try {
+        const std::optional<PreferencesStore *> store = co_await zq::withTimeout(Preferences::obtain(), kDraftStoreLimitMs);
+        if (store && *store) {
+            const std::optional<bool> removed = co_await zq::withTimeout((*store)->remove(key), kDraftStoreLimitMs);
+            Q_UNUSED(removed);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
 QString logSafe(std::exception_ptr error)
 {
     static const QRegularExpression codePattern(QStringLiteral("^[a-z][a-z-]{0,39}$"));
@@ -233,6 +256,14 @@ void BookmarkService::onUserReported(const std::optional<QString> &userId)
     zq::runDetached(syncWithCloud(*userId));
 }
 
+QString BookmarkService::draftKeyFor(const std::optional<QString> &owner, const std::optional<QString> &noteId)
+{
+    const QString last = noteId.value_or(QStringLiteral("new"));
+    if (!owner)
+        return QStringLiteral("zarqelin_draft_note_") + last;
+    return QStringLiteral("zarqelin_") + *owner + QStringLiteral("_draft_note_") + last;
+}
+
 QCoro::Task<QList<BookmarkModel>> BookmarkService::getBookmarks()
 {
     const QString key = keyFor(resolveCurrentUserId());
@@ -255,7 +286,7 @@ QCoro::Task<void> BookmarkService::addBookmark(BookmarkModel note, std::optional
     const auto change = [note](QList<BookmarkModel> list) {
         list.removeIf([&](const BookmarkModel &n) { return n.id() == note.id(); });
         list.prepend(note);
-        return list;
+        return stripDeletedNoteContent(std::move(list));
     };
     co_await m_store.update(key, change);
     if (!self)
@@ -275,14 +306,17 @@ QCoro::Task<void> BookmarkService::deleteBookmark(QString id, std::optional<QStr
     const auto change = [&tombstone, id, now](QList<BookmarkModel> list) {
         for (BookmarkModel &note : list) {
             if (note.id() == id) {
-                note = note.copyWith(now, {.deletedAt = now});
+                // Only what synchronisation needs stays: the text is gone.
+                note = note.copyWith(now, {.deletedAt = now}).tombstone();
                 tombstone = note;
                 break;
             }
         }
-        return list;
+        return stripDeletedNoteContent(std::move(list));
     };
     co_await m_store.update(key, change);
+    if (tombstone)
+        co_await removeNoteDraft(draftKeyFor(owner, id));
     if (!self)
         co_return;
     emit changed();
@@ -301,7 +335,11 @@ QCoro::Task<void> BookmarkService::pushToCloud(BookmarkModel note, QString userI
     try {
         const QString path = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                         QString::fromLatin1(kNotesCollection), id});
-        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, note.toJson(), true));
+        nlohmann::ordered_json fields = note.toJson();
+        // Written with merge: a tombstone empties the citations too.
+        if (note.isDeleted() && !fields.contains("citations"))
+            fields["citations"] = nlohmann::ordered_json::array();
+        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, fields, true));
         if (!co_await zq::withTimeout(std::move(write), s_cloudWaitMs))
             failure = std::make_exception_ptr(TimeoutError());
     } catch (...) {
@@ -336,7 +374,7 @@ QCoro::Task<void> BookmarkService::migrateLegacyNotes(QString key)
         for (const BookmarkModel &note : legacy)
             if (!index.find(note.id()))
                 index.put(note);
-        return index.notes;
+        return stripDeletedNoteContent(index.notes);
     };
     co_await store.update(key, mergeIn);
     // Only what was moved leaves the shared list: a note saved there
@@ -429,7 +467,7 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
             const auto merge = [&](QList<BookmarkModel> device) {
                 NoteIndex merged;
                 for (const BookmarkModel &note : device)
-                    merged.put(note);
+                    merged.put(note.tombstone());
                 QSet<QString> uploading;
                 for (const BookmarkModel &note : merged.notes) {
                     const BookmarkModel *cloud = remote.find(note.id());
@@ -457,7 +495,9 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
                 }
                 std::stable_sort(merged.notes.begin(), merged.notes.end(),
                                  [](const BookmarkModel &a, const BookmarkModel &b) { return a.sortTime() > b.sortTime(); });
-                return merged.notes;
+                // A deletion from another device (or an earlier version)
+                // keeps no text here either.
+                return stripDeletedNoteContent(merged.notes);
             };
             co_await store.update(key, merge);
             if (!self)

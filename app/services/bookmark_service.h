@@ -69,6 +69,10 @@ public:
     std::optional<QString> resolveCurrentUserId() const;
     // "zarqelin_<uid>_saved_bookmarks", or the legacy key for no or an empty uid.
     static QString keyFor(const std::optional<QString> &userId);
+    // The note editor's draft of a note (or of a new note) of an owner:
+    // "zarqelin_<owner>_draft_note_<id or new>", or "zarqelin_draft_note_..."
+    // without an owner. A deletion removes the note's draft with it.
+    static QString draftKeyFor(const std::optional<QString> &owner, const std::optional<QString> &noteId);
 
     static void resetForTests();
     static void setCloudWaitMsForTests(int ms);

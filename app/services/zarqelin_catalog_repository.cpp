@@ -209,6 +209,34 @@ std::optional<ZarqelinCatalogRepository::Books> ZarqelinCatalogRepository::cache
     return it == m_books.constEnd() ? std::nullopt : std::optional<Books>(*it);
 }
 
+QCoro::Task<std::optional<ZarqelinBook>> ZarqelinCatalogRepository::findBook(qint64 id, QString title,
+                                                                            std::optional<QString> author)
+{
+    QStringList seen;
+    std::optional<ZarqelinBook> found;
+    for (const KeyTarget &row : kModuleAssets) {
+        const QString path = QString::fromLatin1(row.target);
+        if (seen.contains(path))
+            continue;
+        seen << path;
+        Books books;
+        try {
+            books = co_await loadBooksForModule(QString::fromLatin1(row.key));
+        } catch (const std::exception &) {
+            continue;
+        }
+        for (const ZarqelinBook &book : std::as_const(books)) {
+            if (book.id != id || book.title != title)
+                continue;
+            if (!author || book.author == *author)
+                co_return book;
+            if (!found)
+                found = book;
+        }
+    }
+    co_return found;
+}
+
 QCoro::Task<ZarqelinCatalogRepository::Books> ZarqelinCatalogRepository::loadBooksForModule(QString moduleKey)
 {
     const auto asset = catalogAssetForModule(moduleKey);

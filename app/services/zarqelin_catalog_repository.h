@@ -50,6 +50,11 @@ public:
     // The books of a module's catalogue. A key no table resolves fails with
     // InvalidArgumentError "moduleKey" / "No catalog registered".
     QCoro::Task<Books> loadBooksForModule(QString moduleKey);
+    // The book a research-library note was saved from: the first book, in
+    // the order of the catalogue files, with that number and title (the
+    // author decides between books that share both); none when no readable
+    // catalogue holds it. A file that cannot be read is passed over.
+    QCoro::Task<std::optional<ZarqelinBook>> findBook(qint64 id, QString title, std::optional<QString> author);
     // The catalogue file of a module key, or none.
     static std::optional<QString> catalogAssetForModule(const QString &moduleKey);
     // "-" as "_", lower case; never trimmed.

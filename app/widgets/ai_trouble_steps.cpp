@@ -4,6 +4,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_runs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,6 +29,8 @@ protected:
         p.setFont(style.font(font()));
         p.setPen(ZQColors::ink(dark));
         p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+        setProperty(ZQTextRuns::kProperty,
+                    QVariantList{ZQTextRuns::run(QRectF(rect()).adjusted(5, 5, -5, -5), ZQColors::ink(dark), style.font(font()))});
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "widgets/zq_ink_card.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QTimeZone>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -38,6 +39,15 @@ void replaceContent(QWidget *tile, QWidget *&content, QWidget *fresh)
         fresh->show();
     }
     tile->updateGeometry();
+}
+
+// A tile's colours are chosen when it is built: it is built again when it
+// comes to stand in the other brightness (placed in a themed view after it
+// was made, or the theme changed).
+bool themeChanged(QEvent *event, const QWidget *tile, bool builtDark)
+{
+    return (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        && AppTheme::isDarkAt(tile) != builtDark;
 }
 
 QVBoxLayout *slotLayout(QWidget *tile)
@@ -243,14 +253,22 @@ void RecentNoteTile::activate()
         m_onOpen();
 }
 
+void RecentNoteTile::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (themeChanged(event, this, m_builtDark))
+        rebuild();
+}
+
 void RecentNoteTile::rebuild()
 {
+    m_builtDark = AppTheme::isDarkAt(this);
     if (!m_note) {
         replaceContent(this, m_content, nullptr);
         setVisible(false);
         return;
     }
-    const bool dark = AppTheme::isDarkAt(this);
+    const bool dark = m_builtDark;
     const QString title = titleFor(*m_note);
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
@@ -413,15 +431,23 @@ std::optional<AdabOfDayTile::Choice> AdabOfDayTile::choose(const QList<LegalLink
     return c;
 }
 
+void AdabOfDayTile::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (themeChanged(event, this, m_builtDark))
+        rebuild();
+}
+
 void AdabOfDayTile::rebuild()
 {
+    m_builtDark = AppTheme::isDarkAt(this);
     m_choice = choose(m_sections ? m_sections() : QList<LegalLinks::Section>(), zq::localNow());
     if (!m_choice) {
         replaceContent(this, m_content, nullptr);
         setVisible(false);
         return;
     }
-    const bool dark = AppTheme::isDarkAt(this);
+    const bool dark = m_builtDark;
     const Choice &c = *m_choice;
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);

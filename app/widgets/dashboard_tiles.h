@@ -34,6 +34,9 @@ public:
 signals:
     void loaded();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
 
@@ -41,6 +44,7 @@ private:
     std::optional<BookmarkModel> m_note;
     QWidget *m_content = nullptr;
     quint64 m_loadGeneration = 0;
+    bool m_builtDark = false;
 };
 
 // The library in numbers: three figures read from the library-figures file.
@@ -106,8 +110,12 @@ public:
     const std::optional<Choice> &choice() const { return m_choice; }
     void rebuild();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     SectionSource m_sections;
     std::optional<Choice> m_choice;
     QWidget *m_content = nullptr;
+    bool m_builtDark = false;
 };

@@ -97,14 +97,7 @@ void LanguageSwitcher::openMenu()
     });
     // Under the button, its end edge on the button's end edge, and kept
     // inside the window (the switcher sits at the end of a header).
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int width = menu->sizeHint().width();
-    const QRect button(mapToGlobal(QPoint(0, 0)), size());
-    const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-    const int x = rtl ? button.left() : button.right() + 1 - width;
-    const int lowest = area.left() + kMenuMargin;
-    const int highest = std::max(lowest, area.right() + 1 - kMenuMargin - width);
-    menu->popup(QPoint(std::clamp(x, lowest, highest), button.bottom() + 1 + 4));
+    menu->popupAt(this);
 }
 
 QCoro::Task<void> LanguageSwitcher::choose(QString code)

@@ -24,7 +24,6 @@ public:
     static constexpr int kIconSize = 22;
     static constexpr int kCheckSlot = 24;
     static constexpr int kCheckSize = 18;
-    static constexpr int kMenuMargin = 8; // the menu keeps this far inside the window
 
     explicit LanguageSwitcher(QWidget *parent = nullptr);
 

@@ -310,10 +310,25 @@ int ScholarlyAnswerBlock::heightForWidth(int width) const
 {
     if (width != m_measuredWidth) {
         m_measure->setTextWidth(std::max(1, width));
-        m_measuredHeight = int(std::ceil(m_measure->size().height()));
+        m_measuredHeight = int(std::ceil(std::max(m_measure->size().height(), inkBottom(m_measure.get()))));
         m_measuredWidth = width;
     }
     return m_measuredHeight;
+}
+
+qreal ScholarlyAnswerBlock::inkBottom(const QTextDocument *document)
+{
+    // Lines have the reading face's line height, which is less than the
+    // Arabic face's own height: the last line's low marks (the dots of a
+    // final yaa after fa) reach below the laid-out text and would be cut
+    // off by the view's edge.
+    (void)document->size(); // lays the document out
+    const QTextBlock last = document->lastBlock();
+    const QTextLayout *layout = last.layout();
+    if (!layout || layout->lineCount() == 0)
+        return 0;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    return layout->position().y() + line.y() + line.ascent() + line.descent();
 }
 
 QSize ScholarlyAnswerBlock::sizeHint() const

@@ -53,6 +53,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Where the last line's glyphs end, in document coordinates (they may
+    // reach below the laid-out height).
+    static qreal inkBottom(const QTextDocument *document);
+
     // Lays `markdown` out into `document` in the answer's styles.
     static void build(QTextDocument *document, const QString &markdown, Qt::LayoutDirection direction,
                       const QColor &color, const QColor &secondaryColor);

@@ -37,6 +37,9 @@ SlideWords::SlideWords(const QString &text, const QFont &font, std::optional<QCo
     m_doc.setPlainText(m_plan.words.join(QLatin1Char(' ')));
     QTextOption option = m_doc.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The view's direction, never the text's first letter: an Arabic text
+    // that opens with a Latin name still reads right to left.
+    option.setTextDirection(layoutDirection());
     m_doc.setDefaultTextOption(option);
     m_clock = new MotionClock(m_plan.total, this);
     connect(m_clock, &MotionClock::ticked, this, [this] {

@@ -5,6 +5,7 @@
 #include "core/design/zq_icon.h"
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text_block.h"
+#include "core/design/zq_text_runs.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -175,7 +176,14 @@ void SnackBarMessage::paintEvent(QPaintEvent *)
     ZQIcon::paint(&p, QRectF(iconX, top + (contentHeight - kIconSize) / 2, kIconSize, kIconSize), m_look.iconName,
                   m_look.icon, layoutDirection());
     const qreal textX = rtl ? panel.left() + kPaddingH + action : panel.left() + kPaddingH + kIconSize + kIconGap;
-    text.draw(&p, QPointF(textX, top + (contentHeight - text.size().height()) / 2), m_look.text);
+    const QPointF textAt(textX, top + (contentHeight - text.size().height()) / 2);
+    text.draw(&p, textAt, m_look.text);
+    // Only a settled message is measured: while it fades, its panel is not
+    // yet what lies under the text.
+    const bool settled = m_opacity >= 1.0 && swipe == 0;
+    QVariantList runs;
+    if (settled)
+        runs << ZQTextRuns::run(QRectF(textAt, text.size()), m_look.text, text.font());
 
     if (m_action) {
         const QRectF area = actionRect();
@@ -184,7 +192,10 @@ void SnackBarMessage::paintEvent(QPaintEvent *)
         ZQTextBlock label(m_action->label, actionStyle(m_look.text), font());
         label.layout(area.width(), 1, Qt::AlignHCenter, layoutDirection());
         label.draw(&p, QPointF(area.left(), area.center().y() - label.size().height() / 2), m_look.text);
+        if (settled)
+            runs << ZQTextRuns::run(area, m_look.text, label.font());
     }
+    setProperty(ZQTextRuns::kProperty, runs);
 }
 
 void SnackBarMessage::triggerAction()

@@ -8,6 +8,7 @@
 #include "core/design/zq_icon_view.h"
 #include "core/design/zq_scroll_area.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_runs.h"
 #include "core/design/zq_typography.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/apple_interactive_wrapper.h"
@@ -225,6 +226,8 @@ QWidget *VavezedazeAiPicker::buildRow(const SubAgentModel &sub, int position, bo
     auto *tile = new IconTile(iconFor(position), opacity, surface);
     row->addWidget(tile, 0, Qt::AlignVCenter);
     auto *texts = new QWidget(surface);
+    // Faded on purpose: the row's chip says why.
+    texts->setProperty(ZQTextRuns::kInactiveProperty, soon);
     auto *column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // The entry's row: 8 px outside left and right, 2 above and below, a pill
 // that tints; the content at least 44 high with 16 px each side.
@@ -120,6 +122,9 @@ ZQPopupMenu::ZQPopupMenu(QWidget *parent) : QMenu(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A menu is a window of its own: it takes the theme's palette and face
+    // from the view that opens it, so its texts are drawn in the theme's ink.
+    setAttribute(Qt::WA_WindowPropagation);
     const int padding = AppTheme::at(parent).popupMenu.padding;
     setContentsMargins(0, padding, 0, padding);
     // Enter on the focused entry triggers its action.
@@ -152,6 +157,43 @@ QCoro::Task<QVariant> ZQPopupMenu::open(QPoint globalPos)
     QPointer<ZQPopupMenu> self(this);
     popup(globalPos);
     // The menu's destruction ends the wait as well.
+    const zq::WaitEnd end = co_await zq::waitForSignal(this, &ZQPopupMenu::closed);
+    if (end != zq::WaitEnd::Signalled || !self)
+        co_return QVariant();
+    co_return m_result;
+}
+
+QPoint ZQPopupMenu::placement(const QRect &anchor, const QSize &menu, const QRect &window, bool rightToLeft)
+{
+    const int x = rightToLeft ? anchor.left() : anchor.right() + 1 - menu.width();
+    const int lowestX = window.left() + kWindowMargin;
+    const int highestX = std::max(lowestX, window.right() + 1 - kWindowMargin - menu.width());
+    int y = anchor.bottom() + 1 + kAnchorGap;
+    if (y + menu.height() > window.bottom() + 1 - kWindowMargin)
+        y = anchor.top() - kAnchorGap - menu.height();
+    const int lowestY = window.top() + kWindowMargin;
+    const int highestY = std::max(lowestY, window.bottom() + 1 - kWindowMargin - menu.height());
+    return {std::clamp(x, lowestX, highestX), std::clamp(y, lowestY, highestY)};
+}
+
+void ZQPopupMenu::popupAt(QWidget *anchor)
+{
+    QWidget *window = anchor->window();
+    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QPoint at = placement(anchorRect, sizeHint(), windowRect, anchor->layoutDirection() == Qt::RightToLeft);
+    popup(at);
+    // A right-to-left menu takes a point next to the pointer as its top right
+    // corner; the placement stands as it is.
+    if (pos() != at)
+        move(at);
+}
+
+QCoro::Task<QVariant> ZQPopupMenu::openAt(QWidget *anchor)
+{
+    m_result = QVariant();
+    QPointer<ZQPopupMenu> self(this);
+    popupAt(anchor);
     const zq::WaitEnd end = co_await zq::waitForSignal(this, &ZQPopupMenu::closed);
     if (end != zq::WaitEnd::Signalled || !self)
         co_return QVariant();

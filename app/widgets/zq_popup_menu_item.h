@@ -38,8 +38,20 @@ class ZQPopupMenu : public QMenu {
 public:
     explicit ZQPopupMenu(QWidget *parent = nullptr);
 
+    // Kept this far inside the window.
+    static constexpr int kWindowMargin = 8;
+    static constexpr int kAnchorGap = 4;
+
     ZQPopupMenuItem *addItem(QVariant value, QWidget *child, int height = 48);
     QCoro::Task<QVariant> open(QPoint globalPos);
+    // Opens under anchor with its end edge on the anchor's end edge, so it
+    // runs toward the start side (the right in a right-to-left layout), kept
+    // inside the anchor's window; above the anchor when there is no room below.
+    QCoro::Task<QVariant> openAt(QWidget *anchor);
+    // Shows the menu where openAt puts it, without waiting for a choice.
+    void popupAt(QWidget *anchor);
+    // Where openAt puts a menu of that size (global coordinates).
+    static QPoint placement(const QRect &anchor, const QSize &menu, const QRect &window, bool rightToLeft);
 
     // Closes the menu with this result (an entry calls it when chosen).
     void choose(const QVariant &value);

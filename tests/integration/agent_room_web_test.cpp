@@ -1,7 +1,11 @@
+#include "core/app_config.h"
+#include "core/navigator.h"
+#include "core/zarqelin_app.h"
 #include "coro_test.h"
 #include "platform/native_services.h"
 #include "platform/page_controller.h"
 #include "qt_web_view_platform.h"
+#include "screens/main_shell_screen.h"
 #include "services/agent_session_manager.h"
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
@@ -15,11 +19,14 @@
 #include "widgets/zq_popup_menu_item.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 // The assistant room in the real Qt WebEngine: two tabs on the notebook
 // fixture page, each with its own transcript, switched back and forth.
@@ -92,6 +99,73 @@ private slots:
         room->optionsMenu()->close();
         [&] { QTRY_VERIFY(!room->optionsMenu()); }();
         return entries;
+    }
+
+    // The notebook page has the keyboard focus: the shell's back still
+    // answers every back input (Escape closes the room; Alt+Left and the
+    // mouse's back button go back in the page, then close the room).
+    void backInputFromTheNotebookPageReachesTheShell_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pageHistory");
+        QTest::newRow("Escape") << QStringLiteral("escape") << true;
+        QTest::newRow("Alt+Left, page history") << QStringLiteral("alt-left") << true;
+        QTest::newRow("Alt+Left, first page") << QStringLiteral("alt-left") << false;
+        QTest::newRow("mouse back, page history") << QStringLiteral("mouse") << true;
+        QTest::newRow("mouse back, first page") << QStringLiteral("mouse") << false;
+    }
+    void backInputFromTheNotebookPageReachesTheShell()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, pageHistory);
+        SingleAgentTabWebView::Services s;
+        s.fetchAgentUrl = [](QString, std::optional<UserModel>, bool, AgentService::UrlUpdated) -> QCoro::Task<QString> {
+            return []() -> QCoro::Task<QString> {
+                co_return QStringLiteral("https://notebook.provider.test/notebook/fixture?turns=1");
+            }();
+        };
+        s.restoreWebSession = [](QString) -> QCoro::Task<bool> { return []() -> QCoro::Task<bool> { co_return true; }(); };
+        SingleAgentTabWebView::setServicesForTests(s);
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+        Navigator::setTransitionMsForTests(1);
+        awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana@mail.test")));
+        auto app = std::make_unique<ZarqelinApp>();
+        app->resize(1000, 800);
+        app->show();
+        app->navigator()->replaceAllNamed(QStringLiteral("/dashboard"));
+        QTRY_VERIFY(qobject_cast<MainShellScreen *>(app->navigator()->currentPage()));
+
+        AgentSessionManager &manager = AgentSessionManager::instance();
+        manager.openAgent(AgentModel::defaultAgents().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeTab() && manager.activeTab()->sessionReady, 30000);
+        PageController *page = manager.activeTab()->controller.data();
+        QVERIFY(page);
+        if (pageHistory) {
+            QSignalSpy loaded(page, &PageController::loadFinished);
+            page->load(QUrl(QStringLiteral("https://notebook.provider.test/notebook/fixture?turns=2")));
+            QVERIFY(loaded.wait(20000));
+            QTRY_VERIFY(page->canGoBack());
+        }
+
+        // The page's own widget takes the input, as when the user clicked into it.
+        QWidget *view = page->view();
+        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), 10000);
+        QWidget *inside = view->focusProxy();
+        QTest::mouseClick(inside, Qt::LeftButton, Qt::NoModifier, inside->rect().center());
+        if (input == QLatin1String("escape"))
+            QTest::keyClick(inside, Qt::Key_Escape);
+        else if (input == QLatin1String("alt-left"))
+            QTest::keyClick(inside, Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(inside, Qt::BackButton, Qt::NoModifier, inside->rect().center());
+
+        if (input != QLatin1String("escape") && pageHistory) {
+            QTRY_COMPARE_WITH_TIMEOUT(QUrlQuery(page->url()).queryItemValue(QStringLiteral("turns")), QStringLiteral("1"), 10000);
+            QVERIFY(manager.roomOpen());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!manager.roomOpen(), 5000);
+        }
+        app.reset();
     }
 
     void twoTabsKeepTheirTranscriptsAcrossSwitches()

@@ -15,6 +15,7 @@
 #include "web_fixture_server.h"
 #include "web_test_harness.h"
 #include "widgets/adaptive_sheet.h"
+#include "widgets/google_auth/google_auth_card.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -359,6 +360,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(root.app->navigator()->routeNames(), QStringList{QStringLiteral("/dashboard")}, 30000);
         QVERIFY(!everUncovered);
         QCOMPARE(AuthService().cachedCurrentUser()->uid(), QStringLiteral("web_aisyah.rahma@gmail.com"));
+    }
+
+    // The engine's own error page (the sign-in page could not be loaded) has
+    // the keyboard focus: the screen's back still answers every back input.
+    void backLeavesTheScreenWhileTheErrorPageHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("Alt+Left") << QStringLiteral("alt-left");
+        QTest::newRow("mouse back button") << QStringLiteral("mouse");
+    }
+    void backLeavesTheScreenWhileTheErrorPageHasTheFocus()
+    {
+        QFETCH(QString, input);
+        if (!serverUp)
+            QSKIP("no local TLS fixture server");
+        // An empty answer with a server error: the engine shows its own page.
+        server.route("/ServiceLogin", WebFixtureServer::Response{503, QByteArray(), "text/html", {}});
+
+        Root root(QStringLiteral("/login"));
+        root.app->navigator()->pushNamed(QStringLiteral("/google_session_auth"),
+                                         QVariant::fromValue(GoogleConnectionPurpose::appEntry));
+        GoogleSessionAuthScreen *screen = root.screen();
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->card()->webView(), 20000);
+        QWidget *view = screen->card()->webView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), 20000);
+        QTest::qWait(500); // the error page is in place
+
+        // The user clicks into the page.
+        QWidget *page = view->focusProxy();
+        QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, page->rect().center());
+        QTRY_VERIFY(page->hasFocus());
+        QCOMPARE(root.app->navigator()->currentRouteName(), QStringLiteral("/google_session_auth"));
+
+        if (input == QLatin1String("escape"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (input == QLatin1String("alt-left"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(page, Qt::BackButton, Qt::NoModifier, page->rect().center());
+        // appEntry on its first page: back returns to the login screen.
+        QTRY_COMPARE_WITH_TIMEOUT(root.app->navigator()->routeNames(), QStringList{QStringLiteral("/login")}, 5000);
     }
 
     void newWindowsOpenInTheSameViewOrNowhere()

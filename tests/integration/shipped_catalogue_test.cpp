@@ -6,6 +6,7 @@
 #include "task_outcome.h"
 #include "test_environment.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -163,6 +164,46 @@ private slots:
             QVERIFY2(!m.totalLectures, "the catalogues hold no lectures");
         }
         QCOMPARE(filesCounted.size(), qsizetype(CanonicalLibraryService::catalogAssets().size()));
+    }
+
+    // A work listed in two catalogues from the same edition gives the same
+    // number of volumes in both (where both give one).
+    void anEditionListedTwiceCountsTheSameVolumes()
+    {
+        TestEnvironment env;
+        auto &repository = Repository::instance();
+        QHash<QString, std::pair<QString, qint64>> seen; // edition -> (where, volumes)
+        int twice = 0;
+        QSet<QString> files;
+        for (const auto &row : Repository::moduleCatalogAssets()) {
+            // Several module keys may read one file.
+            if (files.contains(QString::fromLatin1(row.target)))
+                continue;
+            files.insert(QString::fromLatin1(row.target));
+            const QString key = QString::fromLatin1(row.key);
+            const auto books = awaitOutcome(repository.loadBooksForModule(key));
+            QVERIFY2(!books.failed(), qPrintable(books.message));
+            for (const ZarqelinBook &book : *books.value) {
+                const auto counted = volumeCount(book.volumes);
+                if (!counted || book.publisher.trimmed().isEmpty())
+                    continue;
+                const QString edition = book.title + QLatin1Char('|') + book.publisher + QLatin1Char('|') + book.edition;
+                const QString where = key + QLatin1Char(' ') + book.title;
+                const auto it = seen.constFind(edition);
+                if (it == seen.constEnd()) {
+                    seen.insert(edition, {where, counted->count});
+                    continue;
+                }
+                ++twice;
+                QVERIFY2(it->second == counted->count,
+                         qPrintable(QStringLiteral("%1 gives %2 volumes, %3 gives %4")
+                                        .arg(it->first)
+                                        .arg(it->second)
+                                        .arg(where)
+                                        .arg(counted->count)));
+            }
+        }
+        QVERIFY(twice > 0);
     }
 
     void everyAssistantHasFigures()

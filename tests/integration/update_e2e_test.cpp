@@ -2,6 +2,7 @@
 // over the local server, hands the package to the installer and quits
 // through the host's updater channel; the installer swaps the bundles; the
 // new build confirms the installation at its start.
+#include "test_files.h"
 #include "test_paths.h"
 #include "fake_http_server.h"
 #include "test_environment.h"
@@ -21,20 +22,6 @@ namespace {
 
 constexpr int kChildLimitMs = 120000;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A bundle holding the test program and its build number.
 void makeBundle(const QString &bundle, const QByteArray &build)
 {
@@ -43,7 +30,7 @@ void makeBundle(const QString &bundle, const QByteArray &build)
     QVERIFY(QFile::copy(TestPaths::siblingProgram(QStringLiteral("update_e2e_app")), program));
     QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
-    writeFile(bundle + QStringLiteral("/Contents/Resources/build"), build);
+    TestFiles::write(bundle + QStringLiteral("/Contents/Resources/build"), build);
 }
 
 // Runs a child while this process's event loop serves the package; ends it
@@ -90,13 +77,13 @@ private slots:
         QRandomGenerator random(5);
         for (char &c : padding)
             c = char(random.bounded(256));
-        writeFile(next + QStringLiteral("/Contents/Resources/padding"), padding);
+        TestFiles::write(next + QStringLiteral("/Contents/Resources/padding"), padding);
         QProcess tar;
         tar.start(QStringLiteral("tar"), {QStringLiteral("-cf"), root + QStringLiteral("/package.tar"), QStringLiteral("-C"),
                                           root + QStringLiteral("/release"), QStringLiteral("Zarqelin AI.app")});
         QVERIFY(tar.waitForFinished(30000));
         QCOMPARE(tar.exitCode(), 0);
-        const QByteArray package = readFile(root + QStringLiteral("/package.tar"));
+        const QByteArray package = TestFiles::read(root + QStringLiteral("/package.tar"));
         const QString sha = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
 
         FakeHttpServer server;
@@ -114,7 +101,7 @@ private slots:
                             {"sha256", sha.toStdString()},
                             {"build", 42}};
         const QString planFile = root + QStringLiteral("/plan.json");
-        writeFile(planFile, QByteArray::fromStdString(plan.dump()));
+        TestFiles::write(planFile, QByteArray::fromStdString(plan.dump()));
         const QString program = bundle + QStringLiteral("/Contents/MacOS/update_e2e_app");
 
         // The installed build.
@@ -128,19 +115,19 @@ private slots:
 
         const QString updates = support + QStringLiteral("/updates");
         const QString record = updates + QStringLiteral("/pending_install.json");
-        const QByteArray recordBytes = readFile(record);
+        const QByteArray recordBytes = TestFiles::read(record);
         const auto handoff = nlohmann::json::parse(recordBytes.toStdString(), nullptr, false);
         QVERIFY2(handoff.is_object(), recordBytes.constData());
         QCOMPARE(QString::fromStdString(handoff.value("target", std::string())), bundle);
         QCOMPARE(handoff.value("build", 0), 42);
         const QString stage = QString::fromStdString(handoff.value("stage", std::string()));
         const QString verifiedPackage = QString::fromStdString(handoff.value("package", std::string()));
-        QCOMPARE(readFile(verifiedPackage), package);
+        QCOMPARE(TestFiles::read(verifiedPackage), package);
 
         // The installer swaps the bundles once the old build has quit.
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(stage + QStringLiteral("/status")), QByteArray("installed\n"), 30000);
-        QCOMPARE(readFile(bundle + QStringLiteral("/Contents/Resources/build")), QByteArray("42"));
-        QCOMPARE(readFile(stage + QStringLiteral("/previous.app/Contents/Resources/build")), QByteArray("41"));
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::read(stage + QStringLiteral("/status")), QByteArray("installed\n"), 30000);
+        QCOMPARE(TestFiles::read(bundle + QStringLiteral("/Contents/Resources/build")), QByteArray("42"));
+        QCOMPARE(TestFiles::read(stage + QStringLiteral("/previous.app/Contents/Resources/build")), QByteArray("41"));
 
         // The new build starts and confirms.
         Child fresh;
@@ -149,7 +136,7 @@ private slots:
         QVERIFY2(fresh.process.exitCode() == 0, fresh.output.constData());
         QVERIFY2(fresh.output.contains("confirmed\n"), fresh.output.constData());
         QVERIFY(!QFile::exists(record));
-        QCOMPARE(readFile(stage + QStringLiteral("/confirmed")), QByteArray("42"));
+        QCOMPARE(TestFiles::read(stage + QStringLiteral("/confirmed")), QByteArray("42"));
         QVERIFY(QFile::exists(verifiedPackage)); // kept until a newer one replaces it
     }
 };

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "test_paths.h"
 #include "core/async.h"
 #include "fake_app_info.h"
@@ -24,20 +25,6 @@ namespace {
 
 const QString kSha = QString(32, QLatin1Char('A')) + QString(32, QLatin1Char('0'));
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void setModified(const QString &path, const QDateTime &time)
 {
     // Folders too: utimensat works on any entry without opening it.
@@ -45,16 +32,6 @@ void setModified(const QString &path, const QDateTime &time)
     times[0].tv_sec = times[1].tv_sec = time.toSecsSinceEpoch();
     times[0].tv_nsec = times[1].tv_nsec = 0;
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
-}
-
-// Gone, or a zombie nobody reaped yet: either way it will do nothing more.
-bool processEnded(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return true;
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int close = stat.lastIndexOf(')');
-    return close > 0 && stat.mid(close + 2, 1) == "Z";
 }
 
 // A fake application bundle in a temporary folder, the updates folder beside
@@ -74,11 +51,11 @@ struct HandoffStage {
         applications = root + QStringLiteral("/Applications");
         bundle = applications + QLatin1Char('/') + bundleName;
         const QString executable = bundle + QStringLiteral("/Contents/MacOS/Zarqelin AI");
-        writeFile(executable, "program");
+        TestFiles::write(executable, "program");
         appInfo->executable = executable;
         appInfo->buildNumber = QStringLiteral("41");
         package = root + QStringLiteral("/support/updates/Zarqelin_macos_standard_42_x.dmg");
-        writeFile(package, "package");
+        TestFiles::write(package, "package");
         log = root + QStringLiteral("/log");
         QDir().mkpath(log);
         NativeServices::instance().appInfo = appInfo;
@@ -102,9 +79,9 @@ struct HandoffStage {
     QString record() const { return QDir(updates()).filePath(QStringLiteral("pending_install.json")); }
     QStringList args(const QString &step) const
     {
-        return QString::fromUtf8(readFile(log + QLatin1Char('/') + step + QStringLiteral(".args"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(TestFiles::read(log + QLatin1Char('/') + step + QStringLiteral(".args"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    qint64 pid(const QString &step) const { return readFile(log + QLatin1Char('/') + step + QStringLiteral(".pid")).toLongLong(); }
+    qint64 pid(const QString &step) const { return TestFiles::read(log + QLatin1Char('/') + step + QStringLiteral(".pid")).toLongLong(); }
     QStringList stages() const
     {
         return QDir(applications).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
@@ -132,14 +109,14 @@ struct ReceiptStage {
         applications = root + QStringLiteral("/Applications");
         target = applications + QStringLiteral("/Zarqelin AI.app");
         executable = target + QStringLiteral("/Contents/MacOS/Zarqelin AI");
-        writeFile(executable, "program");
+        TestFiles::write(executable, "program");
         stage = applications + QStringLiteral("/.zq-update.Qx81Lm");
         QDir().mkpath(stage);
         record = root + QStringLiteral("/support/updates/pending_install.json");
     }
     void writeRecord(const QString &recordTarget, const QString &recordStage, const QByteArray &build = "42")
     {
-        writeFile(record, "{\"target\":\"" + recordTarget.toUtf8() + "\",\"stage\":\"" + recordStage.toUtf8()
+        TestFiles::write(record, "{\"target\":\"" + recordTarget.toUtf8() + "\",\"stage\":\"" + recordStage.toUtf8()
                               + "\",\"build\":" + build + ",\"package\":\"/p.dmg\",\"sha256\":\"" + kSha.toLower().toUtf8()
                               + "\",\"parentPid\":7,\"allowAdhocTest\":false}");
     }
@@ -161,7 +138,7 @@ private slots:
         QVERIFY(UpdateFiles::nameOf(stage).startsWith(QLatin1String(".zq-update.")));
 
         const QString script = QDir(s.updates()).filePath(QStringLiteral("macos_update.sh"));
-        QCOMPARE(readFile(script), readFile(TestPaths::fixture(QStringLiteral("update/fake_installer.sh"))));
+        QCOMPARE(TestFiles::read(script), TestFiles::read(TestPaths::fixture(QStringLiteral("update/fake_installer.sh"))));
         QCOMPARE(s.args(QStringLiteral("prepare")),
                  (QStringList{script, "prepare", s.package, s.bundle, "42", kSha.toLower(), "0"}));
         const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -171,7 +148,7 @@ private slots:
         const QByteArray expected = "{\"target\":\"" + s.bundle.toUtf8() + "\",\"stage\":\"" + stage.toUtf8()
             + "\",\"build\":42,\"package\":\"" + s.package.toUtf8() + "\",\"sha256\":\"" + kSha.toLower().toUtf8()
             + "\",\"parentPid\":" + pid.toUtf8() + ",\"allowAdhocTest\":false}";
-        QCOMPARE(readFile(s.record()), expected);
+        QCOMPARE(TestFiles::read(s.record()), expected);
         QVERIFY(!QFile::exists(s.record() + QStringLiteral(".tmp")));
     }
 
@@ -181,7 +158,7 @@ private slots:
     {
         HandoffStage s;
         const QString script = QDir(s.updates()).filePath(QStringLiteral("macos_update.sh"));
-        writeFile(script, "#!/bin/sh\n# the copy of an earlier hand-off\n");
+        TestFiles::write(script, "#!/bin/sh\n# the copy of an earlier hand-off\n");
         struct stat before;
         QCOMPARE(::stat(QFile::encodeName(script).constData(), &before), 0);
         QFile reading(script);
@@ -192,7 +169,7 @@ private slots:
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(script).constData(), &after), 0);
         QVERIFY(after.st_ino != before.st_ino);
-        QCOMPARE(readFile(script), readFile(TestPaths::fixture(QStringLiteral("update/fake_installer.sh"))));
+        QCOMPARE(TestFiles::read(script), TestFiles::read(TestPaths::fixture(QStringLiteral("update/fake_installer.sh"))));
     }
 
     void refusedBundles_data()
@@ -274,7 +251,7 @@ private slots:
         QVERIFY(out.failedWith<TimeoutError>());
         const qint64 pid = s.pid(QStringLiteral("prepare"));
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::processEnded(pid), 3000);
     }
 
     void installerMarkers_data()
@@ -295,7 +272,7 @@ private slots:
         QTRY_VERIFY(s.pid(QStringLiteral("install")) > 0);
         const qint64 installer = s.pid(QStringLiteral("install"));
         if (error.isEmpty()) {
-            QVERIFY(!processEnded(installer));
+            QVERIFY(!TestFiles::processEnded(installer));
             QCOMPARE(DesktopUpdateInstaller::installerProcessId(), installer);
             return;
         }
@@ -303,7 +280,7 @@ private slots:
         QVERIFY(!QFile::exists(s.record()));
         QCOMPARE(s.stages(), QStringList());
         QCOMPARE(DesktopUpdateInstaller::installerProcessId(), qint64(0));
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(installer), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::processEnded(installer), 3000);
     }
 
     void cancellingEndsTheWaitingInstaller()
@@ -313,8 +290,8 @@ private slots:
         QVERIFY2(!out.failed(), qPrintable(out.message));
         const qint64 installer = s.pid(QStringLiteral("install"));
         DesktopUpdateInstaller::cancelHandoff(*out.value);
-        QCOMPARE(readFile(*out.value + QStringLiteral("/cancelled")), QByteArray("cancelled"));
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(installer), 3000);
+        QCOMPARE(TestFiles::read(*out.value + QStringLiteral("/cancelled")), QByteArray("cancelled"));
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::processEnded(installer), 3000);
         QVERIFY(QFile::exists(s.record())); // a later hand-off writes a new one
     }
 
@@ -366,11 +343,11 @@ private slots:
         }
         QDir().mkpath(statusFolder);
         if (!status.isEmpty())
-            writeFile(statusFolder + QStringLiteral("/status"), status.toUtf8());
+            TestFiles::write(statusFolder + QStringLiteral("/status"), status.toUtf8());
         r.writeRecord(target, stage, build);
         DesktopUpdateInstaller::confirmReceipt(42, r.executable, r.record);
         QCOMPARE(QFile::exists(r.record), !confirmed);
-        QCOMPARE(readFile(statusFolder + QStringLiteral("/confirmed")), confirmed ? QByteArray("42") : QByteArray());
+        QCOMPARE(TestFiles::read(statusFolder + QStringLiteral("/confirmed")), confirmed ? QByteArray("42") : QByteArray());
     }
 
     void malformedRecordsFail_data()
@@ -385,7 +362,7 @@ private slots:
         QFETCH(QByteArray, record);
         TestEnvironment env;
         ReceiptStage r;
-        writeFile(r.record, record);
+        TestFiles::write(r.record, record);
         bool failed = false;
         try {
             DesktopUpdateInstaller::confirmReceipt(42, r.executable, r.record);
@@ -409,16 +386,16 @@ private slots:
         awaitTask(DesktopUpdateInstaller::confirmStartup());
         QCOMPARE(appInfo->loads, 0);
         // A damaged record: logged, left in place, never thrown.
-        writeFile(r.record, "{");
+        TestFiles::write(r.record, "{");
         QTest::ignoreMessage(QtDebugMsg, "[Updater] Startup confirmation unavailable: UpdateFormatError");
         awaitTask(DesktopUpdateInstaller::confirmStartup());
         QVERIFY(QFile::exists(r.record));
         // The finished installation.
-        writeFile(r.stage + QStringLiteral("/status"), "installed\n");
+        TestFiles::write(r.stage + QStringLiteral("/status"), "installed\n");
         r.writeRecord(r.target, r.stage);
         awaitTask(DesktopUpdateInstaller::confirmStartup());
         QVERIFY(!QFile::exists(r.record));
-        QCOMPARE(readFile(r.stage + QStringLiteral("/confirmed")), QByteArray("42"));
+        QCOMPARE(TestFiles::read(r.stage + QStringLiteral("/confirmed")), QByteArray("42"));
     }
 
     // One stage of each kind, older than the newest confirmed stage of the
@@ -449,8 +426,8 @@ private slots:
         ReceiptStage r;
         const QDateTime now = QDateTime::currentDateTime();
         const QString keeper = r.applications + QStringLiteral("/.zq-update.keeper");
-        writeFile(keeper + QStringLiteral("/status"), "confirmed");
-        writeFile(keeper + QStringLiteral("/target"), r.target.toUtf8());
+        TestFiles::write(keeper + QStringLiteral("/status"), "confirmed");
+        TestFiles::write(keeper + QStringLiteral("/target"), r.target.toUtf8());
         setModified(keeper, now.addSecs(-60));
 
         QString other = kind == QLatin1String("unprefixed") ? r.applications + QStringLiteral("/zq-update.old")
@@ -469,27 +446,27 @@ private slots:
         const QByteArray status = kind == QLatin1String("installed") || kind == QLatin1String("app-confirmed") ? "installed"
             : kind == QLatin1String("status-confirmed-newline")                                              ? "confirmed\n"
                                                                                                                : "confirmed";
-        writeFile(filled + QStringLiteral("/status"), status);
+        TestFiles::write(filled + QStringLiteral("/status"), status);
         if (kind == QLatin1String("app-confirmed"))
-            writeFile(filled + QStringLiteral("/confirmed"), "41");
+            TestFiles::write(filled + QStringLiteral("/confirmed"), "41");
         if (kind == QLatin1String("other-target"))
-            writeFile(filled + QStringLiteral("/target"), (r.applications + QStringLiteral("/Other.app")).toUtf8());
+            TestFiles::write(filled + QStringLiteral("/target"), (r.applications + QStringLiteral("/Other.app")).toUtf8());
         else if (kind == QLatin1String("target-newline"))
-            writeFile(filled + QStringLiteral("/target"), r.target.toUtf8() + "\n");
+            TestFiles::write(filled + QStringLiteral("/target"), r.target.toUtf8() + "\n");
         else if (kind == QLatin1String("plan"))
-            writeFile(filled + QStringLiteral("/plan.json"), "{\"target\":\"" + r.target.toUtf8() + "\"}");
+            TestFiles::write(filled + QStringLiteral("/plan.json"), "{\"target\":\"" + r.target.toUtf8() + "\"}");
         else if (kind == QLatin1String("plan-other"))
-            writeFile(filled + QStringLiteral("/plan.json"), "{\"target\":\"/Applications/Other.app\"}");
+            TestFiles::write(filled + QStringLiteral("/plan.json"), "{\"target\":\"/Applications/Other.app\"}");
         else if (kind != QLatin1String("no-target"))
-            writeFile(filled + QStringLiteral("/target"), r.target.toUtf8());
-        writeFile(filled + QStringLiteral("/previous.app/Contents/Info.plist"), "plist");
+            TestFiles::write(filled + QStringLiteral("/target"), r.target.toUtf8());
+        TestFiles::write(filled + QStringLiteral("/previous.app/Contents/Info.plist"), "plist");
         setModified(filled, now.addDays(-3));
 
         DesktopUpdateInstaller::pruneConfirmedBackups(r.target, r.stage);
         QVERIFY(UpdateFiles::isRealFolder(keeper));
         QCOMPARE(UpdateFiles::exists(other), survives);
         if (kind == QLatin1String("link"))
-            QCOMPARE(readFile(real + QStringLiteral("/previous.app/Contents/Info.plist")), QByteArray("plist"));
+            QCOMPARE(TestFiles::read(real + QStringLiteral("/previous.app/Contents/Info.plist")), QByteArray("plist"));
     }
 
     void pruningKeepsOnlyTheNewestConfirmedStage()
@@ -500,9 +477,9 @@ private slots:
         QStringList made;
         for (int i = 0; i < 4; ++i) {
             const QString stage = r.applications + QStringLiteral("/.zq-update.s%1").arg(i);
-            writeFile(stage + QStringLiteral("/status"), "installed");
-            writeFile(stage + QStringLiteral("/confirmed"), QByteArray::number(38 + i));
-            writeFile(stage + QStringLiteral("/target"), r.target.toUtf8());
+            TestFiles::write(stage + QStringLiteral("/status"), "installed");
+            TestFiles::write(stage + QStringLiteral("/confirmed"), QByteArray::number(38 + i));
+            TestFiles::write(stage + QStringLiteral("/target"), r.target.toUtf8());
             setModified(stage, now.addDays(i - 10));
             made << stage;
         }

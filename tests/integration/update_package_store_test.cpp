@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "fake_http_server.h"
 #include "services/update/update_files.h"
 #include "services/update/update_package_store.h"
@@ -36,24 +37,11 @@ QString sha256(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 void setModified(const QString &path, const QDateTime &time)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 ScriptedReply packageReply(const QByteArray &body)
@@ -136,7 +124,7 @@ private slots:
         QVERIFY2(!out.failed(), qPrintable(out.message));
         QCOMPARE(QFileInfo(*out.value).fileName(),
                  QStringLiteral("Zarqelin_macos_standard_42_%1.dmg").arg(sha256(package)));
-        QCOMPARE(readFile(*out.value), package);
+        QCOMPARE(TestFiles::read(*out.value), package);
         QCOMPARE(s.files(), QStringList{QFileInfo(*out.value).fileName()}); // no partial left
         QVERIFY(progress.size() >= 2);
         QCOMPARE(progress.last(), 1.0);
@@ -150,12 +138,12 @@ private slots:
         StoreStage s;
         const QByteArray package = packageBytes(5000);
         QVERIFY(QDir().mkpath(s.updates()));
-        writeFile(s.path(targetName(package)), package);
+        TestFiles::write(s.path(targetName(package)), package);
         // Two older packages: only the newest of them stays.
         const QString older = s.path(QStringLiteral("Zarqelin_macos_standard_40_%1.dmg").arg(QString(64, QLatin1Char('1'))));
         const QString oldest = s.path(QStringLiteral("Zarqelin_macos_standard_39_%1.dmg").arg(QString(64, QLatin1Char('2'))));
-        writeFile(older, "x");
-        writeFile(oldest, "y");
+        TestFiles::write(older, "x");
+        TestFiles::write(oldest, "y");
         setModified(oldest, QDateTime::currentDateTime().addDays(-2));
         QList<double> progress;
         const TaskOutcome<QString> out = s.obtain(package, QStringLiteral("/Zarqelin-42.dmg"), &progress);
@@ -359,11 +347,11 @@ private slots:
         StoreStage s;
         const QByteArray package = packageBytes(6000);
         QVERIFY(QDir().mkpath(s.updates()));
-        writeFile(s.path(targetName(package)), packageBytes(6000, 3));
+        TestFiles::write(s.path(targetName(package)), packageBytes(6000, 3));
         s.server.setReply("GET", "/Zarqelin-42.dmg", packageReply(package));
         const TaskOutcome<QString> out = s.obtain(package);
         QVERIFY2(!out.failed(), qPrintable(out.message));
-        QCOMPARE(readFile(s.path(targetName(package))), package);
+        QCOMPARE(TestFiles::read(s.path(targetName(package))), package);
         QCOMPARE(s.server.requestCount(), 1);
     }
 
@@ -382,7 +370,7 @@ private slots:
         QVERIFY(QDir().mkpath(s.updates()));
         const QString victim = s.dir.filePath(QStringLiteral("victim.dat"));
         // The victim even holds the same package: a link to it must not count.
-        writeFile(victim, atTarget ? package : QByteArray("keep me"));
+        TestFiles::write(victim, atTarget ? package : QByteArray("keep me"));
         const QString target = s.path(targetName(package));
         const QString link = atTarget ? target : UpdatePackageStore::partialPath(target, QCoreApplication::applicationPid());
         QVERIFY(QFile::link(victim, link));
@@ -391,7 +379,7 @@ private slots:
         QVERIFY2(!out.failed(), qPrintable(out.message));
         QCOMPARE(s.server.requestCount(), 1);
         QVERIFY(UpdateFiles::isPlainFile(target));
-        QCOMPARE(readFile(victim), atTarget ? package : QByteArray("keep me"));
+        QCOMPARE(TestFiles::read(victim), atTarget ? package : QByteArray("keep me"));
         QCOMPARE(s.files(), QStringList{targetName(package)});
     }
 
@@ -411,9 +399,9 @@ private slots:
         const QString crashed = UpdatePackageStore::partialPath(older, deadPid);
         const QString own = UpdatePackageStore::partialPath(target, QCoreApplication::applicationPid());
         const QString running = UpdatePackageStore::partialPath(older, qint64(::getppid()));
-        writeFile(crashed, "half");
-        writeFile(own, "half");
-        writeFile(running, "half");
+        TestFiles::write(crashed, "half");
+        TestFiles::write(own, "half");
+        TestFiles::write(running, "half");
         s.server.setReply("GET", "/Zarqelin-42.dmg", packageReply(package));
         const TaskOutcome<QString> out = s.obtain(package);
         QVERIFY2(!out.failed(), qPrintable(out.message));
@@ -441,7 +429,7 @@ private slots:
         StoreStage s;
         const QByteArray bytes = packageBytes(size);
         const QString file = s.dir.filePath(QStringLiteral("p.dmg"));
-        writeFile(file, bytes);
+        TestFiles::write(file, bytes);
         const QString digest = upperCase ? sha256(bytes).toUpper() : sha256(bytes);
         QCOMPARE(awaitTask(s.store.verified(file, digest)), expected);
         QVERIFY(!awaitTask(s.store.verified(file, digest.left(63))));
@@ -462,10 +450,10 @@ private slots:
         QCOMPARE(store.options().maxBytes, qint64(536870912));
         const QByteArray exact(5242880, 'z');
         const QString file = dir.filePath(QStringLiteral("p.dmg"));
-        writeFile(file, exact);
+        TestFiles::write(file, exact);
         QVERIFY(awaitTask(store.verified(file, sha256(exact)), 20000));
         const QByteArray shorter(5242879, 'z');
-        writeFile(file, shorter);
+        TestFiles::write(file, shorter);
         QVERIFY(!awaitTask(store.verified(file, sha256(shorter)), 20000));
     }
 
@@ -475,7 +463,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("big.dmg"));
         const QByteArray bytes(8 * 1024 * 1024, 'q');
-        writeFile(file, bytes);
+        TestFiles::write(file, bytes);
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -516,14 +504,14 @@ private slots:
         int age = 0;
         for (const QString &key : {QStringLiteral("keep"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                    QStringLiteral("other")}) {
-            writeFile(s.path(names[key]), "package");
+            TestFiles::write(s.path(names[key]), "package");
             setModified(s.path(names[key]), now.addSecs(-3600 * age++));
         }
         const QString victim = s.dir.filePath(QStringLiteral("victim.dmg"));
-        writeFile(victim, "not ours");
+        TestFiles::write(victim, "not ours");
         QVERIFY(QFile::link(victim, s.path(names["link"])));
         if (!record.isEmpty())
-            writeFile(s.path(QStringLiteral("pending_install.json")),
+            TestFiles::write(s.path(QStringLiteral("pending_install.json")),
                       record.contains(QLatin1String("%1")) ? record.arg(s.path(names["B"])).toUtf8() : record.toUtf8());
         s.store.prune(prefix, s.path(names["keep"]));
         QStringList left;
@@ -532,7 +520,7 @@ private slots:
                 left << it.key();
         std::sort(survivors.begin(), survivors.end());
         QCOMPARE(left, survivors);
-        QCOMPARE(readFile(victim), QByteArray("not ours"));
+        QCOMPARE(TestFiles::read(victim), QByteArray("not ours"));
     }
 };
 

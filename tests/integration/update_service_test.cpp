@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "test_paths.h"
 #include "core/loc.h"
 #include "core/text_keys.h"
@@ -25,21 +26,6 @@
 Q_DECLARE_METATYPE(UpdateStatus)
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool processEnded(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return true;
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int close = stat.lastIndexOf(')');
-    return close > 0 && stat.mid(close + 2, 1) == "Z";
-}
 
 // The update service on a macOS-like platform: the release document in the
 // fake cloud store, the package on the local HTTP server, a fake bundle in a
@@ -132,10 +118,10 @@ struct ServiceStage {
         check();
         QCOMPARE(service().status(), UpdateStatus::readyToInstall);
     }
-    qint64 installerPid() const { return readFile(log + QStringLiteral("/install.pid")).toLongLong(); }
+    qint64 installerPid() const { return TestFiles::read(log + QStringLiteral("/install.pid")).toLongLong(); }
     QString stage() const
     {
-        const QStringList args = QString::fromUtf8(readFile(log + QStringLiteral("/install.args"))).split(QLatin1Char('\n'));
+        const QStringList args = QString::fromUtf8(TestFiles::read(log + QStringLiteral("/install.args"))).split(QLatin1Char('\n'));
         return args.value(2);
     }
 };
@@ -176,7 +162,7 @@ private slots:
         QCOMPARE(info.build, qint64(42));
         QCOMPARE(info.notes, QStringLiteral("Catatan kini tersinkron lebih cepat."));
         QVERIFY(info.isReady());
-        QCOMPARE(readFile(*info.localFilePath), s.package);
+        QCOMPARE(TestFiles::read(*info.localFilePath), s.package);
         QCOMPARE(info.progress, std::optional<double>(1.0));
         QVERIFY(progress.size() >= 3); // reported while the pieces arrived
         QVERIFY(!s.service().isBusy());
@@ -375,10 +361,10 @@ private slots:
         QCOMPARE(s.service().error(), std::optional<QString>(Loc::tr(TextKeys::updateInstallFailed)));
         QVERIFY(s.service().hasReadyUpdate());
         QVERIFY(QFile::exists(*s.service().info()->localFilePath));
-        QCOMPARE(readFile(s.stage() + QStringLiteral("/cancelled")), QByteArray("cancelled"));
+        QCOMPARE(TestFiles::read(s.stage() + QStringLiteral("/cancelled")), QByteArray("cancelled"));
         const qint64 installer = s.installerPid();
         QVERIFY(installer > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(installer), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::processEnded(installer), 3000);
     }
 
     void aRefusedHandoffKeepsThePackage()

@@ -13,6 +13,8 @@
 #include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
 #include "core/loc.h"
+#include "platform/display_preferences.h"
+#include "platform/native_services.h"
 #include "widgets/app_error_state.h"
 #include "widgets/release_error_surface.h"
 #include "widgets/snack_bar_message.h"
@@ -369,8 +371,19 @@ DesignGallery::DesignGallery(QWidget *parent) : QWidget(parent)
     // Shown whole: the card grows to the panel's full height.
     auto *errorState = new AppErrorState(f);
     body->addWidget(new WholeErrorState(errorState, failure));
-    auto *surface = new ReleaseErrorSurface(failure);
-    body->addWidget(surface);
+    // The error surface stands where a view's theme may be missing: its grey
+    // follows the system's brightness, so it is shown on the system's page.
+    auto *backdrop = new QWidget(failure);
+    backdrop->setObjectName(QStringLiteral("systemBackdrop"));
+    backdrop->setAutoFillBackground(true);
+    const auto system = NativeServices::instance().display;
+    QPalette backdropPalette = backdrop->palette();
+    backdropPalette.setColor(QPalette::Window, ZQColors::page(system && system->darkMode()));
+    backdrop->setPalette(backdropPalette);
+    auto *backdropLayout = new QVBoxLayout(backdrop);
+    backdropLayout->setContentsMargins(0, 0, 0, 0);
+    backdropLayout->addWidget(new ReleaseErrorSurface(backdrop));
+    body->addWidget(backdrop);
 
     for (QWidget *card : {type, buttons, fields, messages, nav, failure, icons})
         columns->addWidget(card);

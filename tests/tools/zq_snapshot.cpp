@@ -58,6 +58,12 @@
 // module in its player, T ms after it started (its end without --at-ms);
 // "--route scenes [--arg F]" a gallery of all 32, each at its end (or at the
 // fraction F of its length).
+// "--route learning-deck --arg N" shows slide N (counted from 0) of the
+// learning module's introduction deck with its texts and scene finished;
+// "--route study-path [--scroll N]" the study-path page scrolled N pixels;
+// "--route flagship --arg ready|soon[,bare]" the Vavezedaze card as the
+// specialist list holds it (soon: introduction switched off; bare: no
+// figures and no references button).
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/startup.h"
@@ -111,6 +117,9 @@
 #include "screens/onboarding_screen.h"
 #include "screens/research_library_loader.h"
 #include "screens/splash_screen.h"
+#include "screens/vavezedaze_module_screen.h"
+#include "widgets/onboarding/centred_column.h"
+#include "screens/vavezedaze_slides_screen.h"
 #include "screens/zarqelin_book_detail_page.h"
 #include "screens/zarqelin_book_library_page.h"
 #include "services/canonical_library_service.h"
@@ -586,6 +595,77 @@ void showScenePreview(ZarqelinApp *app, const QString &route, const QString &arg
     panel->show();
 }
 
+// The learning module's pages over a blank page of the navigator.
+QCoro::Task<void> showLearning(ZarqelinApp *app, QString route, QString arg, int scroll)
+{
+    auto *base = new QWidget;
+    zq::runDetached(app->navigator()->pushPage(base, QStringLiteral("base")));
+    if (route == QLatin1String("learning-deck")) {
+        zq::runDetached(VavezedazeSlidesScreen::show(base, [] {}));
+        VavezedazeSlidesScreen *deck = nullptr;
+        for (int waited = 0; waited < 5000; waited += 20) {
+            deck = qobject_cast<VavezedazeSlidesScreen *>(app->navigator()->currentPage());
+            if (deck && deck->state() != VavezedazeSlidesScreen::State::Loading && deck->isVisible())
+                break;
+            co_await zq::delay(20);
+        }
+        if (!deck)
+            co_return;
+        co_await zq::delay(50);
+        deck->previewSlide(std::max(0, arg.toInt()));
+        co_await zq::delay(50);
+        deck->previewSlide(std::max(0, arg.toInt()));
+        co_return;
+    }
+    zq::runDetached(VavezedazeModuleScreen::show(base, [] {}));
+    VavezedazeModuleScreen *path = nullptr;
+    for (int waited = 0; waited < 5000; waited += 20) {
+        path = qobject_cast<VavezedazeModuleScreen *>(app->navigator()->currentPage());
+        if (path && path->state() != VavezedazeModuleScreen::State::Loading && path->isVisible())
+            break;
+        co_await zq::delay(20);
+    }
+    if (path && scroll > 0) {
+        co_await zq::delay(100);
+        path->scrollArea()->verticalScrollBar()->setValue(scroll);
+    }
+}
+
+// The Vavezedaze card at the width the specialist list gives it.
+QCoro::Task<void> showFlagship(ZarqelinApp *app, TestEnvironment *env, QString arg)
+{
+    const QStringList options = arg.split(QLatin1Char(','));
+    co_await env->cloud->initializeDefault();
+    env->documents->put(QStringLiteral("app_config/features"),
+                        DocumentData{{"introduction_enabled", !options.contains(QStringLiteral("soon"))}});
+    co_await FeatureFlagsService::sync(true);
+    const bool bare = options.contains(QStringLiteral("bare"));
+    std::optional<AiLibraryMetadata> figures;
+    if (!bare) {
+        const AiLibraryMetadataMap map = co_await ZarqelinCatalogRepository::instance().loadAllMetadata();
+        figures = ZarqelinCatalogRepository::exactMetadata(map, QStringLiteral("fiqh_vavezedaze"));
+    }
+    AgentModel agent;
+    for (const AgentModel &a : AgentModel::defaultAgents())
+        if (a.agentId == QLatin1String("fiqh_vavezedaze"))
+            agent = a;
+    QWidget *host = app->modalLayer()->parentWidget();
+    auto *panel = new QWidget(host);
+    panel->setAutoFillBackground(true);
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(20, 4, 20, 32);
+    column->addWidget(new VavezedazeFlagshipCard(agent, [](const SubAgentModel &) {}, bare ? std::function<void()>() : [] {},
+                                                 figures));
+    column->addStretch(1);
+    auto *outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 16, 0, 0);
+    outer->addWidget(new CentredColumn(inner, SpecialistListScreen::kMaxContentWidth, panel));
+    panel->setGeometry(host->rect());
+    panel->stackUnder(app->modalLayer());
+    panel->show();
+}
+
 // The introduction at one page and moment.
 QCoro::Task<void> showOnboarding(ZarqelinApp *app, QString arg, int atMs)
 {
@@ -1039,6 +1119,10 @@ QCoro::Task<void> showGoogleSessionAuth(ZarqelinApp *app, TestEnvironment *env, 
     if (variant == QLatin1String("page") || variant == QLatin1String("warning") || variant == QLatin1String("help")) {
         showPage(signIn);
         co_await zq::delay(50);
+        // The target address is Google's redirect hop: the page shows once it
+        // stays (a moment later).
+        for (int waited = 0; state->coverVisible() && waited < 2000; waited += 50)
+            co_await zq::delay(50);
         if (variant == QLatin1String("warning"))
             state->handleManualContinue();
         else if (variant == QLatin1String("help"))
@@ -1235,6 +1319,10 @@ QCoro::Task<int> render(QCommandLineParser &args)
         co_await showLegal(app, variant, args.value(QStringLiteral("scroll")).toInt());
     } else if (route == QLatin1String("guidance")) {
         co_await showGuidance(app, variant);
+    } else if (route == QLatin1String("learning-deck") || route == QLatin1String("study-path")) {
+        co_await showLearning(app, route, variant, args.value(QStringLiteral("scroll")).toInt());
+    } else if (route == QLatin1String("flagship")) {
+        co_await showFlagship(app, &env, variant);
     } else {
         const QVariant arg = args.isSet(QStringLiteral("arg")) ? QVariant(args.value(QStringLiteral("arg"))) : QVariant();
         app->navigator()->pushReplacementNamed(route, arg);

@@ -37,6 +37,9 @@ private slots:
         QTest::newRow("extended Arabic block") << "\u08A0 abc" << true;
         QTest::newRow("only the first marker goes") << "> > abc" << false;
         QTest::newRow("a marker later is just a character") << "123\n# عربي" << true;
+        QTest::newRow("right-to-left mark, then Latin") << "\u200FCatatan tentang الأم" << true;
+        QTest::newRow("left-to-right mark, then Arabic") << "\u200Eالأم karya Imam Syafi'i" << false;
+        QTest::newRow("a mark after the first letter") << "Catatan \u200Fالأم" << false;
     }
 
     void theFirstStrongLetterDecides()

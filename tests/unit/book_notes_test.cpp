@@ -207,7 +207,7 @@ void BookNotesTest::copiesTheCitation()
     BookDetailScreen *card = fx.openCard();
     card->copyButton()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), BookCardTexts::citation(minhaj()));
-    QCOMPARE(fx.snack(), QStringLiteral("نُسخ المرجع."));
+    QCOMPARE(fx.snack(), QStringLiteral("نُسخ توثيق الكتاب"));
 
     auto *page = new ZarqelinBookDetailPage(mughni());
     zq::runDetached(fx.app.navigator()->pushPage(page));

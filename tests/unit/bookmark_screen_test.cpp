@@ -9,7 +9,15 @@
 #include "layout_check.h"
 #include "sample_notes.h"
 #include "screens/bookmark_screen.h"
+#include "screens/book_detail_screen.h"
 #include "screens/note_reader_screen.h"
+#include "screens/zarqelin_book_detail_page.h"
+#include "services/canonical_library_service.h"
+#include "services/zarqelin_catalog_repository.h"
+#include "widgets/catalog/book_card_texts.h"
+#include "widgets/catalog/library_book_texts.h"
+#include "fake_asset_bundle.h"
+#include "core/design/zq_button.h"
 #include "services/bookmark_service.h"
 #include "test_environment.h"
 #include "widgets/notes/note_card_list.h"
@@ -17,12 +25,36 @@
 #include "widgets/snack_bar_message.h"
 #include "widgets/zq_chip.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
+using Json = nlohmann::ordered_json;
+
+// Two books of the Shafi'i catalogue in its card form, the second with its
+// full edition data.
+QByteArray shafiiCatalogue()
+{
+    Json list = Json::array();
+    list.push_back({{"id", 1}, {"الكتاب", "المجموع شرح المهذب"}, {"المؤلف", "يحيى بن شرف النووي"},
+                    {"القسم", "الفقه الشافعي"}, {"tahun_wafat", 676}});
+    list.push_back({{"id", 2},
+                    {"الكتاب", "روضة الطالبين وعمدة المفتين"},
+                    {"الاسم_المختصر", "روضة الطالبين"},
+                    {"المؤلف", "يحيى بن شرف النووي"},
+                    {"القسم", "الفقه الشافعي"},
+                    {"tahun_wafat", 676},
+                    {"المحقق_أو_المعتني", "زهير الشاويش"},
+                    {"الناشر", "المكتب الإسلامي، بيروت"},
+                    {"سنة_الطبع_والطبعة", "الثالثة، 1412 هـ - 1991 م"},
+                    {"عدد_الأجزاء", "12"}});
+    return QByteArray::fromStdString(list.dump());
+}
+
 // The root view showing the saved notes as the route opens them.
 struct NotesScreen {
     TestEnvironment env;
@@ -163,6 +195,49 @@ private slots:
         AppConfig::localeNotifier().setValue(QStringLiteral("id"));
     }
 
+    // A snippet runs, like the note it comes from, in its own direction (its
+    // first letter's) and is aligned to its start, whatever the interface
+    // language: an Arabic paragraph's snippet sits at the card's right edge.
+    void snippetsRunInTheirOwnDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("Arabic note, English interface") << QStringLiteral("en") << SampleNotes::arabicNote().fullAnswer();
+        QTest::newRow("Arabic note, Indonesian interface") << QStringLiteral("id") << SampleNotes::arabicNote().fullAnswer();
+        QTest::newRow("Arabic first, then more Latin words")
+            << QStringLiteral("en") << QStringLiteral("«قال المصنف» is how the commentary quotes the author of the Minhaj");
+    }
+    void snippetsRunInTheirOwnDirection()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, body);
+        BookmarkModel::Fields f = SampleNotes::arabicNote().fields();
+        f.fullAnswer = body;
+        NotesScreen s({BookmarkModel(f)}, QSize(920, 1000), language);
+        NoteCardList *list = s.screen->list();
+        const QRect card = list->cardRect(0);
+        const QImage picture = list->viewport()->grab().toImage();
+        // The snippet is the card's last line: ink in its lowest third.
+        const int top = card.top() + 2 * card.height() / 3;
+        const int bottom = card.bottom() - NoteCardList::kPadding / 2;
+        const QRgb fill = picture.pixel(card.left() + NoteCardList::kPadding / 2, top);
+        int leftmost = card.right();
+        int rightmost = card.left();
+        for (int y = top; y < bottom; ++y) {
+            for (int x = card.left() + 4; x < card.right() - 4; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                if (std::abs(qGray(p) - qGray(fill)) > 60) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        }
+        QVERIFY2(rightmost > leftmost, "no snippet drawn");
+        QVERIFY2(rightmost >= card.right() - NoteCardList::kPadding - 4, qPrintable(QString::number(rightmost)));
+        QVERIFY2(leftmost > card.left() + NoteCardList::kPadding + 40, qPrintable(QString::number(leftmost)));
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+    }
+
     void searchIsArabicInsensitiveAndResets()
     {
         NotesScreen s(SampleNotes::all());
@@ -252,23 +327,93 @@ private slots:
 
     void cardsOpenTheReaderOrTheBookCard()
     {
-        NotesScreen s({SampleNotes::personalNote(), SampleNotes::bookCard()});
+        NotesScreen s({SampleNotes::personalNote()});
         s.clickCard(0);
         QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/note_reader"));
         auto *reader = s.app->navigator()->currentPage()->findChild<NoteReaderScreen *>();
         QVERIFY(reader);
         QCOMPARE(reader->item().id(), SampleNotes::personalNote().id());
-        s.app->navigator()->pop();
-        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/bookmarks"));
+    }
 
-        // A book note whose book no catalogue holds opens a card made from the note.
+    // A book saved from either book card, opened again from the notes, shows
+    // that card with the same facts and citation.
+    void aSavedBookReopensItsOwnCard_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::newRow("catalogue book card") << false;
+        QTest::newRow("research-library book card") << true;
+    }
+    void aSavedBookReopensItsOwnCard()
+    {
+        QFETCH(bool, library);
+        NotesScreen s(QList<BookmarkModel>{});
+        awaitTask(s.env.cloud->initializeDefault());
+        FakeAssetBundle assets;
+        // The Shafi'i catalogue, read by both the catalogue and the research library.
+        assets.put(QString::fromLatin1(CanonicalLibraryService::kSyafiiAsset), shafiiCatalogue());
+
+        if (library) {
+            const ZarqelinBook saved = awaitTask(ZarqelinCatalogRepository::instance().loadBooksForModule(
+                                                     QStringLiteral("fiqh_syafii")))
+                                           .at(1);
+            QCOMPARE(saved.title, QStringLiteral("روضة الطالبين وعمدة المفتين"));
+            ZarqelinBookDetailPage card(saved);
+            QVERIFY(awaitTask(card.saveAsNote()));
+            QTRY_COMPARE(s.screen->model()->shownCount(), 1);
+            const BookmarkModel note = s.screen->model()->noteAt(0);
+            s.clickCard(0);
+            ZarqelinBookDetailPage *reopened = nullptr;
+            QTRY_VERIFY((reopened = qobject_cast<ZarqelinBookDetailPage *>(s.app->navigator()->currentPage())));
+            QCOMPARE(reopened->book(), saved);
+            QCOMPARE(ZarqelinBookDetailPage::editionFacts(reopened->book()), ZarqelinBookDetailPage::editionFacts(saved));
+            QCOMPARE(ZarqelinBookDetailPage::statsFor(reopened->book()), ZarqelinBookDetailPage::statsFor(saved));
+            QCOMPARE(LibraryBookTexts::citation(reopened->book()), note.fullAnswer());
+            reopened->copyButton()->click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), LibraryBookTexts::clipboardText(saved));
+        } else {
+            const CanonicalBookPresentation saved =
+                awaitTask(CanonicalLibraryService::instance().loadSyafiiCatalog()).at(1);
+            const AgentModel shafii = AgentModel::defaultAgents().at(1);
+            QCOMPARE(shafii.agentId, QStringLiteral("fiqh_syafii"));
+            BookDetailScreen card(saved, shafii);
+            awaitTask(card.toggleSave());
+            QVERIFY(card.isSaved());
+            QTRY_COMPARE(s.screen->model()->shownCount(), 1);
+            s.clickCard(0);
+            BookDetailScreen *reopened = nullptr;
+            QTRY_VERIFY((reopened = qobject_cast<BookDetailScreen *>(s.app->navigator()->currentPage())));
+            QCOMPARE(reopened->book(), saved);
+            QCOMPARE(reopened->agent()->agentId, shafii.agentId);
+            reopened->copyButton()->click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), BookCardTexts::citation(saved));
+            QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("زهير الشاويش")));
+        }
+    }
+
+    // A book note whose book is in no catalogue opens in the reader with the
+    // citation it was saved with, not as a card claiming the data are missing.
+    void aBookFoundNowhereOpensInTheReader_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("agentId");
+        QTest::newRow("catalogue book") << QStringLiteral("book_not_in_any_catalogue") << QStringLiteral("fiqh_syafii");
+        QTest::newRow("research-library book") << QStringLiteral("book_999_1765000000000") << QStringLiteral("pustaka_turats");
+    }
+    void aBookFoundNowhereOpensInTheReader()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, agentId);
         BookmarkModel::Fields f = SampleNotes::bookCard().fields();
-        f.id = QStringLiteral("book_not_in_any_catalogue");
-        f.agentId = QStringLiteral("fiqh_syafii");
-        awaitTask(BookmarkService::instance().addBookmark(BookmarkModel(f)));
-        QTRY_COMPARE(s.screen->model()->shownCount(), 3);
+        f.id = id;
+        f.agentId = agentId;
+        NotesScreen s({BookmarkModel(f)});
+        FakeAssetBundle assets;
+        assets.put(QString::fromLatin1(CanonicalLibraryService::kSyafiiAsset), shafiiCatalogue());
         s.clickCard(0);
-        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/book_detail"));
+        QTRY_COMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/note_reader"));
+        auto *reader = s.app->navigator()->currentPage()->findChild<NoteReaderScreen *>();
+        QVERIFY(reader);
+        QCOMPARE(NoteReaderScreen::body(reader->item()), SampleNotes::bookCard().fullAnswer());
     }
 
     void layoutHoldsInEveryLanguage_data()

@@ -193,6 +193,75 @@ private slots:
         QVERIFY(awaitTask(service.isBookmarked(QStringLiteral("a"))));
     }
 
+    // A deleted note keeps its id and times, nothing of what was written: not
+    // on the device (also without any cloud), not in the cloud copy.
+    void aTombstoneKeepsNoTextOfTheNote_data()
+    {
+        QTest::addColumn<bool>("cloudUser");
+        QTest::newRow("cloud user") << true;
+        QTest::newRow("user without cloud sync") << false;
+    }
+    void aTombstoneKeepsNoTextOfTheNote()
+    {
+        QFETCH(bool, cloudUser);
+        Fixture fx(cloudUser);
+        if (!cloudUser)
+            awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("fatimah@example.com")));
+        BookmarkService &service = fx.service();
+        const QString key = service.keyFor(service.resolveCurrentUserId());
+        BookmarkModel::Fields f = note(QStringLiteral("a"), "2024-05-01T09:00:00.000").fields();
+        f.fullAnswer = QStringLiteral("Teks rahasia yang dihapus");
+        f.arabicExcerpt = QStringLiteral("نص محذوف");
+        f.bookReference = QStringLiteral("Rujukan yang dihapus");
+        f.pageNumber = QStringLiteral("12");
+        f.author = QStringLiteral("Penulis");
+        f.citations = {AnswerCitation(QStringLiteral("src-1"), 1, QStringLiteral("kutipan yang dihapus"))};
+        const BookmarkModel written(f);
+        awaitTask(service.addBookmark(written));
+        if (cloudUser)
+            QTRY_VERIFY(fx.env.documents->documents.count(docPath(kUid, "a")));
+        // The editor's draft of the note holds its text too.
+        const QString draft = QStringLiteral("zarqelin_") + *service.resolveCurrentUserId() + QStringLiteral("_draft_note_a");
+        fx.env.preferences->values.insert(draft, QStringLiteral("{\"title\":\"x\",\"body\":\"Teks rahasia yang dihapus\"}"));
+
+        awaitTask(service.deleteBookmark(QStringLiteral("a")));
+        fx.settle();
+        const std::string stored = fx.stored(key).dump();
+        QVERIFY(stored.find("\"id\":\"a\"") != std::string::npos);
+        for (const char *gone : {"Teks rahasia", "نص محذوف", "Rujukan", "Penulis", "kutipan", "Catatan a", "AI Fikih"})
+            QVERIFY2(stored.find(gone) == std::string::npos, gone);
+        QVERIFY(!fx.env.preferences->values.contains(draft));
+        const BookmarkModel tomb = BookmarkModel::fromJson(fx.stored(key).at(0));
+        QCOMPARE(tomb.createdAt(), written.createdAt());
+        QVERIFY(tomb.deletedAt() && tomb.updatedAt() == tomb.deletedAt());
+        QCOMPARE(tomb.documentKind(), written.documentKind());
+        if (cloudUser) {
+            // Written with merge over the copy that held the text.
+            QTRY_VERIFY(fx.env.documents->documents.at(docPath(kUid, "a")).at("deletedAt").is_string());
+            const std::string cloud = fx.env.documents->documents.at(docPath(kUid, "a")).dump();
+            for (const char *gone : {"Teks rahasia", "نص محذوف", "kutipan", "Penulis"})
+                QVERIFY2(cloud.find(gone) == std::string::npos, gone);
+        }
+    }
+
+    // Tombstones written by earlier versions, or arriving from another
+    // device, lose their text the next time the list is written.
+    void tombstonesWithTextLoseItOnTheNextWrite()
+    {
+        Fixture fx;
+        BookmarkModel::Fields old = note(QStringLiteral("old"), "2024-04-01T08:00:00.000", "2024-04-02T08:00:00.000",
+                                         "2024-04-02T08:00:00.000", QStringLiteral("teks lama")).fields();
+        fx.putStored(fx.userKey(), {BookmarkModel(old)});
+        fx.putCloud(note(QStringLiteral("elsewhere"), "2024-04-01T08:00:00.000", "2024-04-05T08:00:00.000",
+                         "2024-04-05T08:00:00.000", QStringLiteral("teks dari perangkat lain")));
+        fx.service();
+        QVERIFY(fx.sync(kUid));
+        const std::string stored = fx.stored(fx.userKey()).dump();
+        QCOMPARE(fx.storedIds(fx.userKey()).size(), 2);
+        QVERIFY(stored.find("teks lama") == std::string::npos);
+        QVERIFY(stored.find("teks dari perangkat lain") == std::string::npos);
+    }
+
     void synchronisationMergesByLastChange()
     {
         Fixture fx;

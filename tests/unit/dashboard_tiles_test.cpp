@@ -1,12 +1,15 @@
 #include "core/app_config.h"
+#include "core/design/app_theme.h"
 #include "core/design/zq_text.h"
 #include "coro_test.h"
+#include "layout_check.h"
 #include "services/bookmark_service.h"
 #include "test_environment.h"
 #include "widgets/dashboard_tiles.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using Modules = QList<std::pair<qint64, qint64>>;
 
@@ -51,6 +54,7 @@ private slots:
     void shippedGuidelineFeedsTheTile();
     void latestNoteFollowsNotesService();
     void latestNoteTitleFallsBackToAnswer();
+    void tilesTakeTheThemeTheyAreShownIn();
 };
 
 void DashboardTilesTest::figuresInEachLanguage_data()
@@ -220,6 +224,43 @@ void DashboardTilesTest::latestNoteTitleFallsBackToAnswer()
     QCOMPARE(RecentNoteTile::titleFor(BookmarkModel(f)), QStringLiteral("Jawaban tentang niat puasa"));
     f.title = QStringLiteral("Judul");
     QCOMPARE(RecentNoteTile::titleFor(BookmarkModel(f)), QStringLiteral("Judul"));
+}
+
+// The dashboard builds its tiles before it places them, at start and again
+// when the theme changes: in the dark theme they must not keep the light
+// theme's ink, and a live switch turns them over with the page.
+void DashboardTilesTest::tilesTakeTheThemeTheyAreShownIn()
+{
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+    BookmarkModel::Fields f;
+    f.id = QStringLiteral("n1");
+    f.title = QStringLiteral("Niat puasa Ramadan di malam hari");
+    f.fullAnswer = QStringLiteral("Isi catatan");
+    f.createdAt = zq::DateTime::now();
+    awaitTask(BookmarkService::instance().addBookmark(BookmarkModel(f)));
+
+    QWidget page;
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.setAutoFillBackground(true);
+    page.setLayoutDirection(Qt::RightToLeft);
+    AppTheme::applyTo(&page, true);
+    auto *column = new QVBoxLayout(&page);
+    auto *recent = new RecentNoteTile;
+    auto *adab = new AdabOfDayTile(guideline);
+    column->addWidget(recent);
+    column->addWidget(adab);
+    column->addStretch(1);
+    page.resize(600, 500);
+    page.show();
+    QTRY_VERIFY(recent->note().has_value());
+    QTRY_VERIFY(recent->isVisible());
+    ZQ_VERIFY_LAYOUT(LayoutCheck::problems(&page));
+
+    for (bool dark : {false, true}) {
+        AppTheme::applyTo(&page, dark);
+        ZQ_VERIFY_LAYOUT(LayoutCheck::problems(&page));
+    }
 }
 
 QTEST_MAIN(DashboardTilesTest)

@@ -1,3 +1,6 @@
+#include "core/app_config.h"
+#include "core/design/app_theme.h"
+#include "core/design/zq_text.h"
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
@@ -9,6 +12,8 @@
 #include "services/auth_service.h"
 #include "test_environment.h"
 #include "test_hosts.h"
+#include "widgets/google_auth/google_auth_account_banner.h"
+#include "widgets/google_auth/google_auth_card.h"
 #include "widgets/login_guidance.h"
 
 #include <QTest>
@@ -96,6 +101,91 @@ private slots:
         ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage(
             [purpose, state](QWidget *host) { return buildScreen(host, purpose, state); },
             {QSize(600, 900), QSize(920, 1000)}));
+    }
+
+    // The Arabic help quotes Google's English messages: each stays whole on
+    // one line, read left to right with both its quotation marks, inside
+    // right-to-left lines, at any width.
+    void arabicHelpKeepsQuotedMessagesWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(420, 900);
+        QTest::newRow("phone-like") << QSize(600, 900);
+        QTest::newRow("middle") << QSize(920, 1000);
+    }
+    void arabicHelpKeepsQuotedMessagesWhole()
+    {
+        QFETCH(QSize, size);
+        AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+        QWidget host;
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.setLayoutDirection(Qt::RightToLeft);
+        AppTheme::applyTo(&host, false);
+        host.resize(size);
+        QWidget *app = buildScreen(&host, GoogleConnectionPurpose::appEntry, QStringLiteral("help"));
+        app->resize(size);
+        host.show();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = app->findChild<QWidget *>(QStringLiteral("signInHelpDialog"))));
+        QTRY_VERIFY(dialog->isVisible());
+        ZQText *body = nullptr;
+        for (ZQText *text : dialog->findChildren<ZQText *>())
+            if (text->text().contains(QLatin1String("Couldn")))
+                body = text;
+        QVERIFY(body);
+        QCOMPARE(body->paragraphDirection(), Qt::RightToLeft);
+        const QString lri(QChar(0x2066)), pdi(QChar(0x2069)), nbsp(QChar(0x00A0));
+        const QStringList phrases{QStringLiteral("\"Couldn't sign you in\""),
+                                  QStringLiteral("\"This browser or app may not be secure\""),
+                                  QStringLiteral("\u00ABTry again\u00BB")};
+        const QStringList lines = body->lines();
+        QVERIFY2(lines.size() >= 5, qPrintable(lines.join(QLatin1Char('|'))));
+        for (QString phrase : phrases) {
+            phrase.replace(QLatin1Char(' '), nbsp);
+            const auto holding = std::count_if(lines.begin(), lines.end(),
+                                               [&](const QString &line) { return line.contains(lri + phrase + pdi); });
+            QVERIFY2(holding == 1, qPrintable(phrase + QStringLiteral(" in ") + lines.join(QLatin1Char('|'))));
+        }
+        // No line holds a quotation mark without its partner.
+        for (const QString &line : lines) {
+            QVERIFY2(line.count(QLatin1Char('"')) % 2 == 0, qPrintable(line));
+            QCOMPARE(line.count(QChar(0x00AB)), line.count(QChar(0x00BB)));
+        }
+    }
+
+    // The card follows the account banner's content, with no empty band
+    // between; a content taller than two fifths of the body scrolls.
+    void theCardFollowsTheBannerContent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("bannerScrolls");
+        QTest::newRow("tall window") << QSize(920, 1000) << false;
+        QTest::newRow("low window") << QSize(920, 560) << true;
+    }
+    void theCardFollowsTheBannerContent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, bannerScrolls);
+        awaitTask(AuthService::establishVerifiedWebUser(kAppEmail));
+        QWidget host;
+        host.resize(size);
+        QWidget *app = buildScreen(&host, GoogleConnectionPurpose::aiRoom, QStringLiteral("page"));
+        app->resize(size);
+        host.show();
+        auto *screen = app->findChild<GoogleSessionAuthScreen *>();
+        QVERIFY(screen);
+        GoogleAuthAccountBanner *banner = screen->banner();
+        QTRY_VERIFY(banner->height() > 0);
+        const int contentBottom = banner->emailChip()->mapTo(screen, QPoint(0, banner->emailChip()->height())).y();
+        const int cardTop = screen->card()->mapTo(screen, QPoint(0, 0)).y();
+        if (bannerScrolls) {
+            QVERIFY(banner->contentHeight(banner->width()) > banner->height());
+        } else {
+            QCOMPARE(banner->height(), banner->contentHeight(banner->width()));
+            QVERIFY2(cardTop - contentBottom <= 40, qPrintable(QString::number(cardTop - contentBottom)));
+        }
+        // At most two fifths of the body for the banner in any case.
+        QVERIFY(banner->height() <= screen->findChild<QWidget *>(QStringLiteral("body"))->height() * 2 / 5);
     }
 
     void connectedLoaderHoldsEverywhere()

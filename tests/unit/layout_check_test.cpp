@@ -3,6 +3,7 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_scroll_area.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_runs.h"
 #include "core/design/zq_typography.h"
 #include "core/startup.h"
 #include "design_gallery.h"
@@ -13,12 +14,32 @@
 #include "widgets/desktop_web_view_gate.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
-enum class Fixture { SqueezedButton, ElidedLabel, ClippedText, ChildOutside, TextAtItsLineLimit, ScrolledContent, HiddenSqueezed };
+enum class Fixture {
+    SqueezedButton,
+    ElidedLabel,
+    ClippedText,
+    ChildOutside,
+    TextAtItsLineLimit,
+    ScrolledContent,
+    HiddenSqueezed,
+    // Contrast: a card of #292929 holding one text.
+    LightInkOnDarkCard,
+    DarkInkOnDarkCard,
+    MutedTextOnDarkCard,
+    LargeMutedTextOnDarkCard,
+    BoldMutedTextOnDarkCard,
+    TranslucentInkOnDarkCard,
+    DarkInkUnderASheet,
+    DarkInkDisabled,
+    DarkInkInactiveOption,
+    DarkLabelOnDarkCard,
+};
 
 const QString kParagraph = QStringLiteral(
     "Riwayat obrolan AI ini akan dihapus dari halaman buku catatan. Catatan yang sudah Anda simpan tidak terpengaruh.");
@@ -26,6 +47,31 @@ const QString kParagraph = QStringLiteral(
 ZQText *bodyText(const QString &text, QWidget *parent)
 {
     return new ZQText(text, [] { return ZQTypography::body(); }, parent);
+}
+
+// A card painted #292929 (the dark theme's raised surface) across root.
+QWidget *darkCard(QWidget *root)
+{
+    auto *card = new QWidget(root);
+    card->setObjectName(QStringLiteral("card"));
+    card->setAutoFillBackground(true);
+    QPalette pal = card->palette();
+    pal.setColor(QPalette::Window, QColor(0x292929));
+    card->setPalette(pal);
+    card->setGeometry(0, 0, 400, 300);
+    return card;
+}
+
+// One line of text in a colour at a size and weight on the dark card.
+ZQText *textOnCard(QWidget *card, QColor colour, double size = 14, int weight = 400)
+{
+    auto *text = new ZQText(QStringLiteral("Adab menuntut ilmu"), [colour, size, weight] {
+        ZQTextStyle style = ZQTypography::body(colour).withSize(size).withWeight(weight);
+        return style;
+    }, card);
+    text->setObjectName(QStringLiteral("cardText"));
+    text->setGeometry(20, 20, 360, 60);
+    return text;
 }
 
 // Builds one small widget tree inside root (400 x 300).
@@ -85,6 +131,50 @@ void build(Fixture fixture, QWidget *root)
         button->hide();
         break;
     }
+    case Fixture::LightInkOnDarkCard:
+        textOnCard(darkCard(root), QColor(0xF5F5F5));
+        break;
+    case Fixture::DarkInkOnDarkCard:
+        textOnCard(darkCard(root), QColor(0x171717));
+        break;
+    case Fixture::MutedTextOnDarkCard:
+        // 3.2:1: too little for body text.
+        textOnCard(darkCard(root), QColor(0x767676));
+        break;
+    case Fixture::LargeMutedTextOnDarkCard:
+        textOnCard(darkCard(root), QColor(0x767676), 18);
+        break;
+    case Fixture::BoldMutedTextOnDarkCard:
+        textOnCard(darkCard(root), QColor(0x767676), 14, 700);
+        break;
+    case Fixture::TranslucentInkOnDarkCard:
+        // White at 30 % shows as #6A6A6A on the card.
+        textOnCard(darkCard(root), QColor(255, 255, 255, 77));
+        break;
+    case Fixture::DarkInkUnderASheet: {
+        textOnCard(darkCard(root), QColor(0x171717));
+        auto *sheet = new QWidget(root);
+        sheet->setAutoFillBackground(true);
+        sheet->setGeometry(0, 0, 400, 300);
+        break;
+    }
+    case Fixture::DarkInkDisabled:
+        textOnCard(darkCard(root), QColor(0x171717))->setEnabled(false);
+        break;
+    case Fixture::DarkInkInactiveOption: {
+        QWidget *card = darkCard(root);
+        card->setProperty(ZQTextRuns::kInactiveProperty, true);
+        textOnCard(card, QColor(0x171717));
+        break;
+    }
+    case Fixture::DarkLabelOnDarkCard: {
+        auto *label = new QLabel(QStringLiteral("Baca panduan"), darkCard(root));
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, QColor(0x171717));
+        label->setPalette(pal);
+        label->setGeometry(20, 20, 200, 30);
+        break;
+    }
     }
 }
 } // namespace
@@ -109,6 +199,21 @@ private slots:
         QTest::newRow("text cut at its own line limit") << int(Fixture::TextAtItsLineLimit) << QStringList();
         QTest::newRow("content taller than its scroll area") << int(Fixture::ScrolledContent) << QStringList();
         QTest::newRow("hidden widgets are not looked at") << int(Fixture::HiddenSqueezed) << QStringList();
+        QTest::newRow("light text on a dark card") << int(Fixture::LightInkOnDarkCard) << QStringList();
+        QTest::newRow("dark text on a dark card")
+            << int(Fixture::DarkInkOnDarkCard)
+            << QStringList{"ZQText #cardText", "text contrast 1.23:1 (#171717 on #292929, 14 px) is below 4.5:1"};
+        QTest::newRow("muted body text") << int(Fixture::MutedTextOnDarkCard)
+                                         << QStringList{"#cardText", "3.20:1", "below 4.5:1"};
+        QTest::newRow("muted text from 18 px") << int(Fixture::LargeMutedTextOnDarkCard) << QStringList();
+        QTest::newRow("muted bold text from 14 px") << int(Fixture::BoldMutedTextOnDarkCard) << QStringList();
+        QTest::newRow("translucent text as it shows")
+            << int(Fixture::TranslucentInkOnDarkCard) << QStringList{"#cardText", "(#6A6A6A on #292929"};
+        QTest::newRow("text under a view painted above it") << int(Fixture::DarkInkUnderASheet) << QStringList();
+        QTest::newRow("disabled text") << int(Fixture::DarkInkDisabled) << QStringList();
+        QTest::newRow("an option not open yet") << int(Fixture::DarkInkInactiveOption) << QStringList();
+        QTest::newRow("a Qt label") << int(Fixture::DarkLabelOnDarkCard)
+                                    << QStringList{"QLabel \"Baca panduan\"", "1.23:1", "below 4.5:1"};
     }
     void findsWhatDoesNotHold()
     {
@@ -130,6 +235,48 @@ private slots:
             return std::all_of(expected.begin(), expected.end(), [&](const QString &part) { return line.contains(part); });
         });
         QVERIFY2(found, qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void contrastRatioOfTwoColours_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same colour") << QColor(0x292929) << QColor(0x292929) << 1.0;
+        QTest::newRow("the light theme's outline grey") << QColor(0x767676) << QColor(Qt::white) << 4.54;
+        QTest::newRow("light ink on the dark card") << QColor(0x171717) << QColor(0x292929) << 1.23;
+    }
+    void contrastRatioOfTwoColours()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QCOMPARE(std::round(LayoutCheck::contrastRatio(a, b) * 100) / 100, ratio);
+    }
+
+    void largeTextNeedsLess_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<double>("needed");
+        QTest::newRow("body") << 14 << 400 << 4.5;
+        QTest::newRow("17 px") << 17 << 400 << 4.5;
+        QTest::newRow("18 px") << 18 << 400 << 3.0;
+        QTest::newRow("13 px bold") << 13 << 700 << 4.5;
+        QTest::newRow("14 px semibold") << 14 << 600 << 4.5;
+        QTest::newRow("14 px bold") << 14 << 700 << 3.0;
+    }
+    void largeTextNeedsLess()
+    {
+        QFETCH(int, pixels);
+        QFETCH(int, weight);
+        QFETCH(double, needed);
+        QFont font = ZQTypography::body().font();
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::Weight(weight));
+        QCOMPARE(LayoutCheck::requiredContrast(font), needed);
     }
 
     // The helper builds in the language and theme asked for, names them on

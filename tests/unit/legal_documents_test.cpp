@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "core/build_config.h"
 #include "core/design/zq_button.h"
+#include "core/design/zq_text.h"
 #include "layout_check.h"
 #include "models/legal_document.h"
 #include "sheet_stage.h"
@@ -238,6 +239,40 @@ private slots:
         QTest::mouseClick(byIcon ? static_cast<QWidget *>(sheet->closeIcon()) : sheet->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(closed);
         QTRY_VERIFY(!sheet);
+    }
+
+    // In Arabic every paragraph reads right to left, also the one that opens
+    // with the operator's Latin name, which keeps its own order inside it.
+    void arabicParagraphsReadRightToLeft()
+    {
+        TestEnvironment env;
+        BuildConfig c = BuildConfig::instance();
+        c.operatorName = QStringLiteral("PT Ilmu Turats Nusantara");
+        BuildConfig::set(c);
+        AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+        SheetStage stage;
+        stage.setLayoutDirection(Qt::RightToLeft);
+        stage.resize(600, 900);
+        stage.show();
+        LegalDocumentSheet::showPrivacyPolicy(stage.page);
+        QPointer<LegalDocumentSheet> sheet = stage.findChild<LegalDocumentSheet *>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        const QString opening = kLri + QStringLiteral("PT Ilmu Turats Nusantara") + kPdi + QStringLiteral("، ومقرّه");
+        ZQText *first = nullptr;
+        int paragraphs = 0;
+        for (ZQText *text : sheet->sectionWidgets().first()->findChildren<ZQText *>()) {
+            QCOMPARE(text->paragraphDirection(), Qt::RightToLeft);
+            ++paragraphs;
+            if (text->text().startsWith(opening))
+                first = text;
+        }
+        QVERIFY(paragraphs >= 3); // the title and two paragraphs
+        QVERIFY2(first, "the paragraph that opens with the operator's name");
+        // The name opens the first line, at its right end.
+        QVERIFY(first->lines().first().startsWith(opening));
+        for (ZQText *text : sheet->findChildren<ZQText *>())
+            QCOMPARE(text->paragraphDirection(), Qt::RightToLeft);
     }
 
     void theSheetsHoldTheirLayout()

@@ -24,6 +24,7 @@
 
 #include "core/desktop_shortcuts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -106,6 +107,7 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void findFocusesTheDashboardSearch();
+    void shortcutsWorkRightAfterATabOpens();
     void back_data();
     void back();
     void tabSwitchClearsSnackBars();
@@ -325,8 +327,33 @@ void MainShellTest::findFocusesTheDashboardSearch()
     QTRY_COMPARE(s.app->focusWidget(), home->searchFocusTarget());
 }
 
+// Opening an assistant from its card disables the pages under the room, which
+// takes the focus from the card's button: the keys still reach the shell.
+void MainShellTest::shortcutsWorkRightAfterATabOpens()
+{
+    Shell s;
+    QVERIFY(s.shown());
+    s.shell()->onTabSelected(MainShellScreen::Assistants);
+    QAbstractButton *open = nullptr;
+    QTRY_VERIFY([&] {
+        for (QAbstractButton *b : s.shell()->currentPage()->findChildren<QAbstractButton *>(QStringLiteral("assistantOpen")))
+            if (b->isVisible() && b->isEnabled())
+                return (open = b) != nullptr;
+        return false;
+    }());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_VERIFY(AgentSessionManager::instance().roomOpen());
+    QTRY_VERIFY(s.activePage());
+    // Where the window sends a key: its focus widget, else the window itself.
+    QWidget *target = s.app->focusWidget() ? s.app->focusWidget() : s.app.get();
+    QTest::keyClick(target, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(!AgentSessionManager::instance().roomOpen());
+    QCOMPARE(s.shell()->currentIndex(), int(MainShellScreen::Assistants));
+}
+
 void MainShellTest::back_data()
 {
+    QTest::addColumn<bool>("mouse");
     QTest::addColumn<int>("startTab");
     QTest::addColumn<bool>("roomOpen");
     QTest::addColumn<bool>("pageHistory");
@@ -334,10 +361,16 @@ void MainShellTest::back_data()
     QTest::addColumn<bool>("roomAfter");
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("popped");
-    QTest::newRow("room with page history: the page goes back") << 2 << true << true << 1 << true << 2 << false;
-    QTest::newRow("room without history: it closes") << 2 << true << false << 0 << false << 2 << false;
-    QTest::newRow("notes tab: home") << 2 << false << false << 0 << false << 0 << false;
-    QTest::newRow("home tab: the route is popped") << 0 << false << false << 0 << false << 0 << true;
+    for (const bool mouse : {false, true}) {
+        const QString input = mouse ? QStringLiteral("mouse back button: ") : QStringLiteral("back key: ");
+        QTest::newRow(qPrintable(input + QStringLiteral("room with page history, the page goes back")))
+            << mouse << 2 << true << true << 1 << true << 2 << false;
+        QTest::newRow(qPrintable(input + QStringLiteral("room without history, it closes")))
+            << mouse << 2 << true << false << 0 << false << 2 << false;
+        QTest::newRow(qPrintable(input + QStringLiteral("notes tab, home"))) << mouse << 2 << false << false << 0 << false << 0 << false;
+        QTest::newRow(qPrintable(input + QStringLiteral("home tab, the route is popped")))
+            << mouse << 0 << false << false << 0 << false << 0 << true;
+    }
 }
 
 void MainShellTest::back()
@@ -358,7 +391,14 @@ void MainShellTest::back()
         AgentSessionManager::instance().closeRoom();
     shell->onTabSelected(startTab);
     QCOMPARE(shell->canPopRoute(), startTab == 0 && !roomOpen);
-    QTest::keyClick(static_cast<QWidget *>(shell->shortcuts()), Qt::Key_Back);
+    QFETCH(bool, mouse);
+    if (mouse) {
+        // Pressed over whatever is shown: the room's page, or the tab's page.
+        QWidget *under = roomOpen ? static_cast<QWidget *>(s.activePage()->view()) : shell->currentPage();
+        QTest::mouseClick(under, Qt::BackButton, Qt::NoModifier, under->rect().center());
+    } else {
+        QTest::keyClick(static_cast<QWidget *>(shell->shortcuts()), Qt::Key_Back);
+    }
     QTEST(s.activePage()->backs, "backs");
     QTEST(AgentSessionManager::instance().roomOpen(), "roomAfter");
     QFETCH(bool, popped);

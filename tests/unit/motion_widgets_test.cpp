@@ -8,6 +8,7 @@
 #include "widgets/zq_reveal.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -114,6 +115,51 @@ private slots:
         QCOMPARE(fade.currentProgress(), 1.0);
     }
 
+    // A scroll area's content fills its own background, and the repaint
+    // manager would leave its area unpainted while an effect draws the page:
+    // it draws no background of its own while any effect around it runs.
+    void runningEffectsHoldBackFilledDescendants()
+    {
+        TestEnvironment env;
+        QWidget page;
+        auto *card = new QWidget(&page);
+        auto *scroll = new QScrollArea(card);
+        auto *content = new QWidget;
+        scroll->setWidget(content); // makes it fill its background
+        auto *plain = new QLabel(QStringLiteral("text"), card);
+        QVERIFY(content->autoFillBackground());
+
+        MotionEffect *outer = MotionEffect::on(&page);
+        outer->setOpacity(0.5);
+        QVERIFY(!content->autoFillBackground());
+        QVERIFY(outer->heldBack().contains(content));
+        QVERIFY(outer->heldBack().contains(scroll->viewport())); // fills with the base colour
+        QVERIFY(!outer->heldBack().contains(plain));
+
+        // A descendant that appears while the effect runs is held back at its next step.
+        auto *later = new QScrollArea(card);
+        later->setWidget(new QWidget);
+        outer->setOpacity(0.6);
+        QVERIFY(!later->widget()->autoFillBackground());
+
+        // Nested: filled again only when no effect draws it any more.
+        MotionEffect *inner = MotionEffect::on(card);
+        inner->setOffset(QPointF(0, 4));
+        outer->setOpacity(1.0);
+        QVERIFY(outer->heldBack().isEmpty());
+        QVERIFY(!content->autoFillBackground());
+        inner->setOffset(QPointF());
+        QVERIFY(content->autoFillBackground());
+        QVERIFY(later->widget()->autoFillBackground());
+        QVERIFY(!plain->autoFillBackground());
+
+        // An effect that goes while it runs gives the backgrounds back.
+        inner->setOffset(QPointF(0, 2));
+        QVERIFY(!content->autoFillBackground());
+        card->setGraphicsEffect(nullptr);
+        QVERIFY(content->autoFillBackground());
+    }
+
     void slideDelays_data()
     {
         QTest::addColumn<int>("index");
@@ -193,6 +239,44 @@ private slots:
             QCOMPARE(words.wordColor(i).alpha(), 200);
         words.clock()->setValue(0.0);
         QCOMPARE(words.wordColor(0).alpha(), 0);
+    }
+
+    // An Arabic text that opens with a Latin name still reads right to left
+    // in a right-to-left view: its short line stands at the right edge.
+    void slideWordsReadInTheViewsDirection_data()
+    {
+        QTest::addColumn<bool>("placedLater"); // made apart, then put in the view
+        QTest::newRow("made in the view") << false;
+        QTest::newRow("placed in the view") << true;
+    }
+    void slideWordsReadInTheViewsDirection()
+    {
+        QFETCH(bool, placedLater);
+        TestEnvironment env;
+        QWidget view;
+        view.setLayoutDirection(Qt::RightToLeft);
+        const QString text = QStringLiteral("Zarqelin مادة للدراسة");
+        QFont font;
+        font.setPixelSize(16);
+        auto *words = placedLater ? new SlideWords(text, font, QColor(Qt::black), 0)
+                                  : new SlideWords(text, font, QColor(Qt::black), 0, &view);
+        if (placedLater)
+            words->setParent(&view);
+        words->resize(600, words->heightForWidth(600));
+        words->clock()->setValue(1.0);
+        QImage image(words->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        words->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right >= 0);
+        QVERIFY2(right > image.width() - 20 && left > image.width() / 3,
+                 qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(left).arg(right).arg(image.width())));
     }
 
     void slideWordsLayoutNeverShifts()

@@ -10,15 +10,19 @@
 #include "screens/note_editor_sheet.h"
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
+#include "ink_check.h"
 #include "test_environment.h"
+#include "widgets/scholarly_answer.h"
 #include "widgets/round_icon_button.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -313,7 +317,7 @@ private slots:
     {
         Editor e;
         e.open();
-        QPlainTextEdit *body = e.editor->bodyField();
+        QTextEdit *body = e.editor->bodyField();
         e.editor->applyFormat(QStringLiteral("**"), QStringLiteral("**"), QStringLiteral("teks tebal"));
         QCOMPARE(body->toPlainText(), QStringLiteral("**teks tebal**"));
         QCOMPARE(body->textCursor().selectedText(), QStringLiteral("teks tebal"));
@@ -339,7 +343,7 @@ private slots:
     {
         Editor e;
         e.open();
-        QPlainTextEdit *body = e.editor->bodyField();
+        QTextEdit *body = e.editor->bodyField();
         body->setPlainText(QStringLiteral("Lihat قال المصنف di sini"));
         e.editor->toolbarButtons().at(7)->click(); // right to left, no selection
         QCOMPARE(e.editor->bodyDirection(), Qt::RightToLeft);
@@ -354,6 +358,67 @@ private slots:
         QCOMPARE(body->textCursor().selectedText(), QStringLiteral("\u200Fقال المصنف"));
         e.editor->toolbarButtons().at(6)->click();
         QCOMPARE(e.editor->bodyDirection(), Qt::LeftToRight);
+    }
+
+    // Each paragraph runs in its own direction (its first letter, or a
+    // direction mark, decides; a paragraph without a letter takes the body's)
+    // and is aligned to its start, in the editor as in the preview.
+    void paragraphsRunInTheirOwnDirectionAlignedToTheirStart()
+    {
+        Editor e;
+        e.open();
+        QTextEdit *body = e.editor->bodyField();
+        const QStringList paragraphs{QStringLiteral("قال النووي في المنهاج: الماء المطلق طهور"),
+                                     QStringLiteral("The water of the sea is pure, as the Minhaj says."),
+                                     QStringLiteral("\u200FCatatan: lihat juga الأم karya Imam Syafi'i")};
+        body->setPlainText(paragraphs.join(QStringLiteral("\n\n")));
+        e.editor->applyDirection(Qt::RightToLeft); // the body's direction, no selection
+        body->moveCursor(QTextCursor::End);
+        body->insertPlainText(QStringLiteral("\n"));
+        const QList<Qt::LayoutDirection> expected{Qt::RightToLeft, Qt::RightToLeft, Qt::LeftToRight, Qt::RightToLeft,
+                                                  Qt::RightToLeft, Qt::RightToLeft};
+        const qreal width = body->document()->textWidth() - 2 * body->document()->documentMargin();
+        QTRY_VERIFY([&] {
+            int i = 0;
+            for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next(), ++i) {
+                if (i >= expected.size() || block.textDirection() != expected.at(i))
+                    return false;
+            }
+            return i == expected.size();
+        }());
+        int i = 0;
+        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next(), ++i) {
+            if (block.text().isEmpty())
+                continue;
+            const QRectF line = block.layout()->lineAt(0).naturalTextRect();
+            if (expected.at(i) == Qt::RightToLeft)
+                QVERIFY2(line.right() > width - 2, qPrintable(block.text()));
+            else
+                QVERIFY2(line.left() < 2, qPrintable(block.text()));
+        }
+
+        e.editor->setPreview(true);
+        const QList<ScholarlyAnswerBlock *> shown = e.editor->findChild<ScholarlyAnswer *>()->blocks();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.at(0)->direction(), Qt::RightToLeft);
+        QCOMPARE(shown.at(1)->direction(), Qt::LeftToRight);
+        QCOMPARE(shown.at(2)->direction(), Qt::RightToLeft);
+    }
+
+    // The reading face's low marks (the dots of a final yaa after fa in
+    // "في") are not cut off by the preview's edge.
+    void thePreviewDrawsEveryMarkOfArabicText()
+    {
+        Editor e;
+        e.open(SampleNotes::arabicNote());
+        e.editor->setPreview(true);
+        const QList<ScholarlyAnswerBlock *> shown = e.editor->findChild<ScholarlyAnswer *>()->blocks();
+        QVERIFY(!shown.isEmpty());
+        for (ScholarlyAnswerBlock *block : shown) {
+            // Once laid out at its width.
+            QTRY_VERIFY(block->width() > 200 && block->height() == block->heightForWidth(block->width()));
+            QCOMPARE(inkCutOffBelow(block), 0);
+        }
     }
 
     void busyEditorRefusesASecondPress()

@@ -14,15 +14,18 @@
 #include "screens/note_editor_sheet.h"
 #include "screens/note_reader_screen.h"
 #include "services/bookmark_service.h"
+#include "ink_check.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/native_theme.h"
 #include "widgets/scholarly_answer.h"
+#include "widgets/round_icon_button.h"
+#include "widgets/zq_popup_menu_item.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -34,9 +37,9 @@ struct Reader {
     std::unique_ptr<ZarqelinApp> app;
     QPointer<NoteReaderScreen> reader;
 
-    explicit Reader(const BookmarkModel &note)
+    explicit Reader(const BookmarkModel &note, const QString &language = QStringLiteral("id"))
     {
-        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+        AppConfig::localeNotifier().setValue(language);
         Navigator::setTransitionMsForTests(1);
         NavigationGuard::resetForTests(1);
         awaitTask(BookmarkService::instance().addBookmark(note));
@@ -67,6 +70,36 @@ class NoteReaderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The reading face's low marks (the dots of a final yaa after fa in
+    // "في") are not cut off by the body's edge.
+    void arabicBodyShowsEveryMark()
+    {
+        Reader r(SampleNotes::arabicNote());
+        const QList<ScholarlyAnswerBlock *> blocks = r.reader->findChild<ScholarlyAnswer *>()->blocks();
+        QVERIFY(blocks.size() >= 2);
+        for (ScholarlyAnswerBlock *block : blocks) {
+            // Once laid out at its width.
+            QTRY_VERIFY(block->width() > 200 && block->height() == block->heightForWidth(block->width()));
+            QCOMPARE(inkCutOffBelow(block), 0);
+        }
+    }
+
+    // Each paragraph in its own direction, as the editor and the preview
+    // show it: an Arabic one right to left, a Latin one left to right, and a
+    // direction mark before the first letter decides.
+    void paragraphsRunInTheirOwnDirection()
+    {
+        const QString text = QStringLiteral("قال النووي في المنهاج: الماء المطلق طهور\n\n"
+                                            "The water of the sea is pure.\n\n"
+                                            "\u200FCatatan: lihat juga الأم");
+        Reader r(withTexts(SampleNotes::personalNote(), QStringLiteral("Air"), text, QString()));
+        const QList<ScholarlyAnswerBlock *> blocks = r.reader->findChild<ScholarlyAnswer *>()->blocks();
+        QCOMPARE(blocks.size(), 3);
+        QCOMPARE(blocks.at(0)->direction(), Qt::RightToLeft);
+        QCOMPARE(blocks.at(1)->direction(), Qt::LeftToRight);
+        QCOMPARE(blocks.at(2)->direction(), Qt::RightToLeft);
+    }
+
     void bodyFallsBackToTheExcerpt()
     {
         const BookmarkModel personal = SampleNotes::personalNote();
@@ -112,6 +145,35 @@ private slots:
         Reader cited(SampleNotes::fiqhAnswer());
         QCOMPARE(cited.reader->citationViews().size(), 2);
         QCOMPARE(cited.reader->citationViews().at(1)->text(), QStringLiteral("[2] Fathul Qarib al-Mujib, bab air"));
+    }
+
+    // The menu opens under its button inside the window: its end edge on the
+    // button's, so it runs toward the start side (the right in Arabic).
+    void theMenuOpensInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left to right") << QStringLiteral("en");
+        QTest::newRow("right to left") << QStringLiteral("ar");
+    }
+    void theMenuOpensInsideTheWindow()
+    {
+        QFETCH(QString, language);
+        Reader r(SampleNotes::personalNote(), language);
+        QWidget *button = r.reader->menuButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ZQPopupMenu *menu = nullptr;
+        QTRY_VERIFY((menu = r.reader->findChild<ZQPopupMenu *>()) && menu->isVisible());
+        const QRect shown = menu->geometry();
+        const QRect window(r.app->mapToGlobal(QPoint(0, 0)), r.app->size());
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QVERIFY(shown.top() > anchor.bottom());
+        if (language == QLatin1String("ar"))
+            QCOMPARE(shown.left(), anchor.left());
+        else
+            QCOMPARE(shown.right(), anchor.right());
+        menu->close();
+        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
     }
 
     void copyPutsTheNoteOnTheClipboard()

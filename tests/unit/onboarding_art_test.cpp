@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QTest>
 #include <cmath>
 
@@ -139,11 +140,40 @@ private slots:
         QVERIFY(close(QPointF(f.arch.elementAt(f.arch.elementCount() - 1)).x(), 0.83 * s));
         QCOMPARE(f.markScale, 1.0);
         QCOMPARE(f.markOpacity, 1.0);
-        QCOMPARE(f.markBox, QRectF(0.4 * s, 0.2 * s, 0.2 * s, 0.2 * s));
+        // Centred, 0.2 s, crowning the arch with room above its apex.
+        QCOMPARE(f.markBox, QRectF(0.4 * s, 0.015 * s, 0.2 * s, 0.2 * s));
         // Half way through the arch's second, it is drawn by its eased share.
         const LogoArt::Frame mid = LogoArt::at(s, 1600);
         const double a = MotionMath::easeInOutCubic(obPhase(1600, 1500, 2500));
         QVERIFY(close(PathMeasure(mid.arch).length(), a * PathMeasure(LogoArt::archPath(s)).length(), 0.5));
+    }
+
+    // The mark never touches the arch's line nor leaves the square, through
+    // its whole entrance (it grows past its size for a moment).
+    void shelfMarkKeepsClearOfTheArch_data()
+    {
+        QTest::addColumn<double>("s");
+        QTest::newRow("small") << 180.0;
+        QTest::newRow("middle") << 320.0;
+        QTest::newRow("large") << 560.0;
+    }
+    void shelfMarkKeepsClearOfTheArch()
+    {
+        QFETCH(double, s);
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.0);
+        stroker.setCapStyle(Qt::RoundCap);
+        const QPainterPath line = stroker.createStroke(LogoArt::archPath(s));
+        for (int t = 2300; t <= LogoArt::kDurationMs; t += 20) {
+            const LogoArt::Frame f = LogoArt::at(s, t);
+            const QPointF centre = f.markBox.center();
+            const QSizeF size = f.markBox.size() * f.markScale;
+            const QRectF drawn(centre - QPointF(size.width(), size.height()) / 2, size);
+            QVERIFY2(!line.intersects(drawn), qPrintable(QStringLiteral("t=%1").arg(t)));
+            QVERIFY2(drawn.top() >= 0, qPrintable(QStringLiteral("t=%1").arg(t)));
+            for (const LogoArt::Book &book : f.books)
+                QVERIFY(!book.rect.intersects(drawn));
+        }
     }
 
     void versusTimingFollowsItsRows()
@@ -210,10 +240,16 @@ private slots:
         QVERIFY(close(end.nodes[1].radius, r * 1.25));
         QVERIFY(close(end.nodes[0].radius, r));
         QVERIFY(close(end.spokes[2].line.p2().x(), FieldsArt::node(2, 5, s).x()));
-        const QRectF label = end.labels[3].box;
-        QVERIFY(close(label.width(), 0.34 * s));
-        QVERIFY(close(label.left(), FieldsArt::node(3, 5, s).x() - 0.17 * s));
-        QVERIFY(close(label.top(), FieldsArt::node(3, 5, s).y() + 1.25 * r + 16));
+        // Labels start 1.25 r + 16 out from their node and grow away from
+        // it: the top one upwards, the lower right one to the right and down.
+        const QPointF out0 = FieldsArt::node(0, 5, s) - QPointF(0, 1.25 * r + 16);
+        QVERIFY(close(end.labels[0].anchor.x(), out0.x()) && close(end.labels[0].anchor.y(), out0.y()));
+        QCOMPARE(end.labels[0].grows, Qt::AlignHCenter | Qt::AlignBottom);
+        QCOMPARE(end.labels[0].boxFor(QSizeF(60, 16)), QRectF(out0 - QPointF(30, 16), QSizeF(60, 16)));
+        QCOMPARE(end.labels[2].grows, Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(end.labels[2].boxFor(QSizeF(60, 16)).topLeft(), end.labels[2].anchor);
+        QCOMPARE(end.labels[4].grows, Qt::AlignRight | Qt::AlignBottom);
+        QVERIFY(close(end.labels[3].maxWidth, 0.34 * s));
         QVERIFY(close(end.chipBottom, s - 0.015 * s));
         // The travelling dot on the highlighted spoke.
         const FieldsArt::Frame mid = FieldsArt::at(s, 5, 1900 + 325);
@@ -363,6 +399,54 @@ private slots:
         QVERIFY(sq.top() + placement.chip.bottom() <= size.height() + 0.5);
         if (size.height() >= 600)
             QVERIFY(!placement.chipMoved); // room enough: where it belongs
+    }
+
+    // The labels stand clear of the ring, the spokes, the nodes, the mark
+    // and each other, and inside the space, at every size.
+    void fieldsLabelsStandClearOfTheRing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *lang : {"id", "en", "ar"})
+            for (const QSize size : {QSize(300, 260), QSize(552, 380), QSize(600, 600), QSize(640, 900), QSize(900, 520)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(lang).arg(size.width()).arg(size.height())))
+                    << QString::fromLatin1(lang) << size;
+    }
+    void fieldsLabelsStandClearOfTheRing()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        TestEnvironment env;
+        AppConfig::localeNotifier().setValue(language);
+        Themed host(false, size);
+        if (language == QLatin1String("ar"))
+            host.root.setLayoutDirection(Qt::RightToLeft);
+        auto *art = new OnboardingFieldsArt(OnboardingCopy::p3Fields(), OnboardingCopy::p3Exclusive(), &host.root);
+        art->resize(size);
+        const QRectF sq = art->square();
+        const double s = sq.width();
+        QVERIFY(s > 0.3 * std::min(size.width(), size.height()));
+        const QPointF c = FieldsArt::centre(s);
+        const double R = FieldsArt::ringRadius(s);
+        const double r = FieldsArt::nodeRadius(s);
+        const auto placement = art->placement(s);
+        const QRectF space(QPointF(0, 0), QSizeF(size));
+        for (size_t i = 0; i < placement.labels.size(); ++i) {
+            const QRectF box = placement.labels[i];
+            const QString where = QStringLiteral("label %1").arg(i);
+            QVERIFY2(space.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box.translated(sq.topLeft())), qPrintable(where));
+            // The nearest point of the box to the centre lies beyond the ring.
+            const QPointF nearest(std::clamp(c.x(), box.left(), box.right()), std::clamp(c.y(), box.top(), box.bottom()));
+            QVERIFY2(QLineF(c, nearest).length() > R + 2, qPrintable(where));
+            for (int j = 0; j < 5; ++j) {
+                const QPointF node = FieldsArt::node(j, 5, s);
+                const QPointF near(std::clamp(node.x(), box.left(), box.right()), std::clamp(node.y(), box.top(), box.bottom()));
+                QVERIFY2(QLineF(node, near).length() >= 1.25 * r, qPrintable(where));
+            }
+            for (size_t j = i + 1; j < placement.labels.size(); ++j)
+                QVERIFY2(!box.intersects(placement.labels[j]), qPrintable(where));
+            QVERIFY2(!box.intersects(placement.chip), qPrintable(where));
+        }
     }
 
     void askFramesMatchItsGeometry()

@@ -154,6 +154,30 @@ private slots:
         QVERIFY(nav.currentPage()->isVisible());
     }
 
+    void aPagePushedWithItsOwnTransitionLeavesTheSameWay()
+    {
+        TestEnvironment env;
+        Navigator nav;
+        nav.resize(300, 400);
+        nav.show();
+        nav.pushReplacementNamed(QStringLiteral("/"));
+        auto *overlay = nav.findChild<RouteTransitionOverlay *>();
+        QVERIFY(overlay);
+        nav.pushPage(new QWidget, QStringLiteral("/deck"), Navigator::Transition{320, 180, 0.0});
+        QVERIFY(nav.transitionRunning());
+        QCOMPARE(overlay->durationMs(), 320);
+        QCOMPARE(overlay->slideFraction(), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!nav.transitionRunning(), 2000);
+        nav.pop();
+        QVERIFY(nav.transitionRunning());
+        QCOMPARE(overlay->durationMs(), 180);
+        QTRY_VERIFY_WITH_TIMEOUT(!nav.transitionRunning(), 2000);
+        // Routes of the table keep the standard slide.
+        nav.pushNamed(QStringLiteral("/login"));
+        QCOMPARE(overlay->durationMs(), Navigator::kTransitionMs);
+        QCOMPARE(overlay->slideFraction(), Navigator::kSlideFraction);
+    }
+
     void guardRefusesSecondPushWithinWindow()
     {
         TestEnvironment env;

@@ -1,5 +1,6 @@
 // The shipped macOS installer script, checked on Linux: its syntax, shellcheck,
 // and its argument checks and steps with the macOS tools replaced by stubs.
+#include "test_files.h"
 #include "test_paths.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,23 +16,6 @@
 namespace {
 
 QString shippedScript() { return TestPaths::source(QStringLiteral("assets/updater/macos_update.sh")); }
-
-void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Run {
     int exitCode = -1;
@@ -81,10 +65,10 @@ struct ScriptStage {
     ScriptStage()
     {
         root = QFileInfo(dir.path()).canonicalFilePath();
-        QString text = QString::fromUtf8(readFile(shippedScript()));
+        QString text = QString::fromUtf8(TestFiles::read(shippedScript()));
         for (const auto &[name, body] : stubs()) {
             const QString stub = root + QStringLiteral("/bin/") + name.toLower();
-            writeFile(stub, body, true);
+            TestFiles::write(stub, body, true);
             const QRegularExpression line(QStringLiteral("^%1=/\\S+$").arg(name), QRegularExpression::MultilineOption);
             // The tool's path is one variable at the top of the script.
             if (!text.contains(line))
@@ -92,14 +76,14 @@ struct ScriptStage {
             text.replace(line, name + QLatin1Char('=') + stub);
         }
         script = root + QStringLiteral("/macos_update.sh");
-        writeFile(script, text.toUtf8());
+        TestFiles::write(script, text.toUtf8());
         applications = root + QStringLiteral("/Applications");
         bundle = applications + QStringLiteral("/Zarqelin AI.app");
-        writeFile(bundle + QStringLiteral("/Contents/build"), "41");
-        writeFile(bundle + QStringLiteral("/Contents/team"), "ZQTEAM1234");
+        TestFiles::write(bundle + QStringLiteral("/Contents/build"), "41");
+        TestFiles::write(bundle + QStringLiteral("/Contents/team"), "ZQTEAM1234");
         package = root + QStringLiteral("/support/updates/Zarqelin_macos_standard_42.dmg");
         const QByteArray image(4096, 'd');
-        writeFile(package, image);
+        TestFiles::write(package, image);
         sha = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
         log = root + QStringLiteral("/log");
         QDir().mkpath(log);
@@ -133,8 +117,8 @@ struct ScriptStage {
     QString makeStage(const QString &name = QStringLiteral(".zq-update.Ab12Cd34"))
     {
         const QString stage = applications + QLatin1Char('/') + name;
-        writeFile(stage + QStringLiteral("/new/Zarqelin AI.app/Contents/build"), "42");
-        writeFile(stage + QStringLiteral("/target"), bundle.toUtf8());
+        TestFiles::write(stage + QStringLiteral("/new/Zarqelin AI.app/Contents/build"), "42");
+        TestFiles::write(stage + QStringLiteral("/target"), bundle.toUtf8());
         return stage;
     }
 };
@@ -255,9 +239,9 @@ private slots:
         const QString stage = QString::fromUtf8(r.out).trimmed();
         QCOMPARE(QFileInfo(stage).absolutePath(), s.applications);
         QVERIFY(QFileInfo(stage).fileName().startsWith(QLatin1String(".zq-update.")));
-        QCOMPARE(readFile(stage + QStringLiteral("/target")), s.bundle.toUtf8()); // exactly, no line break
-        QCOMPARE(readFile(stage + QStringLiteral("/new/Zarqelin AI.app/Contents/build")), QByteArray("42"));
-        QCOMPARE(readFile(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41")); // untouched until install
+        QCOMPARE(TestFiles::read(stage + QStringLiteral("/target")), s.bundle.toUtf8()); // exactly, no line break
+        QCOMPARE(TestFiles::read(stage + QStringLiteral("/new/Zarqelin AI.app/Contents/build")), QByteArray("42"));
+        QCOMPARE(TestFiles::read(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41")); // untouched until install
     }
 
     void installRefusesAStrangeStage_data()
@@ -275,12 +259,12 @@ private slots:
         ScriptStage s;
         const QString stage = s.makeStage(stageName);
         if (!targetText.isEmpty())
-            writeFile(stage + QStringLiteral("/target"), targetText.replace(QStringLiteral("BUNDLE"), s.bundle).toUtf8());
+            TestFiles::write(stage + QStringLiteral("/target"), targetText.replace(QStringLiteral("BUNDLE"), s.bundle).toUtf8());
         const Run r = s.run({"install", stage, s.bundle, QString::number(QCoreApplication::applicationPid()), "42"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(QFile::exists(stage + QStringLiteral("/handoff_failed")));
         QVERIFY(!QFile::exists(stage + QStringLiteral("/ready")));
-        QCOMPARE(readFile(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41"));
+        QCOMPARE(TestFiles::read(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41"));
     }
 
     void installReplacesTheBundleOnceTheApplicationHasQuit()
@@ -296,14 +280,14 @@ private slots:
         installer.setProcessEnvironment(env);
         installer.start(QStringLiteral("/bin/sh"), {s.script, "install", stage, s.bundle, QString::number(app.processId()), "42"});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stage + QStringLiteral("/ready")), 5000);
-        QCOMPARE(readFile(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41")); // still waiting
+        QCOMPARE(TestFiles::read(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41")); // still waiting
         QVERIFY(app.waitForFinished(5000));
         QVERIFY(installer.waitForFinished(10000));
         QCOMPARE(installer.exitCode(), 0);
-        QCOMPARE(readFile(s.bundle + QStringLiteral("/Contents/build")), QByteArray("42"));
-        QCOMPARE(readFile(stage + QStringLiteral("/previous.app/Contents/build")), QByteArray("41"));
-        QCOMPARE(readFile(stage + QStringLiteral("/status")), QByteArray("installed\n"));
-        QCOMPARE(readFile(s.log + QStringLiteral("/opened")), s.bundle.toUtf8());
+        QCOMPARE(TestFiles::read(s.bundle + QStringLiteral("/Contents/build")), QByteArray("42"));
+        QCOMPARE(TestFiles::read(stage + QStringLiteral("/previous.app/Contents/build")), QByteArray("41"));
+        QCOMPARE(TestFiles::read(stage + QStringLiteral("/status")), QByteArray("installed\n"));
+        QCOMPARE(TestFiles::read(s.log + QStringLiteral("/opened")), s.bundle.toUtf8());
     }
 
     // "cancelled" or SIGTERM while the application still runs: the bundle
@@ -326,9 +310,9 @@ private slots:
         if (terminate)
             ::kill(pid_t(installer.processId()), SIGTERM);
         else
-            writeFile(stage + QStringLiteral("/cancelled"), "cancelled");
+            TestFiles::write(stage + QStringLiteral("/cancelled"), "cancelled");
         QVERIFY(installer.waitForFinished(5000));
-        QCOMPARE(readFile(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41"));
+        QCOMPARE(TestFiles::read(s.bundle + QStringLiteral("/Contents/build")), QByteArray("41"));
         QVERIFY(!QFile::exists(stage + QStringLiteral("/status")));
     }
 };

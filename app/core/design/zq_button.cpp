@@ -4,6 +4,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/zq_icon.h"
 #include "core/design/zq_text_block.h"
+#include "core/design/zq_text_runs.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -86,6 +87,15 @@ QString ZQButton::textCut() const
     if (label.size().width() <= room + 0.5)
         return {};
     return QStringLiteral("elided: the label needs %1 px, has %2 px").arg(qCeil(label.size().width())).arg(qFloor(room));
+}
+
+QVariantList ZQButton::textRuns() const
+{
+    if (text().isEmpty())
+        return {};
+    const ZQButtonStyle s = buttonStyle();
+    // The label sits on the pill: the whole button is what lies under it.
+    return {ZQTextRuns::run(QRectF(rect()), isEnabled() ? s.foreground : s.disabledForeground, s.label.font(font()))};
 }
 
 void ZQButton::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "core/design/zq_button_style.h"
 
 #include <QPushButton>
+#include <QVariantList>
 #include <functional>
 
 // A painted pill button in one of the theme's button styles, with an optional
@@ -13,6 +14,8 @@ class ZQButton : public QPushButton {
     Q_OBJECT
     // What the label lost at the current size (layout check).
     Q_PROPERTY(QString zqTextCut READ textCut)
+    // The label as painted, for the layout check's contrast measure.
+    Q_PROPERTY(QVariantList zqTextRuns READ textRuns)
 public:
     enum class Variant { Filled, Elevated, Outlined, Text };
     using StyleFn = std::function<ZQButtonStyle(bool isDark)>;
@@ -31,6 +34,7 @@ public:
     QSize minimumSizeHint() const override;
     // Empty when the label shows whole.
     QString textCut() const;
+    QVariantList textRuns() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

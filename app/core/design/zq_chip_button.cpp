@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_text_block.h"
+#include "core/design/zq_text_runs.h"
 
 #include <QPainter>
 
@@ -37,6 +38,16 @@ QString ZQChipButton::textCut() const
     if (text().isEmpty() || label.size().width() <= room + 0.5)
         return {};
     return QStringLiteral("elided: the label needs %1 px, has %2 px").arg(qCeil(label.size().width())).arg(room);
+}
+
+QVariantList ZQChipButton::textRuns() const
+{
+    if (text().isEmpty())
+        return {};
+    const ZQChipTheme chip = AppTheme::at(this).chip;
+    const QColor labelColor = isChecked() ? chip.selectedLabelColor : chip.labelColor;
+    return {ZQTextRuns::run(QRectF(rect()), isEnabled() ? labelColor : ZQColors::atOpacity(labelColor, 0.38),
+                            chip.labelStyle.font(font()))};
 }
 
 void ZQChipButton::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QVariantList>
 
 // A choice chip painted from the theme's chip style: a pill, subtle fill,
 // ink fill with a light label when checked, no check mark. It is never
@@ -9,6 +10,8 @@ class ZQChipButton : public QAbstractButton {
     Q_OBJECT
     // What the label lost at the current size (layout check).
     Q_PROPERTY(QString zqTextCut READ textCut)
+    // The label as painted, for the layout check's contrast measure.
+    Q_PROPERTY(QVariantList zqTextRuns READ textRuns)
 public:
     explicit ZQChipButton(const QString &label = QString(), QWidget *parent = nullptr);
 
@@ -16,6 +19,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // Empty when the label shows whole.
     QString textCut() const;
+    QVariantList textRuns() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

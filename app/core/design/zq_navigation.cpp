@@ -4,6 +4,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/zq_icon.h"
 #include "core/design/zq_text_block.h"
+#include "core/design/zq_text_runs.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -151,6 +152,7 @@ QRect ZQNavigationBar::destinationRect(int index) const
 void ZQNavigationBar::paintEvent(QPaintEvent *)
 {
     const ZQNavigationTheme nav = AppTheme::at(this).navigationBar;
+    QVariantList runs;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), nav.fill);
@@ -171,8 +173,12 @@ void ZQNavigationBar::paintEvent(QPaintEvent *)
         const ZQTextStyle style = selected ? nav.selectedLabel : nav.label;
         ZQTextBlock label(d.label, style, font());
         label.layout(qMax(0, slot.width() - 2 * kLabelInset), 1, Qt::AlignHCenter, layoutDirection());
-        label.draw(&p, QPointF(slot.left() + kLabelInset, indicator.bottom() + 4), style.colorOr(nav.icon));
+        const QPointF at(slot.left() + kLabelInset, indicator.bottom() + 4);
+        label.draw(&p, at, style.colorOr(nav.icon));
+        runs << ZQTextRuns::run(QRectF(at, QSizeF(slot.width() - 2 * kLabelInset, label.size().height())),
+                                style.colorOr(nav.icon), label.font());
     }
+    setProperty(ZQTextRuns::kProperty, runs);
 }
 
 // ---- rail
@@ -247,6 +253,7 @@ void ZQNavigationRail::paintEvent(QPaintEvent *)
 {
     const ZQNavigationTheme nav = AppTheme::at(this).navigationRail;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QVariantList runs;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), nav.fill);
@@ -271,7 +278,10 @@ void ZQNavigationRail::paintEvent(QPaintEvent *)
             ZQTextBlock label(d.label, style, font());
             label.layout(textWidth, 1, Qt::AlignLeading, layoutDirection());
             const qreal x = rtl ? pill.right() - kExtendedLabelStart - textWidth : pill.left() + kExtendedLabelStart;
-            label.draw(&p, QPointF(x, pill.center().y() - label.size().height() / 2.0), style.colorOr(iconColor));
+            const QPointF at(x, pill.center().y() - label.size().height() / 2.0);
+            label.draw(&p, at, style.colorOr(iconColor));
+            runs << ZQTextRuns::run(QRectF(at, QSizeF(textWidth, label.size().height())), style.colorOr(iconColor),
+                                    label.font());
         } else {
             const QRectF indicator(slot.center().x() + 0.5 - 28, slot.top() + 4, 56, kIndicatorHeight);
             const QPainterPath shape = ZQCorners::all(999).path(indicator);
@@ -286,7 +296,11 @@ void ZQNavigationRail::paintEvent(QPaintEvent *)
             const ZQTextStyle small = style;
             ZQTextBlock label(d.label, small, font());
             label.layout(qMax<qreal>(0, labelRoom(i)), 1, Qt::AlignHCenter, layoutDirection());
-            label.draw(&p, QPointF(slot.left() + kLabelInset, indicator.bottom() + 4), style.colorOr(iconColor));
+            const QPointF at(slot.left() + kLabelInset, indicator.bottom() + 4);
+            label.draw(&p, at, style.colorOr(iconColor));
+            runs << ZQTextRuns::run(QRectF(at, QSizeF(qMax<qreal>(0, labelRoom(i)), label.size().height())),
+                                    style.colorOr(iconColor), label.font());
         }
     }
+    setProperty(ZQTextRuns::kProperty, runs);
 }

@@ -1,6 +1,7 @@
 #include "core/design/zq_text.h"
 
 #include "core/app_config.h"
+#include "core/design/zq_text_runs.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -117,6 +118,10 @@ int ZQText::heightForWidth(int width) const { return qCeil(block(width).size().h
 
 int ZQText::lineCount() const { return block(width(), height()).lineCount(); }
 
+QStringList ZQText::lines() const { return block(width(), height()).lines(); }
+
+Qt::LayoutDirection ZQText::paragraphDirection() const { return block(width(), height()).direction(); }
+
 qreal ZQText::lineHeight() const { return block(width()).lineHeight(); }
 
 QString ZQText::textCut() const
@@ -137,18 +142,35 @@ QString ZQText::textCut() const
         .arg(height());
 }
 
+QColor ZQText::paintColor() const
+{
+    const QColor color = m_color ? *m_color : style().color.value_or(palette().color(QPalette::WindowText));
+    return isEnabled() ? color : QColor(color.red(), color.green(), color.blue(), color.alpha() * 0.38);
+}
+
+// Horizontally the layout aligns each line; vertically the text sits at the
+// top unless centred (never above the top edge).
+qreal ZQText::blockTop(const ZQTextBlock &b) const
+{
+    return (m_alignment & Qt::AlignVCenter) ? qMax<qreal>(0, (height() - b.size().height()) / 2) : 0;
+}
+
+QVariantList ZQText::textRuns() const
+{
+    if (m_text.isEmpty() || width() <= 0)
+        return {};
+    const ZQTextBlock b = block(width(), height());
+    const QRectF area = QRectF(0, blockTop(b), width(), b.size().height()).intersected(QRectF(rect()));
+    return {ZQTextRuns::run(area, paintColor(), b.font())};
+}
+
 void ZQText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const ZQTextStyle s = style();
-    const QColor color = m_color ? *m_color : s.color.value_or(palette().color(QPalette::WindowText));
     // Lines that do not fit the height are left out.
     const ZQTextBlock b = block(width(), height());
-    // Horizontally the layout aligns each line; vertically the text sits at
-    // the top unless centred (never above the top edge).
-    const qreal top = (m_alignment & Qt::AlignVCenter) ? qMax<qreal>(0, (height() - b.size().height()) / 2) : 0;
-    b.draw(&p, QPointF(0, top), isEnabled() ? color : QColor(color.red(), color.green(), color.blue(), color.alpha() * 0.38));
+    b.draw(&p, QPointF(0, blockTop(b)), paintColor());
 }
 
 void ZQText::changeEvent(QEvent *event)

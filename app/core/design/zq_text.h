@@ -3,6 +3,7 @@
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_text_style.h"
 
+#include <QVariantList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ class ZQText : public QWidget {
     Q_PROPERTY(QString text READ text WRITE setText)
     // What the last layout cut that no line limit asked for (layout check).
     Q_PROPERTY(QString zqTextCut READ textCut)
+    // The text as painted, for the layout check's contrast measure.
+    Q_PROPERTY(QVariantList zqTextRuns READ textRuns)
 public:
     using StyleFn = std::function<ZQTextStyle()>;
 
@@ -51,10 +54,16 @@ public:
     int heightForWidth(int width) const override;
     // The laid-out lines at the current width (tests and callers that measure).
     int lineCount() const;
+    QStringList lines() const;
+    // The direction the text is laid out in: the one forced, else the view's.
+    Qt::LayoutDirection paragraphDirection() const;
     qreal lineHeight() const;
     // Empty when the text shows whole (or is cut only at its line limit);
     // otherwise what was left out at the current size.
     QString textCut() const;
+    // The colour the text is painted in at this moment.
+    QColor paintColor() const;
+    QVariantList textRuns() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -64,6 +73,7 @@ private:
     Qt::LayoutDirection direction() const;
     // Laid out at width; with maxHeight, only the lines that fit in it.
     ZQTextBlock block(qreal width, qreal maxHeight = -1) const;
+    qreal blockTop(const ZQTextBlock &b) const;
     void invalidate();
 
     QString m_text;

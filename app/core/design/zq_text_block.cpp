@@ -59,6 +59,7 @@ void ZQTextBlock::layout(qreal width, int maxLines, Qt::Alignment alignment, Qt:
 {
     if (direction == Qt::LayoutDirectionAuto)
         direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    m_direction = direction;
     layoutLines(width, maxLines, alignment, direction);
     if (maxHeight < 0 || m_size.height() <= maxHeight + 0.5)
         return;
@@ -148,6 +149,21 @@ void ZQTextBlock::layoutLines(qreal width, int maxLines, Qt::Alignment alignment
     m_overflowTop = std::ceil(qMax<qreal>(0, -inkTop));
     m_overflowBottom = std::ceil(qMax<qreal>(0, inkBottom - y));
     m_size = QSizeF(std::ceil(widest), std::ceil(y + m_overflowTop + m_overflowBottom));
+}
+
+QStringList ZQTextBlock::lines() const
+{
+    QStringList out;
+    if (!m_layout)
+        return out;
+    const int drawn = m_elided ? m_lineCount - 1 : m_layout->lineCount();
+    for (int i = 0; i < drawn && i < m_layout->lineCount(); ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        out << m_text.mid(line.textStart(), line.textLength());
+    }
+    if (m_elidedLine)
+        out << m_elidedLine->text();
+    return out;
 }
 
 void ZQTextBlock::draw(QPainter *painter, const QPointF &topLeft, const QColor &color) const

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <memory>
 
@@ -33,6 +34,10 @@ public:
     // than a one-line text).
     bool elided() const { return m_elided; }
     const QFont &font() const { return m_font; }
+    // The direction the paragraph was laid out in.
+    Qt::LayoutDirection direction() const { return m_direction; }
+    // The text of each line as laid out (an elided last line with its ellipsis).
+    QStringList lines() const;
     void draw(QPainter *painter, const QPointF &topLeft, const QColor &color) const;
 
     // The natural width of the text on one line.
@@ -57,4 +62,5 @@ private:
     qreal m_overflowBottom = 0;
     int m_lineCount = 0;
     bool m_elided = false;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
 };

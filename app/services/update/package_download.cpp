@@ -29,9 +29,20 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-int remainingMs(const QDeadlineTimer &deadline, int cap)
+// One wait's limit: the request's own, or what is left of the whole
+// download's when that is shorter. A timer may fire a little early, so the
+// wait says which of the two bounded it rather than asking the clock after.
+struct WaitLimit {
+    int ms;
+    bool byDeadline;
+};
+
+WaitLimit waitLimit(const QDeadlineTimer &deadline, int requestMs)
 {
-    return int(std::clamp<qint64>(deadline.remainingTime(), 0, cap));
+    const qint64 left = deadline.remainingTime(); // -1: no deadline
+    if (left >= 0 && left < requestMs)
+        return {int(left), true};
+    return {requestMs, false};
 }
 
 // What the reply did while one wait ran.
@@ -95,12 +106,12 @@ QCoro::Task<PackageDownload::Result> PackageDownload::run(QUrl url, QFile *out, 
         reply->setReadBufferSize(kPieceBytes * 4);
         QNetworkReply *r = reply.get();
         while (!r->isFinished() && !r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            const int limit = remainingMs(limits.deadline, limits.requestTimeoutMs);
-            const ReplyWake wake = co_await waitForReply(r, limit);
+            const WaitLimit limit = waitLimit(limits.deadline, limits.requestTimeoutMs);
+            const ReplyWake wake = co_await waitForReply(r, limit.ms);
             if (wake == ReplyWake::Gone)
                 throw OwnerGoneError();
             if (wake == ReplyWake::TimedOut) {
-                if (limits.deadline.hasExpired())
+                if (limit.byDeadline || limits.deadline.hasExpired())
                     throwLimit();
                 throw TimeoutError();
             }
@@ -150,12 +161,12 @@ QCoro::Task<PackageDownload::Result> PackageDownload::run(QUrl url, QFile *out, 
         }
         if (r->isFinished())
             break;
-        const int limit = remainingMs(limits.deadline, limits.requestTimeoutMs);
-        const ReplyWake wake = co_await waitForReply(r, limit);
+        const WaitLimit limit = waitLimit(limits.deadline, limits.requestTimeoutMs);
+        const ReplyWake wake = co_await waitForReply(r, limit.ms);
         if (wake == ReplyWake::Gone)
             throw OwnerGoneError();
         if (wake == ReplyWake::TimedOut) {
-            if (limits.deadline.hasExpired())
+            if (limit.byDeadline || limits.deadline.hasExpired())
                 throwLimit();
             throw TimeoutError(); // the body went silent
         }

@@ -4,6 +4,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_text_block.h"
+#include "core/design/zq_text_runs.h"
 #include "core/easing.h"
 #include "widgets/apple_interactive_wrapper.h"
 #include "widgets/motion/reduce_motion.h"
@@ -122,6 +123,11 @@ void CatalogPill::paintEvent(QPaintEvent *)
     ZQTextBlock label(m_label, labelStyle(m_arabic, m_kind), font());
     label.layout(std::max(0, width() - 2 * paddingH()) + 0.5, 1, Qt::AlignHCenter, layoutDirection());
     label.draw(&p, QPointF(paddingH(), (height() - label.size().height()) / 2.0), currentLabel());
+    // Measured once settled: half way through a change the fill and the
+    // label are both between their two looks.
+    const bool settled = m_change.state() != QAbstractAnimation::Running;
+    setProperty(ZQTextRuns::kProperty,
+                settled ? QVariantList{ZQTextRuns::run(QRectF(rect()), currentLabel(), label.font())} : QVariantList());
 }
 
 void CatalogPill::changeEvent(QEvent *event)

@@ -10,6 +10,7 @@
 #include "widgets/login_guidance.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -55,6 +56,7 @@ GoogleAuthAccountBanner::GoogleAuthAccountBanner(QString email, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea *scroll = zqVerticalScrollArea(this, 0);
     auto *content = new QWidget;
+    m_content = content;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 4, 12);
     column->setSpacing(0);
@@ -93,6 +95,12 @@ GoogleAuthAccountBanner::GoogleAuthAccountBanner(QString email, QWidget *parent)
     outer->addWidget(scroll);
     applyTexts();
     Loc::watch(this, [this] { applyTexts(); });
+}
+
+int GoogleAuthAccountBanner::contentHeight(int width) const
+{
+    QLayout *column = m_content->layout();
+    return column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
 }
 
 QString GoogleAuthAccountBanner::instruction(const QString &email)

@@ -22,6 +22,9 @@ public:
     QWidget *emailChip() const { return m_chip; }
     LoginGuidance *guidance() const { return m_guidance; }
 
+    // The height its content needs at a width (it scrolls when given less).
+    int contentHeight(int width) const;
+
 private:
     void applyTexts();
 
@@ -30,4 +33,5 @@ private:
     ZQText *m_instruction = nullptr;
     LoginGuidance *m_guidance = nullptr;
     QWidget *m_chip = nullptr;
+    QWidget *m_content = nullptr;
 };

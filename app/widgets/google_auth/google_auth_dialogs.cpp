@@ -20,13 +20,20 @@ QString pick(const char *id, const char *en, const char *ar)
 
 QString tr(const char *key) { return Loc::tr(QString::fromLatin1(key)); }
 
-// Google's English messages quoted inside Arabic lines: isolated left to right
-// so their quotation marks stay with them when a line wraps.
-QString isolateQuotedLatin(QString line)
+// Google's English messages and button names quoted inside Arabic lines:
+// each is one left-to-right phrase that a line break never splits, so no
+// quotation mark is left alone at a line's end.
+QString isolateQuotedLatin(const QString &text)
 {
-    const QRegularExpression quoted(QStringLiteral("(\"[^\"]*\")"));
-    line.replace(quoted, QStringLiteral("\u2066\\1\u2069"));
-    return line;
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"\n]*[A-Za-z][^\"\n]*\"|\u00AB[^\u00BB\n]*[A-Za-z][^\u00BB\n]*\u00BB"));
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from) + Loc::ltrPhrase(m.captured());
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
 }
 
 QCoro::Task<std::optional<bool>> askBool(QWidget *context, AdaptiveSheetBuilder builder, bool dismissible)

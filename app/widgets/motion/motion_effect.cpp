@@ -4,7 +4,22 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace {
+// How many running effects hold a widget's own background back.
+constexpr const char *kHeldBackCount = "zqFillHeldBack";
+
+bool fillsOpaquely(const QWidget *w)
+{
+    if (!w->autoFillBackground())
+        return false;
+    const QBrush brush = w->palette().brush(w->backgroundRole());
+    return brush.style() == Qt::SolidPattern && brush.isOpaque();
+}
+} // namespace
+
 MotionEffect::MotionEffect(QObject *parent) : QGraphicsEffect(parent) { setEnabled(false); }
+
+MotionEffect::~MotionEffect() { releaseFilledDescendants(); }
 
 MotionEffect *MotionEffect::on(QWidget *widget)
 {
@@ -44,8 +59,55 @@ void MotionEffect::changed()
 {
     const bool identity = m_opacity >= 1.0 && m_offset.isNull() && m_scale == 1.0;
     setEnabled(!identity);
+    // Checked on every step: a descendant may appear while the effect runs.
+    if (identity)
+        releaseFilledDescendants();
+    else
+        holdBackFilledDescendants();
     updateBoundingRect();
     update();
+}
+
+QList<QWidget *> MotionEffect::heldBack() const
+{
+    QList<QWidget *> widgets;
+    for (const QPointer<QWidget> &w : m_heldBack)
+        if (w)
+            widgets << w;
+    return widgets;
+}
+
+void MotionEffect::holdBackFilledDescendants()
+{
+    auto *widget = qobject_cast<QWidget *>(parent());
+    if (!widget)
+        return;
+    const QList<QWidget *> descendants = widget->findChildren<QWidget *>();
+    for (QWidget *w : descendants) {
+        // A descendant another effect holds back counts too, so that it
+        // fills again only once no effect draws it.
+        const bool heldElsewhere = w->property(kHeldBackCount).toInt() > 0;
+        if (w->isWindow() || !(fillsOpaquely(w) || heldElsewhere) || m_heldBack.contains(w))
+            continue;
+        w->setProperty(kHeldBackCount, w->property(kHeldBackCount).toInt() + 1);
+        w->setAutoFillBackground(false);
+        m_heldBack << w;
+    }
+}
+
+void MotionEffect::releaseFilledDescendants()
+{
+    const QList<QPointer<QWidget>> held = std::exchange(m_heldBack, {});
+    for (const QPointer<QWidget> &w : held) {
+        if (!w)
+            continue;
+        const int count = w->property(kHeldBackCount).toInt() - 1;
+        w->setProperty(kHeldBackCount, count > 0 ? QVariant(count) : QVariant());
+        if (count > 0)
+            continue; // another running effect still draws it
+        w->setAutoFillBackground(true);
+        w->update();
+    }
 }
 
 QRectF MotionEffect::boundingRectFor(const QRectF &rect) const

@@ -1,5 +1,6 @@
 #include "widgets/notes/note_card_list.h"
 
+#include "core/answer_direction.h"
 #include "core/design/app_theme.h"
 #include "core/design/native_type.h"
 #include "core/design/zq_colors.h"
@@ -42,17 +43,15 @@ QString mediumDate(const QDateTime &time)
     return locale.toString(time.date(), QStringLiteral("d MMM yyyy"));
 }
 
-// One line of text in rect, cut with an ellipsis, the query's matches bold
-// and inverted.
+// One line of text in rect, in the given direction and aligned to align's
+// side, cut with an ellipsis, the query's matches bold and inverted.
 void drawLine(QPainter &painter, const QRect &rect, const QString &text, const ZQTextStyle &style,
-              const QString &query, bool dark, Qt::LayoutDirection ambient)
+              const QString &query, bool dark, Qt::LayoutDirection direction, Qt::LayoutDirection align)
 {
     if (text.isEmpty())
         return;
     const QFont font = fontOf(style);
     const QFontMetrics metrics(font);
-    // Only the beginning shows: its words decide the direction.
-    const Qt::LayoutDirection direction = NoteText::directionByWords(text.left(80));
     const QString shown = metrics.horizontalAdvance(text) <= rect.width()
         ? text
         : metrics.elidedText(text, Qt::ElideRight, rect.width());
@@ -72,7 +71,7 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text, const Z
     QTextLayout layout(shown, font);
     QTextOption option;
     option.setTextDirection(direction);
-    option.setAlignment(ambient == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    option.setAlignment(align == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.setFormats(formats);
@@ -245,6 +244,18 @@ void NoteCardList::paintEvent(QPaintEvent *)
         paintCard(painter, cardRect(i), i, dark);
 }
 
+Qt::LayoutDirection NoteCardList::titleDirectionOf(const QString &title)
+{
+    // Only the beginning shows: its words decide, as for the reader's title.
+    return NoteText::directionByWords(title.left(80));
+}
+
+Qt::LayoutDirection NoteCardList::snippetDirectionOf(const QString &snippet)
+{
+    // The paragraph it comes from runs in its first letter's direction.
+    return answerDirection(snippet);
+}
+
 void NoteCardList::paintCard(QPainter &painter, const QRect &rect, int index, bool dark) const
 {
     const QModelIndex mi = m_model->index(index);
@@ -264,20 +275,23 @@ void NoteCardList::paintCard(QPainter &painter, const QRect &rect, int index, bo
     const QString date = mediumDate(mi.data(NoteListModel::DateRole).toDateTime());
     const QString metaText = kind + QStringLiteral("  \u2022  ") + (ambient == Qt::RightToLeft ? Loc::ltr(date) : date);
     drawLine(painter, QRect(inner.left(), inner.top(), inner.width(), metaHeight), metaText, meta, QString(), dark,
-             ambient);
+             NoteText::directionByWords(metaText.left(80)), ambient);
 
+    // The title and the snippet each run in their own direction, aligned to
+    // its start, as the reader shows them.
     const QString title = mi.data(NoteListModel::TitleRole).toString();
-    const bool titleRtl = NoteText::isRtlByWords(title.left(80));
-    const ZQTextStyle titleFace = titleStyle(dark, titleRtl).withColor(ZQColors::ink(dark));
+    const Qt::LayoutDirection titleDirection = titleDirectionOf(title);
+    const ZQTextStyle titleFace = titleStyle(dark, titleDirection == Qt::RightToLeft).withColor(ZQColors::ink(dark));
     const int titleHeight = std::max(lineHeight(titleStyle(dark, false)), lineHeight(titleStyle(dark, true)));
     const int titleTop = inner.top() + metaHeight + kMetaGap;
     drawLine(painter, QRect(inner.left(), titleTop, inner.width(), titleHeight), title, titleFace, query, dark,
-             ambient);
+             titleDirection, titleDirection);
 
     const QString snippet = mi.data(NoteListModel::SnippetRole).toString();
-    const bool snippetRtl = NoteText::isRtlByWords(snippet.left(80));
-    const ZQTextStyle snippetFace = snippetStyle(dark, snippetRtl).withColor(ZQColors::secondaryText(dark));
+    const Qt::LayoutDirection snippetDirection = snippetDirectionOf(snippet);
+    const ZQTextStyle snippetFace =
+        snippetStyle(dark, snippetDirection == Qt::RightToLeft).withColor(ZQColors::secondaryText(dark));
     const int snippetHeight = std::max(lineHeight(snippetStyle(dark, false)), lineHeight(snippetStyle(dark, true)));
     drawLine(painter, QRect(inner.left(), titleTop + titleHeight + kSnippetGap, inner.width(), snippetHeight), snippet,
-             snippetFace, query, dark, ambient);
+             snippetFace, query, dark, snippetDirection, snippetDirection);
 }

@@ -31,6 +31,11 @@ public:
     QPair<int, int> visibleRange() const;
     void scrollToTop();
 
+    // A card's title and snippet are each laid out in their own direction
+    // and aligned to its start.
+    static Qt::LayoutDirection titleDirectionOf(const QString &title);
+    static Qt::LayoutDirection snippetDirectionOf(const QString &snippet);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -5,6 +5,7 @@
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
+#include "core/design/zq_text_runs.h"
 #include "widgets/motion/motion_math.h"
 #include "widgets/zarqelin_mark.h"
 
@@ -215,6 +216,10 @@ void OnboardingAskArt::paintEvent(QPaintEvent *)
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     p.translate(fit.box.topLeft());
     p.scale(fit.scale, fit.scale);
+    QVariantList runs;
+    auto note = [&](const ZQTextBlock &text, const QPointF &at, const QColor &colour) {
+        runs << ZQTextRuns::drawn(p, QRectF(at, text.size()), colour, text.font());
+    };
 
     // 1. The question bubble, growing at the end side as it is typed.
     const double bubbleOpacity = obPhase(t, 200, 600);
@@ -233,6 +238,7 @@ void OnboardingAskArt::paintEvent(QPaintEvent *)
         p.setBrush(c.primary);
         p.drawPath(ZQRadius::cardBorder().path(bubble));
         shown.draw(&p, bubble.topLeft() + QPointF(kBubblePadH, kBubblePadV), c.inverse);
+        note(shown, bubble.topLeft() + QPointF(kBubblePadH, kBubblePadV), c.inverse);
         p.restore();
     }
 
@@ -254,8 +260,10 @@ void OnboardingAskArt::paintEvent(QPaintEvent *)
 
     // 3. The answer card.
     const double a = AskArt::answerOpacity(t);
-    if (a <= 0)
+    if (a <= 0) {
+        setProperty(ZQTextRuns::kProperty, runs);
         return;
+    }
     p.save();
     p.setOpacity(a);
     p.translate(0, AskArt::answerShift(t));
@@ -267,6 +275,9 @@ void OnboardingAskArt::paintEvent(QPaintEvent *)
     l.brand->draw(&p, l.brandAt, c.primary);
     l.explain->draw(&p, l.explainAt, c.secondary);
     l.passage->draw(&p, l.passageAt, c.secondary);
+    note(*l.brand, l.brandAt, c.primary);
+    note(*l.explain, l.explainAt, c.secondary);
+    note(*l.passage, l.passageAt, c.secondary);
 
     const QColor barColor = atOpacity(c.secondary, 0.28);
     auto drawBar = [&](const QRectF &slot, double width, bool fromRight) {
@@ -309,8 +320,10 @@ void OnboardingAskArt::paintEvent(QPaintEvent *)
         p.drawPath(ZQRadius::chipBorder().path(l.g.referenceChip.adjusted(0.5, 0.5, -0.5, -0.5)));
         ZQIcon::paint(&p, l.bookIcon, QString::fromLatin1(kBookIcon), c.primary);
         l.reference->draw(&p, l.referenceAt, c.primary);
+        note(*l.reference, l.referenceAt, c.primary);
         paintMark(p, OnboardingMark::Kind::Check, l.checkIcon, c.primary, AskArt::referenceCheck(t));
         p.restore();
     }
     p.restore();
+    setProperty(ZQTextRuns::kProperty, runs);
 }

@@ -4,6 +4,7 @@
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
+#include "core/design/zq_text_runs.h"
 #include "widgets/motion/motion_math.h"
 #include "widgets/zarqelin_mark.h"
 
@@ -33,13 +34,13 @@ OnboardingFieldsArt::Placement OnboardingFieldsArt::placement(double s) const
     const FieldsArt::Frame f = FieldsArt::at(s, n, FieldsArt::kDurationMs);
     double lowest = 0;
     for (int i = 0; i < n; ++i) {
-        const QRectF box = f.labels[size_t(i)].box;
+        const FieldsArt::Label &label = f.labels[size_t(i)];
         // Measured in the heavier face, so the highlight never widens it.
         ZQTextBlock text(m_fields[i], labelStyle(true), font());
-        text.layout(box.width(), 2, Qt::AlignHCenter, layoutDirection());
-        const QSizeF used = text.size();
-        out.labels.emplace_back(box.center().x() - used.width() / 2, box.top(), used.width(), used.height());
-        lowest = std::max(lowest, box.top() + used.height());
+        text.layout(label.maxWidth, 2, label.textAlignment(), layoutDirection());
+        const QRectF box = label.boxFor(text.size());
+        out.labels.push_back(box);
+        lowest = std::max(lowest, box.bottom());
     }
     ZQTextBlock label(m_exclusive, ZQTypography::captionMedium().withSize(12 * textScale()), font());
     label.layout(-1, 0, Qt::AlignLeading, layoutDirection());
@@ -61,10 +62,22 @@ QRectF OnboardingFieldsArt::square() const
     if (m_square && m_squareFor == size())
         return *m_square;
     auto centred = [this](double s) { return QRectF((width() - s) / 2, (height() - s) / 2, s, s); };
-    auto fits = [&](double s) { return centred(s).top() + placement(s).chip.bottom() <= height() + 0.5; };
+    // The labels stand outside the ring and may reach past the square: the
+    // ring is as large as the space allows with all of them and the chip inside.
+    const QRectF space(QPointF(0, 0), QSizeF(size()));
+    auto fits = [&](double s) {
+        const QPointF origin = centred(s).topLeft();
+        const Placement placed = placement(s);
+        if (!space.adjusted(-0.5, -0.5, 0.5, 0.5).contains(placed.chip.translated(origin)))
+            return false;
+        for (const QRectF &label : placed.labels)
+            if (!space.adjusted(-0.5, -0.5, 0.5, 0.5).contains(label.translated(origin)))
+                return false;
+        return true;
+    };
     double s = LogoArt::square(size()).width();
     if (s > 0 && !fits(s)) {
-        // The largest ring whose chip, moved under the labels, stays inside.
+        // The largest ring whose labels and chip stay inside.
         double lo = 0, hi = s;
         for (int i = 0; i < 14; ++i) {
             const double mid = (lo + hi) / 2;
@@ -151,27 +164,24 @@ void OnboardingFieldsArt::paintEvent(QPaintEvent *)
     }
 
     const double k = textScale();
+    const Placement placed = placement(s);
+    QVariantList runs;
     for (int i = 0; i < n && i < int(f.labels.size()); ++i) {
         const FieldsArt::Label &label = f.labels[size_t(i)];
         if (label.opacity <= 0)
             continue;
+        const QRectF box = placed.labels[size_t(i)];
         ZQTextBlock text(m_fields[i], labelStyle(label.highlighted), font());
-        text.layout(label.box.width(), 2, Qt::AlignHCenter, layoutDirection());
+        text.layout(box.width(), 2, label.textAlignment(), layoutDirection());
         p.save();
         p.setOpacity(label.opacity);
-        // The ring and the spokes pass behind a label, not through it.
-        const QSizeF used = text.size();
-        const QRectF backing(label.box.center().x() - used.width() / 2 - 4, label.box.top(), used.width() + 8,
-                             used.height());
-        p.setPen(Qt::NoPen);
-        p.setBrush(c.background);
-        p.drawRoundedRect(backing, 4, 4);
-        text.draw(&p, label.box.topLeft(), label.highlighted ? c.primary : c.secondary);
+        text.draw(&p, box.topLeft(), label.highlighted ? c.primary : c.secondary);
+        runs << ZQTextRuns::drawn(p, box, label.highlighted ? c.primary : c.secondary, text.font());
         p.restore();
     }
 
     if (f.chipOpacity > 0) {
-        const QRectF chip = placement(s).chip;
+        const QRectF chip = placed.chip;
         ZQTextBlock label(m_exclusive, ZQTypography::captionMedium().withSize(12 * k), font());
         label.layout(chip.width() - 2 * kFieldChipPadH, 1, Qt::AlignHCenter, layoutDirection());
         p.save();
@@ -180,6 +190,8 @@ void OnboardingFieldsArt::paintEvent(QPaintEvent *)
         p.setBrush(c.primary);
         p.drawPath(ZQRadius::chipBorder().path(chip));
         label.draw(&p, chip.topLeft() + QPointF(kFieldChipPadH, kFieldChipPadV), c.background);
+        runs << ZQTextRuns::drawn(p, chip, c.background, label.font());
         p.restore();
     }
+    setProperty(ZQTextRuns::kProperty, runs);
 }

@@ -78,7 +78,7 @@ QPainterPath LogoArt::archPath(double s)
     QPainterPath p;
     p.moveTo(0.17 * s, 0.9 * s);
     p.lineTo(0.17 * s, 0.54 * s);
-    p.cubicTo(0.17 * s, 0.375 * s, 0.3845 * s, 0.282 * s, 0.5 * s, 0.24 * s);
+    p.cubicTo(0.17 * s, 0.375 * s, 0.3845 * s, 0.282 * s, 0.5 * s, kApex * s);
     p.cubicTo(0.6155 * s, 0.282 * s, 0.83 * s, 0.375 * s, 0.83 * s, 0.54 * s);
     p.lineTo(0.83 * s, 0.9 * s);
     return p;
@@ -118,8 +118,10 @@ LogoArt::Frame LogoArt::at(double s, double t)
         f.arch = measure.segment(0, f.archDrawn * measure.length());
     }
 
+    // Above the apex: inside the arch the mark would stand on its line and
+    // on the tallest books.
     const double mark = 0.2 * s;
-    f.markBox = QRectF((s - mark) / 2, 0.2 * s, mark, mark);
+    f.markBox = QRectF((s - mark) / 2, (kApex - kMarkClearance) * s - mark, mark, mark);
     f.markScale = 0.7 + 0.3 * obPhase(t, 2300, 3100, MotionMath::easeOutBack);
     f.markOpacity = obPhase(t, 2300, 2900);
     return f;
@@ -228,7 +230,14 @@ FieldsArt::Frame FieldsArt::at(double s, int n, double t)
     for (int i = 0; i < n; ++i) {
         Label label;
         const QPointF at = node(i, n, s);
-        label.box = QRectF(at.x() - 0.17 * s, at.y() + 1.25 * r + kLabelGap, 0.34 * s, 2 * 12 * 1.35);
+        const QPointF out = (at - c) / ringRadius(s);
+        label.anchor = at + (1.25 * r + kLabelGap) * out;
+        // Straight out from the centre, the box grows on the far side of the
+        // node's tangent, where the ring never is.
+        const Qt::Alignment horizontal = out.x() > 0.25 ? Qt::AlignLeft : out.x() < -0.25 ? Qt::AlignRight : Qt::AlignHCenter;
+        const Qt::Alignment vertical = out.y() > 0.25 ? Qt::AlignTop : out.y() < -0.25 ? Qt::AlignBottom : Qt::AlignVCenter;
+        label.grows = horizontal | vertical;
+        label.maxWidth = 0.34 * s;
         label.opacity = MotionMath::easeOutCubic(clamp01((t - (900 + 150 * i)) / 600));
         label.highlighted = i == lit;
         f.labels.push_back(label);
@@ -240,6 +249,30 @@ FieldsArt::Frame FieldsArt::at(double s, int n, double t)
     f.chipOpacity = n > 1 && lit == 1 ? clamp01((t - settled) / kChipFadeMs) : 0.0;
     f.chipBottom = s - 0.015 * s;
     return f;
+}
+
+QRectF FieldsArt::Label::boxFor(const QSizeF &text) const
+{
+    double x = anchor.x() - text.width() / 2;
+    if (grows & Qt::AlignLeft)
+        x = anchor.x();
+    else if (grows & Qt::AlignRight)
+        x = anchor.x() - text.width();
+    double y = anchor.y() - text.height() / 2;
+    if (grows & Qt::AlignTop)
+        y = anchor.y();
+    else if (grows & Qt::AlignBottom)
+        y = anchor.y() - text.height();
+    return QRectF(QPointF(x, y), text);
+}
+
+Qt::Alignment FieldsArt::Label::textAlignment() const
+{
+    if (grows & Qt::AlignLeft)
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    if (grows & Qt::AlignRight)
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    return Qt::AlignHCenter;
 }
 
 // ---------------------------------------------------------------- page 3

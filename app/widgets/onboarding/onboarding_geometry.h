@@ -35,10 +35,13 @@ std::vector<QPolygonF> strokes(Kind kind, double size);
 QPainterPath drawn(Kind kind, double size, double progress);
 } // namespace OnboardingMark
 
-// Page 0: a shelf of nine books under an arch, the brand mark above them.
+// Page 0: a shelf of nine books under an arch, the brand mark crowning it.
 namespace LogoArt {
 constexpr int kDurationMs = 3600;
 constexpr int kBookCount = 9;
+// The arch's apex, and the room between it and the mark (both of s).
+constexpr double kApex = 0.24;
+constexpr double kMarkClearance = 0.025;
 
 struct Book {
     QRectF rect;         // at its current height, standing on the baseline
@@ -123,10 +126,19 @@ struct Spoke {
     QLineF line;
     double alpha = 0.2;
 };
+// A label stands outside the ring, beyond its node: its box starts at the
+// anchor (1.25 r + 16 from the node, straight out from the centre) and grows
+// away from the node, so neither the ring nor a spoke runs through it.
 struct Label {
-    QRectF box; // 0.34 s wide; its height is the label's own
+    QPointF anchor;
+    Qt::Alignment grows; // AlignLeft: to the right of the anchor, AlignTop: below it...
+    double maxWidth = 0; // 0.34 s
     double opacity = 0;
     bool highlighted = false;
+    // The box of a text of this size.
+    QRectF boxFor(const QSizeF &text) const;
+    // Where its lines align: towards the node.
+    Qt::Alignment textAlignment() const;
 };
 struct Frame {
     double ringSweep = 0; // radians, clockwise from the top

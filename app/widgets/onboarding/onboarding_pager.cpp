@@ -42,17 +42,23 @@ std::vector<int> OnboardingPager::builtPages() const
     return built;
 }
 
-double OnboardingPager::pageX(double position, int index, double width, bool rightToLeft)
+void OnboardingPager::setTravelLook(TravelLook look)
+{
+    m_look = look;
+    place();
+}
+
+double OnboardingPager::pageX(double position, int index, double width, bool rightToLeft, double parallax)
 {
     const double d = std::clamp(position - index, -1.0, 1.0);
-    const double x = (index - position) * width - kParallax * d;
+    const double x = (index - position) * width - parallax * d;
     return rightToLeft ? -x : x;
 }
 
-double OnboardingPager::pageOpacity(double position, int index)
+double OnboardingPager::pageOpacity(double position, int index, double fade)
 {
     const double d = std::clamp(position - index, -1.0, 1.0);
-    return 1 - kFade * std::abs(d);
+    return 1 - fade * std::abs(d);
 }
 
 double OnboardingPager::perPixel() const
@@ -111,8 +117,10 @@ void OnboardingPager::place()
             if (isVisible())
                 slot->show();
         }
-        slot->setGeometry(int(std::lround(pageX(m_position, i, width(), rtl))), 0, width(), height());
-        MotionEffect::on(slot)->setOpacity(pageOpacity(m_position, i));
+        slot->setGeometry(int(std::lround(pageX(m_position, i, width(), rtl, m_look.parallax))), 0, width(), height());
+        // Plain pages get no effect at all: nothing to fade.
+        if (m_look.fade != 0)
+            MotionEffect::on(slot)->setOpacity(pageOpacity(m_position, i, m_look.fade));
     }
 }
 

@@ -26,7 +26,18 @@ public:
     static constexpr int kSwipeIdleMs = 160;
     static constexpr int kMinSampleSpanMs = 8;
 
+    // How a page looks while it travels: how far it lags behind the row and
+    // how much opacity it loses, both per page of travel. Zero for both gives
+    // plain full-width pages that slide as one row.
+    struct TravelLook {
+        double parallax = kParallax;
+        double fade = kFade;
+    };
+
     OnboardingPager(int count, Factory factory, QWidget *parent = nullptr);
+
+    void setTravelLook(TravelLook look);
+    TravelLook travelLook() const { return m_look; }
 
     int count() const { return m_count; }
     // The fractional page.
@@ -46,8 +57,8 @@ public:
 
     // Where page `index` is drawn for a position: its left edge (including
     // the lag) and its opacity.
-    static double pageX(double position, int index, double width, bool rightToLeft);
-    static double pageOpacity(double position, int index);
+    static double pageX(double position, int index, double width, bool rightToLeft, double parallax = kParallax);
+    static double pageOpacity(double position, int index, double fade = kFade);
 
 signals:
     void pageChanged(int page);
@@ -71,6 +82,7 @@ private:
 
     int m_count;
     Factory m_factory;
+    TravelLook m_look;
     std::vector<QPointer<QWidget>> m_pages;
     double m_position = 0;
     int m_page = 0;

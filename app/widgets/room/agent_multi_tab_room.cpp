@@ -8,6 +8,7 @@
 #include "core/design/zq_icon.h"
 #include "core/design/zq_icon_view.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_text_runs.h"
 #include "core/design/zq_typography.h"
 #include "core/loc.h"
 #include "core/preferences.h"
@@ -90,6 +91,7 @@ protected:
         p.setPen(ink);
         const QRect label = rtl ? QRect(0, 0, width() - 10 - 13 - 6, height()) : QRect(10 + 13 + 6, 0, width() - 29, height());
         p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        setProperty(ZQTextRuns::kProperty, QVariantList{ZQTextRuns::run(QRectF(label), ink, titleFont())});
     }
 
 private:

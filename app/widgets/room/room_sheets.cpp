@@ -5,6 +5,7 @@
 #include "core/design/zq_icon.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_typography.h"
+#include "core/design/zq_text_runs.h"
 #include "core/loc.h"
 #include "core/text_keys.h"
 #include "widgets/adaptive_sheet.h"
@@ -129,6 +130,7 @@ void OutputLanguageRow::paintEvent(QPaintEvent *)
     option.setTextDirection(m_language.code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     p.drawText(QRectF(label), m_language.label, option);
+    setProperty(ZQTextRuns::kProperty, QVariantList{ZQTextRuns::run(QRectF(label), ZQColors::ink(dark), style.font())});
     if (m_busy) {
         p.setPen(QPen(ZQColors::ink(dark), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);

@@ -2,6 +2,7 @@
 
 #include "models/room_failure.h"
 #include "models/user_model.h"
+#include "platform/page_controller.h"
 #include "services/agent_service.h"
 #include "services/agent_session_tab.h"
 

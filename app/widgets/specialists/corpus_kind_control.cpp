@@ -6,6 +6,7 @@
 #include "core/design/zq_flow_layout.h"
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
+#include "core/design/zq_text_runs.h"
 #include "widgets/haptics.h"
 #include "widgets/motion/reduce_motion.h"
 
@@ -98,6 +99,9 @@ void CorpusKindTab::paintEvent(QPaintEvent *)
     ZQTextBlock label(text(), labelStyle(), font());
     label.layout(width(), 1, Qt::AlignHCenter, layoutDirection());
     label.draw(&p, QPointF(0, kTopSpace), m_selected ? ZQColors::ink(dark) : ZQColors::tertiaryText(dark));
+    setProperty(ZQTextRuns::kProperty,
+                QVariantList{ZQTextRuns::run(QRectF(QPointF(0, kTopSpace), QSizeF(width(), label.size().height())),
+                                             m_selected ? ZQColors::ink(dark) : ZQColors::tertiaryText(dark), label.font())});
     const double y = kTopSpace + label.size().height() + kUnderlineGap;
     p.fillRect(QRectF(0, y, width(), kUnderline), underlineColor());
 }

@@ -7,6 +7,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_text_block.h"
+#include "core/design/zq_text_runs.h"
 #include "models/field_model.h"
 #include "widgets/apple_interactive_wrapper.h"
 #include "widgets/motion/reduce_motion.h"
@@ -143,6 +144,12 @@ void FieldChip::paintEvent(QPaintEvent *)
     ZQTextBlock label(m_label, chipLabel(m_selected), font());
     label.layout(qMax(0, width() - 2 * kPaddingH) + 0.5, 1, Qt::AlignHCenter, layoutDirection());
     label.draw(&p, QPointF(kPaddingH, (height() - label.size().height()) / 2.0), mix(ink, ZQColors::page(dark), t));
+    // Measured once settled: half way through a change the fill and the
+    // label are both between their two looks.
+    const bool settled = t <= 0 || t >= 1;
+    setProperty(ZQTextRuns::kProperty, settled ? QVariantList{ZQTextRuns::run(QRectF(rect()), mix(ink, ZQColors::page(dark), t),
+                                                                              label.font())}
+                                               : QVariantList());
 }
 
 // ---- row

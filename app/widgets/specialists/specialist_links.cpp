@@ -11,6 +11,7 @@
 #include "core/design/zq_typography.h"
 #include "screens/main_shell_screen.h"
 #include "screens/research_library_loader.h"
+#include "screens/vavezedaze_slides_screen.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/haptics.h"
@@ -42,13 +43,9 @@ QCoro::Task<void> openResearchLibrary(QWidget *context, AgentModel agent)
     co_await showResearchLibrary(context, shown);
 }
 
-QCoro::Task<void> openIntroductionDeck(QWidget *context, AgentModel agent, std::function<void()>)
+QCoro::Task<void> openIntroductionDeck(QWidget *context, AgentModel, std::function<void()> handOver)
 {
-    // The deck is not part of this build yet; the introduction is announced.
-    const std::optional<QString> title = reviewCopy(QStringLiteral("Mengenal Fikih Vavezedaze"),
-                                                    QStringLiteral("التعرّف على فقه التحولات"),
-                                                    QStringLiteral("Getting to know Zore ze-Rezedazoro"));
-    co_await showComingSoon(context, std::move(agent), title);
+    co_await VavezedazeSlidesScreen::show(context, std::move(handOver));
 }
 
 } // namespace SpecialistLinks

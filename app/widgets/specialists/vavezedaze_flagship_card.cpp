@@ -4,6 +4,8 @@
 #include "core/loc.h"
 #include "core/review_copy.h"
 #include "core/async.h"
+#include "core/navigator.h"
+#include "core/text_scale.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
@@ -12,7 +14,9 @@
 #include "core/design/zq_text.h"
 #include "services/feature_flags_service.h"
 #include "services/telemetry_service.h"
+#include "screens/vavezedaze_slides_screen.h"
 #include "widgets/apple_interactive_wrapper.h"
+#include "widgets/learning/vavezedaze_artwork.h"
 #include "widgets/specialists/specialist_links.h"
 #include "widgets/vavezedaze_ai_picker.h"
 
@@ -99,7 +103,12 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    m_content = new QWidget(this);
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("heroBody"));
+    m_surface = new VavezedazeHeroSurface(m_body, insetFor(false), radiusFor(false), this);
+    m_content = new QWidget(m_body);
+    m_diagram = new VavezedazeDiagram(m_body);
+    m_diagram->setObjectName(QStringLiteral("heroDiagram"));
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -215,10 +224,24 @@ VavezedazeHero::VavezedazeHero(Actions actions, QStringList stats, QWidget *pare
 
 bool VavezedazeHero::introductionReady() { return FeatureFlagsService::current().introductionAvailable; }
 
+bool VavezedazeHero::isWide(int width) { return width >= kWideFrom && zq::textScale() <= kWideMaxTextScale; }
+
+int VavezedazeHero::bodyHeight(int width, bool wide) const
+{
+    width = std::max(0, width);
+    if (wide) {
+        const int content = (width - 24) * 3 / 5;
+        const int diagram = std::min(kWideDiagram, width - 24 - content);
+        return std::max(m_content->heightForWidth(content), diagram);
+    }
+    return m_content->heightForWidth(width) + 16 + std::min(kNarrowDiagram, width);
+}
+
 int VavezedazeHero::heightForWidth(int width) const
 {
-    const int inset = insetFor(isWide(width));
-    return m_content->heightForWidth(width - 2 * inset) + 2 * inset;
+    const bool wide = isWide(width);
+    const int inset = insetFor(wide);
+    return bodyHeight(width - 2 * inset, wide) + 2 * inset;
 }
 
 QSize VavezedazeHero::sizeHint() const
@@ -244,39 +267,34 @@ void VavezedazeHero::applyWidth(int width)
         updateGeometry();
     }
     const int inset = insetFor(m_wide);
-    m_content->setGeometry(inset, inset, std::max(0, width - 2 * inset), std::max(0, height() - 2 * inset));
+    m_surface->setInsets(inset);
+    m_surface->setRadius(radiusFor(m_wide));
+    m_surface->setGeometry(rect());
+    // The body is the surface's inner rectangle; its parts are placed here.
+    const int w = std::max(0, width - 2 * inset);
+    const int h = std::max(0, height() - 2 * inset);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto mirrored = [rtl, w](QRect r) { return rtl ? QRect(w - r.right() - 1, r.top(), r.width(), r.height()) : r; };
+    if (m_wide) {
+        const int contentWidth = (w - 24) * 3 / 5;
+        const int column = w - 24 - contentWidth;
+        const int diagram = std::max(0, std::min(kWideDiagram, column));
+        const int contentHeight = m_content->heightForWidth(contentWidth);
+        m_content->setGeometry(mirrored(QRect(0, (h - contentHeight) / 2, contentWidth, contentHeight)));
+        m_diagram->setGeometry(
+            mirrored(QRect(contentWidth + 24 + (column - diagram) / 2, (h - diagram) / 2, diagram, diagram)));
+    } else {
+        const int contentHeight = m_content->heightForWidth(w);
+        const int diagram = std::min(kNarrowDiagram, w);
+        m_content->setGeometry(0, 0, w, contentHeight);
+        m_diagram->setGeometry((w - diagram) / 2, contentHeight + 16, diagram, diagram);
+    }
 }
 
 void VavezedazeHero::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyWidth(width());
-}
-
-void VavezedazeHero::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    const QPainterPath shape = ZQCorners::all(radiusFor(m_wide)).path(box);
-    p.fillPath(shape, kInk);
-    p.save();
-    p.setClipPath(shape);
-    // Three quiet folds sweeping across the surface.
-    const double w = box.width(), h = box.height();
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath fold(QPointF((0.32 + 0.13 * i) * w, -40));
-        fold.cubicTo(QPointF(0.92 * w, 0.10 * h), QPointF(0.18 * w, 0.74 * h), QPointF((1.02 + 0.08 * i) * w, 1.15 * h));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ZQColors::atOpacity(kFlagshipWhite, 0.014 + 0.006 * i), 30 + 20 * i, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(fold);
-        p.setPen(QPen(ZQColors::atOpacity(kFlagshipWhite, 0.03), 1));
-        p.drawPath(fold);
-    }
-    p.restore();
-    p.setPen(QPen(ZQColors::atOpacity(kFlagshipWhite, 0.22), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(ZQCorners::all(radiusFor(m_wide)).path(box.adjusted(0.5, 0.5, -0.5, -0.5)));
 }
 
 // ---- card
@@ -317,26 +335,39 @@ void VavezedazeFlagshipCard::rebuild()
 
 void VavezedazeFlagshipCard::choose()
 {
-    const QList<SubAgentModel> subs = m_agent.subAgents.value_or(QList<SubAgentModel>{});
+    zq::runDetached(showPicker(this, m_agent.subAgents.value_or(QList<SubAgentModel>{}), m_onPickSubAgent));
+}
+
+QCoro::Task<void> VavezedazeFlagshipCard::showPicker(QWidget *context, QList<SubAgentModel> subAgents,
+                                                     std::function<void(SubAgentModel)> onPick)
+{
     // Named std::functions: GCC 12 destroys a converted temporary argument of a coroutine twice.
     const VavezedazeAiPicker::ComingSoonTest soon = [](const SubAgentModel &sub) {
         return gateSubAgent(sub.id, FeatureFlagsService::current()) == SubAgentGate::comingSoon;
     };
-    QPointer<VavezedazeFlagshipCard> self(this);
-    const VavezedazeAiPicker::OnPick pick = [self](const SubAgentModel &sub) {
-        if (self && self->m_onPickSubAgent)
-            self->m_onPickSubAgent(sub);
+    QPointer<Navigator> navigator = Navigator::of(context);
+    const VavezedazeAiPicker::OnPick pick = [navigator, onPick](const SubAgentModel &sub) {
+        // The assistant opens in the room under the navigator's pages: the
+        // deck and the study path must not stay above it.
+        VavezedazeSlidesScreen::closeLearningPages(navigator);
+        if (onPick)
+            onPick(sub);
     };
-    zq::runDetached(VavezedazeAiPicker::show(this, subs, soon, pick));
+    co_await VavezedazeAiPicker::show(context, subAgents, soon, pick);
 }
 
 void VavezedazeFlagshipCard::openIntroduction()
 {
     if (VavezedazeHero::introductionReady()) {
-        QPointer<VavezedazeFlagshipCard> self(this);
-        std::function<void()> handOver = [self] {
-            if (self)
-                self->choose();
+        // The hand-over keeps what it needs by value and opens the picker on
+        // the navigator: the specialist list may rebuild this card while the
+        // deck is open.
+        QPointer<Navigator> navigator = Navigator::of(this);
+        const QList<SubAgentModel> subs = m_agent.subAgents.value_or(QList<SubAgentModel>{});
+        const std::function<void(SubAgentModel)> onPick = m_onPickSubAgent;
+        std::function<void()> handOver = [navigator, subs, onPick] {
+            if (navigator)
+                zq::runDetached(showPicker(navigator, subs, onPick));
         };
         zq::runDetached(SpecialistLinks::openIntroductionDeck(this, m_agent, handOver));
         return;

@@ -4,12 +4,15 @@
 #include "models/ai_library_metadata.h"
 #include "models/sub_agent_model.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class AppleInteractiveWrapper;
+class VavezedazeDiagram;
+class VavezedazeHeroSurface;
 class ZQButton;
 class ZQText;
 
@@ -26,11 +29,15 @@ struct LibraryStat {
 };
 
 // The dark hero of the Vavezedaze field: a badge, the title, the library
-// figures and the actions (open, references when given, introduction).
+// figures and the actions (open, references when given, introduction), with
+// the module's diagram beside them when wide, below them when narrow.
 class VavezedazeHero : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideFrom = 720;
+    static constexpr double kWideMaxTextScale = 1.5;
+    static constexpr int kWideDiagram = 280;
+    static constexpr int kNarrowDiagram = 180;
 
     struct Actions {
         std::function<void()> onOpen;
@@ -42,9 +49,11 @@ public:
 
     // Whether the introduction deck is switched on by the remote flags.
     static bool introductionReady();
-    // Wide at 720 px and more.
-    static bool isWide(int width) { return width >= kWideFrom; }
+    // Wide at 720 px and more, while text is scaled by at most 1.5.
+    static bool isWide(int width);
     bool wide() const { return m_wide; }
+    VavezedazeHeroSurface *surface() const { return m_surface; }
+    VavezedazeDiagram *diagram() const { return m_diagram; }
 
     ZQText *badgeView() const { return m_badge; }
     ZQText *titleView() const { return m_title; }
@@ -63,14 +72,18 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyWidth(int width);
+    // The height of the content and the diagram together at an inner width.
+    int bodyHeight(int width, bool wide) const;
 
     Actions m_actions;
     bool m_wide = false;
+    VavezedazeHeroSurface *m_surface = nullptr;
+    QWidget *m_body = nullptr;
+    VavezedazeDiagram *m_diagram = nullptr;
     QWidget *m_content = nullptr;
     ZQText *m_badge = nullptr;
     ZQText *m_title = nullptr;
@@ -99,6 +112,12 @@ public:
 
     // The open action: the picker with the assistant's sub-assistants.
     void choose();
+    // The picker over context's window; a pick first closes the learning
+    // module's pages still open above, then runs onPick. It needs nothing of
+    // the card, so the introduction deck can hand over after the card was
+    // rebuilt.
+    static QCoro::Task<void> showPicker(QWidget *context, QList<SubAgentModel> subAgents,
+                                        std::function<void(SubAgentModel)> onPick);
     // The introduction action.
     void openIntroduction();
 

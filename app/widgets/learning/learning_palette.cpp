@@ -1,0 +1,13 @@
+#include "widgets/learning/learning_palette.h"
+
+namespace learning {
+
+QColor ink(bool dark) { return dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x17, 0x17, 0x17); }
+QColor muted(bool dark) { return dark ? QColor(0xB8, 0xB8, 0xB8) : QColor(0x60, 0x60, 0x60); }
+QColor ground(bool dark) { return dark ? QColor(0x15, 0x15, 0x15) : QColor(0xF6, 0xF6, 0xF6); }
+QColor track(bool dark) { return dark ? QColor(0x45, 0x45, 0x45) : QColor(0xDA, 0xDA, 0xDA); }
+QColor cardFill(bool dark) { return dark ? QColor(0x29, 0x29, 0x29) : QColor(Qt::white); }
+QColor inverseFill(bool dark) { return dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x17, 0x17, 0x17); }
+QColor chipBorder(bool dark) { return dark ? QColor(0x2D, 0x2D, 0x2D) : QColor(0xEB, 0xEB, 0xEB); }
+
+} // namespace learning

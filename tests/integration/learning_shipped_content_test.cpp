@@ -1,0 +1,193 @@
+#include "core/asset_bundle.h"
+#include "layout_check.h"
+#include "learning_stage.h"
+#include "widgets/learning/learning_json.h"
+#include "widgets/learning/scenes/scene_library.h"
+#include "widgets/learning/slide_blocks.h"
+#include "widgets/learning/slide_deck_data.h"
+#include "widgets/learning/vavezedaze_slide_view.h"
+
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+
+using learning::Json;
+
+namespace {
+
+const QStringList kLanguages{QStringLiteral("id"), QStringLiteral("en"), QStringLiteral("ar")};
+
+Json shipped(const char *path) { return learning::parseObject(AssetBundle::loadBundled(QString::fromLatin1(path))); }
+
+bool hasArabicLetter(const QString &text)
+{
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    return text.contains(arabic);
+}
+
+bool hasLatinLetter(const QString &text)
+{
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    return text.contains(latin);
+}
+
+// Every text of a value, depth first.
+void collectTexts(const Json &value, QStringList &out)
+{
+    if (value.is_string())
+        out << learning::text(value);
+    else if (value.is_array() || value.is_object())
+        for (const Json &item : value)
+            collectTexts(item, out);
+}
+
+// Every localized text object of the study path: objects holding "id".
+void collectLocalized(const Json &value, QList<Json> &out)
+{
+    if (value.is_object() && value.contains("id"))
+        out << value;
+    else if (value.is_array() || value.is_object())
+        for (const Json &item : value)
+            collectLocalized(item, out);
+}
+
+} // namespace
+
+class LearningShippedContentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theDeckHasASlidePerSceneInOrder()
+    {
+        const std::optional<learning::SlideDeck> deck =
+            learning::SlideDeck::parse(AssetBundle::loadBundled(QString::fromLatin1(VavezedazeSlidesScreen::kDeckFile)));
+        QVERIFY(deck);
+        QCOMPARE(deck->count(), 32);
+        for (int i = 0; i < deck->count(); ++i) {
+            const QString scene = learning::text(learning::member(learning::element(deck->slides, size_t(i)), "scene"));
+            QCOMPARE(scene, QStringLiteral("m%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            QVERIFY(scene::sceneFor(scene));
+        }
+        QCOMPARE(learning::text(learning::member(learning::element(deck->slides, 0), "kind")), QStringLiteral("title"));
+        QVERIFY(learning::member(learning::element(deck->slides, 31), "end") == true);
+        // Chapters in order, none empty, each named in three languages.
+        QSet<int> used;
+        for (int i = 0; i < deck->count(); ++i) {
+            QVERIFY(i == 0 || deck->slideChapters.at(i) >= deck->slideChapters.at(i - 1));
+            used << deck->slideChapters.at(i);
+        }
+        QCOMPARE(used.size(), int(deck->chapters.size()));
+        for (const Json &chapter : deck->chapters)
+            for (const QString &language : kLanguages)
+                QVERIFY(!learning::text(learning::member(chapter, language.toStdString())).isEmpty());
+    }
+
+    void everySlideIsWrittenInThreeLanguagesWithEveryBlockKind()
+    {
+        const Json doc = shipped(VavezedazeSlidesScreen::kDeckFile);
+        QSet<int> kinds;
+        int textLevel = 0;
+        for (const Json &slide : learning::member(doc, "slides")) {
+            const bool title = learning::text(learning::member(slide, "kind")) == QLatin1String("title");
+            const QStringList keys = title ? QStringList{"kicker", "title", "sub"} : QStringList{"blocks"};
+            textLevel += learning::text(learning::member(slide, "lvl")) == QLatin1String("text");
+            for (const QString &language : kLanguages) {
+                const Json resolved = learning::resolvedSlide(slide, language);
+                for (const QString &key : keys)
+                    QVERIFY2(language == QLatin1String("id")
+                                 || learning::member(learning::member(slide, "i18n"), language.toStdString()).contains(key.toStdString()),
+                             qPrintable(QStringLiteral("%1 has no %2 %3").arg(learning::text(learning::member(slide, "scene")), language, key)));
+                QStringList texts;
+                for (const QString &key : keys)
+                    collectTexts(learning::member(resolved, key.toStdString()), texts);
+                const Json &blocks = learning::member(resolved, "blocks");
+                for (size_t j = 0; blocks.is_array() && j < blocks.size(); ++j) {
+                    const learning::BlockKind kind = learning::blockKind(blocks[j]);
+                    QVERIFY(kind != learning::BlockKind::None);
+                    kinds << int(kind);
+                    if (kind == learning::BlockKind::Arabic) {
+                        const QString quote = learning::text(learning::member(blocks[j], "ar"));
+                        QVERIFY(hasArabicLetter(quote) && !hasLatinLetter(quote));
+                    }
+                }
+                // Arabic slides are Arabic; the others are written in Latin letters.
+                for (const QString &text : texts) {
+                    if (language == QLatin1String("ar"))
+                        QVERIFY2(!hasLatinLetter(text) || text.contains(QStringLiteral("Zarqelin")), qPrintable(text));
+                    else
+                        QVERIFY2(hasLatinLetter(text) || hasArabicLetter(text), qPrintable(text));
+                }
+            }
+        }
+        QCOMPARE(kinds.size(), 7);
+        QVERIFY(textLevel > 0);
+    }
+
+    void theStudyPathHoldsItsSevenSectionsInThreeLanguages()
+    {
+        const Json doc = shipped(VavezedazeModuleScreen::kModuleFile);
+        for (const char *section : {"head", "q", "what", "benefit", "branch", "diff", "start"})
+            QVERIFY2(learning::member(doc, section).is_object(), section);
+        QCOMPARE(learning::member(learning::member(doc, "what"), "contrast").size(), size_t(4));
+        QCOMPARE(learning::member(learning::member(doc, "diff"), "cols").size(), size_t(2));
+        for (const Json &branch : learning::member(learning::member(doc, "branch"), "items"))
+            QCOMPARE(branch.size(), size_t(3));
+        QList<Json> localized;
+        collectLocalized(doc, localized);
+        QVERIFY(localized.size() > 100);
+        for (const Json &l : localized)
+            for (const QString &language : kLanguages)
+                QVERIFY2(!learning::text(learning::member(l, language.toStdString())).isEmpty(), l.dump().c_str());
+    }
+
+    void everySlideHoldsItsLayout_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const QString &language : kLanguages)
+            for (bool dark : {false, true})
+                for (int width : {600, 1100})
+                    QTest::addRow("%s %s %d", qPrintable(language), dark ? "dark" : "light", width)
+                        << language << dark << width;
+    }
+
+    void everySlideHoldsItsLayout()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        LearningStage stage(language, {width, 900});
+        AppConfig::themeNotifier().setValue(dark ? ThemeMode::Dark : ThemeMode::Light);
+        VavezedazeSlidesScreen *deck = stage.openDeckSettled();
+        QCOMPARE(deck->count(), 32);
+        QStringList problems;
+        for (int i = 0; i < deck->count(); ++i) {
+            deck->previewSlide(i);
+            for (const QString &line : LayoutCheck::problems(stage.app.get()))
+                problems << QStringLiteral("slide %1: %2").arg(i + 1).arg(line);
+        }
+        AppConfig::themeNotifier().setValue(ThemeMode::Light);
+        ZQ_VERIFY_LAYOUT(problems);
+    }
+
+    void theStudyPathHoldsItsLayout_data() { everySlideHoldsItsLayout_data(); }
+
+    void theStudyPathHoldsItsLayout()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        LearningStage stage(language, {width, 900});
+        AppConfig::themeNotifier().setValue(dark ? ThemeMode::Dark : ThemeMode::Light);
+        VavezedazeModuleScreen *path = stage.openPath();
+        QCOMPARE(path->state(), VavezedazeModuleScreen::State::Ready);
+        const QStringList problems = LayoutCheck::problems(stage.app.get());
+        AppConfig::themeNotifier().setValue(ThemeMode::Light);
+        ZQ_VERIFY_LAYOUT(problems);
+    }
+};
+
+QTEST_MAIN(LearningShippedContentTest)
+#include "learning_shipped_content_test.moc"
