@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 cookie.domain = textOf(c, "domain");
                 cookie.path = textOf(c, "path");
                 cookie.expiry = QDateTime::fromString(textOf(c, "expires"), Qt::ISODate);
-                cookie.secure = c.value("secure", false);
+                if (const auto secure = c.find("secure"); secure != c.end() && secure->is_boolean())
+                    cookie.secure = secure->get<bool>();
                 cookie.hasValue = !textOf(c, "value").isEmpty();
                 web->cookieView.upsert(cookie);
             }

@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const HijriDate h = HijriDateUtils::gregorianToHijri(day);
     FUZZ_CHECK(h.day >= 1 && h.day <= 30 && h.month >= 1 && h.month <= 12, day.toString(Qt::ISODate));
-    // From 1 Muharram 1 (16 July 622) to the end of the Gregorian range the
-    // calendar shows in practice.
-    static const qint64 start = QDate(622, 7, 16).toJulianDay();
+    // From 1 Muharram 1 (16 July 622 in the Julian calendar, Julian day
+    // 1948440; QDate counts in the proleptic Gregorian calendar, where that
+    // day is 19 July) to the end of the Gregorian range the calendar shows in
+    // practice.
+    static const qint64 start = 1948440;
     static const qint64 end = QDate(9999, 12, 30).toJulianDay();
     if (julian >= start && julian <= end) {
         const HijriDate next = HijriDateUtils::gregorianToHijri(day.addDays(1));
