@@ -1,6 +1,7 @@
 // The release document app_config/version as the cloud database hands it
-// over, read for the macOS release it offers, with the package hosts the
-// build trusts.
+// over, read for the macOS release it offers with the address check the
+// update service applies by default (the build's trusted hosts; the fuzz
+// build trusts two test hosts).
 //
 // Properties: the reader never throws; a release it offers has a positive
 // build number, a version, a trusted https address of a .dmg, .pkg or .zip
@@ -19,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto input = zq::parseBoundedJson(std::string_view(reinterpret_cast<const char *>(data), size));
     if (input.is_discarded())
         return -1;
-    static const QStringList hosts{QStringLiteral("updates.zarqelin.test"), QStringLiteral("cdn.zarqelin.test")};
+    const QStringList &hosts = TrustedUpdateAddress::buildHosts();
+    FUZZ_CHECK(hosts.size() == 2, hosts.join(QLatin1Char(',')));
     const TrustedUpdateAddress::Predicate trusted = [](const QUrl &url) {
-        return TrustedUpdateAddress::isTrusted(url, hosts);
+        return TrustedUpdateAddress::isTrustedUpdateAddress(url);
     };
     const std::optional<PlatformRelease> release = PlatformRelease::parse(input, trusted);
     const std::optional<PlatformRelease> again = PlatformRelease::parse(input, trusted);
