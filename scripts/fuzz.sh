@@ -27,15 +27,16 @@ export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer-suppressions.txt:print
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1"
 
-# The longest input of a target: room for real documents and for the first
-# 64 KiB of the deep-nesting seed, not much more (longer inputs only slow a
-# run down).
+# The longest input of a target: room for real documents (the shipped deck
+# is 74 KiB) and for the first 64 KiB of the deep-nesting seed, not much more
+# (longer inputs only slow a run down).
 max_len() {
   case "$1" in
     hijri_date) echo 16 ;;
     cloud_path) echo 4096 ;;
     answer_markdown) echo 8192 ;;
     answer_shaping | arabic_search | page_bridge) echo 32768 ;;
+    learning_deck) echo 98304 ;;
     *) echo 65536 ;;
   esac
 }
