@@ -42,7 +42,7 @@ max_len() {
 }
 
 # Seeds: the target's own and the shared JSON fixtures (the deep-nesting document).
-seeds() { echo "$root/tests/fuzz/corpus/$1" "$root/tests/fixtures/json"; }
+seeds() { printf '%s\n' "$root/tests/fuzz/corpus/$1" "$root/tests/fixtures/json"; }
 
 case "${1:-}" in
   "" | -h | --help)
@@ -60,10 +60,11 @@ case "${1:-}" in
     trap 'rm -rf "$scratch"' EXIT
     mkdir -p "$scratch/findings"
     check() {
-      local t=$1
+      local t=$1 seed
+      mapfile -t seed < <(seeds "$t")
       mkdir -p "$scratch/$t"
       if ! "build-fuzz/$t" -seed=1 -max_total_time=8 -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$t")" \
-          -artifact_prefix="$scratch/findings/$t-" -print_final_stats=1 "$scratch/$t" $(seeds "$t") \
+          -artifact_prefix="$scratch/findings/$t-" -print_final_stats=1 "$scratch/$t" "${seed[@]}" \
           >"$scratch/$t.log" 2>&1; then
         echo "fuzz target $t failed:" >&2
         tail -n 60 "$scratch/$t.log" >&2
@@ -83,8 +84,9 @@ case "${1:-}" in
       exit 1
     fi
     mkdir -p "build-fuzz/corpus/$target" build-fuzz/findings
+    mapfile -t seed < <(seeds "$target")
     exec "build-fuzz/$target" -max_total_time=1800 -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$target")" \
       -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" "$@" \
-      "build-fuzz/corpus/$target" $(seeds "$target")
+      "build-fuzz/corpus/$target" "${seed[@]}"
     ;;
 esac
