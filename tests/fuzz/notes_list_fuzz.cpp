@@ -4,7 +4,7 @@
 //
 // Properties: a value that cannot be read is kept, unchanged, under its backup
 // key and reads as an empty list; a readable list keeps every note through an
-// add and a delete; what the service writes reads back to the same notes; no
+// add and a delete (deleted notes as tombstones); what the service writes reads back to the same notes; no
 // other stored value changes.
 
 #include "fake_preferences_store.h"
@@ -95,13 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(store->values.value(backup).toString() == raw, QStringLiteral("backup differs from the value"));
     }
 
-    // The service adds a note: every note read before is still there.
+    // The service adds a note: every note read before is still there (a
+    // deleted one as its tombstone, which keeps none of its content).
     BookmarkService &service = BookmarkService::instance();
     Fuzz::finish(service.addBookmark(freshNote(), kUser));
     const QList<BookmarkModel> added = readList(key);
     QList<BookmarkModel> expected = before;
     expected.removeIf([](const BookmarkModel &n) { return n.id() == freshNote().id(); });
     expected.prepend(freshNote());
+    for (BookmarkModel &note : expected)
+        note = note.tombstone();
     FUZZ_CHECK(written(added) == written(expected), QStringLiteral("after add:\n") + written(added).join('\n')
                                                          + QStringLiteral("\nexpected:\n") + written(expected).join('\n'));
     if (damaged)
