@@ -11,6 +11,7 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libbenchmark-dev libsqlite3-dev
   xvfb xauth fonts-dejavu-core
   woff2 shellcheck
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,16 +1,18 @@
 #include "core/arabic_utils.h"
 
-#include <QRegularExpression>
 
 QString ArabicUtils::normalize(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    // Diacritics and Qur'anic annotation marks.
-    static const QRegularExpression harakat(QStringLiteral("[\\x{064B}-\\x{065F}\\x{0670}\\x{06D6}-\\x{06ED}]"));
+    // Diacritics, Qur'anic annotation marks and tatweel, one code unit at a
+    // time: a regular expression matches nothing at all in a text holding a
+    // lone surrogate (as a page's text may), which left the whole text as it was.
     QString s = text;
-    s.remove(harakat);
-    s.remove(QChar(0x0640)); // tatweel
+    s.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x064B && u <= 0x065F) || u == 0x0670 || (u >= 0x06D6 && u <= 0x06ED) || u == 0x0640;
+    });
     for (const char16_t alif : {u'\u0623', u'\u0625', u'\u0622', u'\u0671'})
         s.replace(QChar(alif), QChar(0x0627));
     s.replace(QChar(0x0629), QChar(0x0647)); // ta marbuta -> ha

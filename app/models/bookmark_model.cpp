@@ -2,6 +2,8 @@
 
 #include "models/record_type_error.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -14,7 +16,10 @@ std::optional<QString> optionalText(const Json &map, const char *key)
         return std::nullopt;
     if (!it->is_string())
         throw RecordTypeError(key);
-    return QString::fromStdString(it->get_ref<const std::string &>());
+    // QString::fromStdString drops a leading U+FEFF, so a note pasted with one
+    // would read back other than it was written; the decoder keeps it.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(it->get_ref<const std::string &>()));
 }
 
 QString text(const Json &map, const char *key) { return optionalText(map, key).value_or(QString()); }

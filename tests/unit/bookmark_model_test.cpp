@@ -80,6 +80,33 @@ private slots:
         QVERIFY(back.toJson() == json);
     }
 
+    void textsReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("leading zero-width no-break space") << QStringLiteral("\uFEFFJawaban: air musta'mal suci");
+        QTest::newRow("only a zero-width no-break space") << QStringLiteral("\uFEFF");
+        QTest::newRow("two of them") << QStringLiteral("\uFEFF\uFEFFالماء");
+        QTest::newRow("one inside") << QStringLiteral("Air\uFEFF musta'mal");
+        QTest::newRow("Arabic") << QStringLiteral("الْمَاءُ الْمُسْتَعْمَلُ طَاهِرٌ غَيْرُ مُطَهِّرٍ");
+    }
+
+    void textsReadBackAsWritten()
+    {
+        QFETCH(QString, text);
+        BookmarkModel::Fields f;
+        f.id = QStringLiteral("n1");
+        f.title = text;
+        f.fullAnswer = text;
+        f.arabicExcerpt = text;
+        const BookmarkModel note{std::move(f)};
+        const Json json = note.toJson();
+        const BookmarkModel back = BookmarkModel::fromJson(json);
+        QCOMPARE(back.fullAnswer(), text);
+        QCOMPARE(back.title(), text);
+        QCOMPARE(back.arabicExcerpt(), text);
+        QVERIFY(back.toJson() == json);
+    }
+
     void absentValuesAreWrittenAsTheirStandIns()
     {
         const BookmarkModel note({.id = QStringLiteral("a"), .createdAt = at("2024-05-01T09:30:00.000")});

@@ -111,6 +111,10 @@ private slots:
         QTest::newRow("alif maqsura") << "فتوى" << "فتوي";
         QTest::newRow("hamza seats") << "مؤمن سائل" << "مءمن ساءل";
         QTest::newRow("latin lower-cased and trimmed") << "  Al-UMM  " << "al-umm";
+        // A lone surrogate (text from a page) kept the regular expression from
+        // removing any mark anywhere in the text.
+        QTest::newRow("marks beside a lone surrogate") << QStringLiteral("كِتَابٌ\u06E0 ") + QChar(0xD906)
+                                                       << QStringLiteral("كتاب ") + QChar(0xD906);
     }
     void normalize()
     {
@@ -134,6 +138,8 @@ private slots:
         QTest::newRow("latin any case, trimmed") << "Fikih Syafi'i" << "  SYAFI " << true;
         QTest::newRow("no match") << "Tafsir" << "hadis" << false;
         QTest::newRow("query empty after normalising") << "x" << "\u064E" << true;
+        QTest::newRow("marks in a text that holds a lone surrogate")
+            << QStringLiteral("\u0606\u06E0\uD25B\u06BD") + QChar(0xD906) << QStringLiteral("\u0606\uD25B\u06BD") << true;
     }
     void matches()
     {

@@ -43,6 +43,9 @@ void DualCalendarTest::knownDates_data()
     QTest::newRow("2025-03-01 opens Ramadan") << QDate(2025, 3, 1) << 1 << 9 << 1446;
     QTest::newRow("2026-01-01") << QDate(2026, 1, 1) << 12 << 7 << 1447;
     QTest::newRow("leap day 2024") << QDate(2024, 2, 29) << 19 << 8 << 1445;
+    // QDate is proleptic Gregorian: 16 July 622 of the Julian calendar is 19 July here.
+    QTest::newRow("the first day of the calendar") << QDate(622, 7, 19) << 1 << 1 << 1;
+    QTest::newRow("the last day of its first year") << QDate(623, 7, 7) << 29 << 12 << 1;
 }
 
 void DualCalendarTest::knownDates()

@@ -1,3 +1,4 @@
+#include "core/bounded_json.h"
 #include "core/design/zq_typography.h"
 #include "widgets/learning/learning_json.h"
 #include "widgets/learning/rich_spans.h"
@@ -32,6 +33,12 @@ QStringList describeRuns(const QString &text)
     for (const RichRun &run : richSpans(text, body, arabic))
         out << describeRun(run, arabic);
     return out;
+}
+
+// A value nested `levels` arrays deep.
+QByteArray nested(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
 }
 
 QByteArray deckWith(const QString &slides, const QString &chapters = QStringLiteral("[{\"id\":\"Satu\"},{\"id\":\"Dua\"}]"))
@@ -224,6 +231,34 @@ private slots:
         QTest::newRow("top level array") << QByteArray("[]") << -1;
         QTest::newRow("not JSON") << QByteArray("{\"bab\":") << -1;
         QTest::newRow("empty file") << QByteArray() << -1;
+        QTest::newRow("a slide nested modestly") << deckWith(QString::fromLatin1("[{\"bab\":0,\"x\":" + nested(20) + "}]")) << 1;
+        // Copying the slides recursed once per level and overflowed the stack.
+        QTest::newRow("a slide nested 100000 deep")
+            << deckWith(QString::fromLatin1("[{\"bab\":0,\"x\":" + nested(100000) + "}]")) << -1;
+    }
+
+    void aDataFileIsOneObjectOfBoundedDepth_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("object") << QByteArray(R"({"head":{"title":{"id":"Judul"}}})") << true;
+        QTest::newRow("nested to the limit") << QByteArray("{\"a\":" + nested(zq::kMaxJsonDepth - 1) + "}") << true;
+        QTest::newRow("one level past the limit") << QByteArray("{\"a\":" + nested(zq::kMaxJsonDepth) + "}") << false;
+        QTest::newRow("100000 deep") << QByteArray("{\"a\":" + nested(100000) + "}") << false;
+        QTest::newRow("array") << QByteArray(R"([{"head":1}])") << false;
+        QTest::newRow("two documents") << QByteArray("{} {}") << false;
+        QTest::newRow("cut short") << QByteArray(R"({"head":{)") << false;
+    }
+
+    void aDataFileIsOneObjectOfBoundedDepth()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, read);
+        const Json doc = learning::parseObject(file);
+        QCOMPARE(doc.is_object(), read);
+        QCOMPARE(doc.is_null(), !read);
+        if (read)
+            QVERIFY(doc == Json::parse(file.toStdString()));
     }
 
     void theDeckFileIsCheckedBeforeAnythingShows()

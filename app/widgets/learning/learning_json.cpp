@@ -1,5 +1,7 @@
 #include "widgets/learning/learning_json.h"
 
+#include "core/bounded_json.h"
+
 #include <QByteArray>
 #include <limits>
 
@@ -71,7 +73,8 @@ QString localized(const Json &value, const QString &language)
 
 Json parseObject(const QByteArray &bytes)
 {
-    Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    // Bounded: the deck copies its slides, and a copy recurses once per level.
+    Json doc = zq::parseBoundedJson(bytes);
     if (doc.is_discarded() || !doc.is_object())
         return Json();
     return doc;

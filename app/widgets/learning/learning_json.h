@@ -29,7 +29,8 @@ std::optional<qint64> integer(const Json &value);
 // itself in every language.
 QString localized(const Json &value, const QString &language);
 
-// Parses a data file; an object top level only. Null on any failure.
+// Parses a data file; an object top level only, nested no deeper than
+// zq::kMaxJsonDepth. Null on any failure.
 Json parseObject(const QByteArray &bytes);
 
 } // namespace learning
