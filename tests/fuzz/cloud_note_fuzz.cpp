@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (auto it = store->values.cbegin(); it != store->values.cend(); ++it)
         FUZZ_CHECK(it.key() == key || it.key() == QLatin1String("app_language"), it.key());
     const QString stored = store->values.value(key).toString();
-    const std::optional<Json> list = list_store_detail::decodeObjectArray(stored);
+    const QByteArray storedUtf8 = stored.toUtf8();
+    const std::optional<Json> list = list_store_detail::decodeObjectArray(std::string_view(storedUtf8.constData(), size_t(storedUtf8.size())));
     FUZZ_CHECK(list.has_value(), stored);
     bool deviceKept = false;
     for (const Json &object : *list) {

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // First read: a value it cannot read stays as it was and is backed up.
     const QList<BookmarkModel> before = readList(key);
-    const QString backup = list_store_detail::backupKey(key, raw);
+    const QString backup = list_store_detail::backupKey(key, raw.toUtf8());
     const bool damaged = store->values.contains(backup);
     FUZZ_CHECK(store->values.value(key).toString() == raw, QStringLiteral("a read changed the stored list"));
     if (damaged) {
