@@ -382,7 +382,21 @@
   function wantedTheme(isDark) {
     if (typeof isDark === 'boolean') return isDark;
     if (typeof window._zqIsDark === 'boolean') return window._zqIsDark;
-    return !!(window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches);
+    return prefersDark();
+  }
+
+  // Asking a media query each pass would bring the page's styles up to date
+  // first; the answer is kept and follows the query's changes instead.
+  var darkQuery = null;
+  var darkMatches = false;
+  function prefersDark() {
+    if (!window.matchMedia) return false;
+    if (!darkQuery) {
+      darkQuery = window.matchMedia('(prefers-color-scheme: dark)');
+      darkMatches = darkQuery.matches;
+      darkQuery.addEventListener('change', function (e) { darkMatches = e.matches; });
+    }
+    return darkMatches;
   }
 
   function setTheme(isDark) {
@@ -771,6 +785,7 @@
       wanted.forEach(function (el) { setClass(el, name, true); });
     });
     setClass(document.body, 'zq-chat-layout', !!composer);
+    settledComposer = composer && !empty ? composer : null;
     if (input) {
       var placeholder = input.getAttribute('placeholder');
       if (placeholder) {
@@ -805,6 +820,23 @@
         root.style.setProperty('--zq-chat-height', height);
       }
     }
+  }
+
+  // The composer as the last layout pass left it, when the conversation
+  // beside it already held messages.
+  var settledComposer = null;
+  // Turns added to a marked transcript that already holds messages change
+  // neither the layout marks, nor what sits before the first message, nor
+  // the stop button: a batch of only those needs no page-wide pass.
+  function addsSettledTurns(record, parent) {
+    if (record.type !== 'childList' || record.removedNodes.length || !record.addedNodes.length) return false;
+    if (!settledComposer || !settledComposer.isConnected || !settledComposer.classList.contains('zq-chat-composer') ||
+        settledComposer.classList.contains('zq-chat-composer-empty'))
+      return false;
+    if (!closest(parent, '.zq-chat-transcript')) return false;
+    for (var i = 0; i < record.addedNodes.length; i += 1)
+      if (!holdsMessageNode(record.addedNodes[i])) return false;
+    return true;
   }
 
   var layoutTimer = null;
@@ -852,9 +884,11 @@
     try { removeHeroCard(scoped, structural); } catch (e) { /* next pass */ }
     if (!roots || structural) {
       try { anchorConversationInput(!roots); } catch (e) { /* next pass */ }
+      // Looking for them walks the whole page, so only passes that may have
+      // brought one look.
+      var spacers = document.getElementsByClassName('zq-bottom-spacer');
+      while (spacers.length) spacers[0].parentNode.removeChild(spacers[0]);
     }
-    var spacers = document.getElementsByClassName('zq-bottom-spacer');
-    while (spacers.length) spacers[0].parentNode.removeChild(spacers[0]);
     if (!roots) {
       try { dismissPopups(); } catch (e) { /* next pass */ }
     }
@@ -867,6 +901,7 @@
     lastClean = now;
     pendingRoots = [];
     pendingStructural = false;
+    pendingTurns = false;
     // A full pass forgets what the observer kept: changes made while paused
     // were never seen.
     writingKnown = null;
@@ -1238,6 +1273,7 @@
   var cleanTimer = null;
   var pendingRoots = [];
   var pendingStructural = false;
+  var pendingTurns = false;
 
   // Sorts a batch: changes inside messages are conversation content; nodes
   // added elsewhere are swept by the next pass. True when a dialog came.
@@ -1247,6 +1283,11 @@
       var record = records[i];
       var parent = record.target.nodeType === 1 ? record.target : record.target.parentElement;
       if (!parent || inGuard(parent)) continue;
+      if (addsSettledTurns(record, parent)) {
+        answersCache = null;
+        pendingTurns = true;
+        continue;
+      }
       writingKnown = null;
       if (record.type !== 'childList') continue;
       if (record.removedNodes.length) pendingStructural = true;
@@ -1273,16 +1314,17 @@
       cleanTimer = null;
       if (paused) return;
       var wait = 800 - (Date.now() - lastClean);
-      if (wait > 0 && (pendingRoots.length || pendingStructural)) {
+      if (wait > 0 && (pendingRoots.length || pendingStructural || pendingTurns)) {
         runCleanTimer(wait);
         return;
       }
-      if (pendingRoots.length || pendingStructural) {
+      if (pendingRoots.length || pendingStructural || pendingTurns) {
         lastClean = Date.now();
         var roots = pendingRoots;
         var structural = pendingStructural;
         pendingRoots = [];
         pendingStructural = false;
+        pendingTurns = false;
         cleanPass(roots, structural);
       }
       checkGenerationState();
@@ -1307,7 +1349,7 @@
     new MutationObserver(function (records) {
       for (var i = 0; i < records.length; i += 1) {
         var parent = records[i].target.nodeType === 1 ? records[i].target : records[i].target.parentElement;
-        if (parent && !inGuard(parent)) { scheduleLayout(); return; }
+        if (parent && !inGuard(parent) && !addsSettledTurns(records[i], parent)) { scheduleLayout(); return; }
       }
     }).observe(document.documentElement, { childList: true, subtree: true });
   }

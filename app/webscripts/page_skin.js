@@ -288,17 +288,31 @@
   // A custom property of the root restyles the whole page, so it is written
   // only when it changes. The engine may read a value back in another form,
   // so what it reads back is remembered too.
+  // Reading the values back serializes the long icon images, so they are
+  // read back only after the root's style attribute changed.
   var writtenProps = {};
+  var rootStyleTouched = true;
+  var rootStyleWatch = null;
+  function watchRootStyle() {
+    var root = document.documentElement;
+    if (rootStyleWatch && rootStyleWatch.root === root) return;
+    if (rootStyleWatch) rootStyleWatch.observer.disconnect();
+    var observer = new MutationObserver(function () { rootStyleTouched = true; });
+    observer.observe(root, { attributes: true, attributeFilter: ['style'] });
+    rootStyleWatch = { root: root, observer: observer };
+    rootStyleTouched = true;
+  }
   function setRootProperty(name, value) {
     var style = document.documentElement.style;
     var known = writtenProps[name];
-    if (known && known.value === value && style.getPropertyValue(name) === known.read) return;
+    if (known && known.value === value && (!rootStyleTouched || style.getPropertyValue(name) === known.read)) return;
     style.setProperty(name, value);
     writtenProps[name] = { value: value, read: style.getPropertyValue(name) };
   }
 
   var stageIndex = -1;
   function writeLabels() {
+    watchRootStyle();
     var l = labels();
     setRootProperty('--zq-label-disclaimer', JSON.stringify(l.disclaimer));
     setRootProperty('--zq-label-thought', JSON.stringify(l.thought));
@@ -308,6 +322,7 @@
     setRootProperty('--zq-check-icon', ICONS.check);
     setRootProperty('--zq-send-icon', ICONS.send);
     setRootProperty('--zq-arch-sprite', ICONS.arch);
+    rootStyleTouched = false;
   }
 
   // ------------------------------------------------------------ answer pass

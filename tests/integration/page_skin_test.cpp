@@ -297,6 +297,27 @@ private slots:
         QVERIFY(h->waitFor(QStringLiteral("!document.querySelector('.zq-chat-composer-empty')")));
     }
 
+    // A turn joining a conversation that already holds messages skips the
+    // page-wide passes; it must still be tagged, read and leave the layout be.
+    void turnsJoiningALongConversationAreTaggedAndRead()
+    {
+        auto h = openNotebook(QStringLiteral("turns=3"));
+        QVERIFY(h);
+        QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.zq-chat-composer') && !document.querySelector('.zq-chat-composer-empty')")));
+        h->eval(QStringLiteral("zqFixture.startAnswer('Apa itu niat?', ['Niat adalah maksud hati.']); 1"));
+        QVERIFY(h->waitFor(QStringLiteral("document.body.classList.contains('zq-generating')")));
+        h->eval(QStringLiteral("zqFixture.addTurn('ما معنى النية؟', ['النية هي قصد القلب إلى فعل العبادة تقربا إلى الله تعالى، "
+                               "وبها تتميز العبادات عن العادات، ويتميز بعض العبادات عن بعض، ولذلك قال العلماء إن الأمور بمقاصدها.']); 1"));
+        const QString lastCard = QStringLiteral("Array.prototype.slice.call(document.querySelectorAll('.to-user-container')).pop()");
+        QVERIFY(h->waitFor(lastCard + QStringLiteral(".querySelector('.to-user-message-card-content').getAttribute('dir') === 'rtl' && !!") +
+                           lastCard + QStringLiteral(".querySelector('.zq-copy-answer')")));
+        QCOMPARE(h->eval(QStringLiteral("window.zqNotebook.latest().indexOf('النية هي قصد القلب') === 0")).toBool(), true);
+        QCOMPARE(h->eval(QStringLiteral("[document.querySelectorAll('.zq-chat-transcript').length, "
+                                        "!!document.querySelector('.zq-chat-composer'), !!document.querySelector('.zq-chat-composer-empty'), "
+                                        "document.body.classList.contains('zq-generating')].join(',')")).toString(),
+                     QStringLiteral("1,true,false,true"));
+    }
+
     void thinkingShowsTheStageText()
     {
         auto h = openNotebook(QStringLiteral("turns=0"), QStringLiteral("id"));
