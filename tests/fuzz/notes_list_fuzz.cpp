@@ -92,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(store->values.value(key).toString() == raw, QStringLiteral("a read changed the stored list"));
     if (damaged) {
         FUZZ_CHECK(before.isEmpty(), QString());
-        FUZZ_CHECK(store->values.value(backup).toString() == raw, QStringLiteral("backup differs from the value"));
+        // The store keeps text as UTF-8, so the backup holds the value's UTF-8
+        // form (a lone surrogate has none and reads as a replacement).
+        FUZZ_CHECK(store->values.value(backup).toString().toUtf8() == raw.toUtf8(), QStringLiteral("backup differs from the value"));
     }
 
     // The service adds a note: every note read before is still there (a
@@ -108,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(written(added) == written(expected), QStringLiteral("after add:\n") + written(added).join('\n')
                                                          + QStringLiteral("\nexpected:\n") + written(expected).join('\n'));
     if (damaged)
-        FUZZ_CHECK(store->values.value(backup).toString() == raw, QStringLiteral("the backup was lost"));
+        FUZZ_CHECK(store->values.value(backup).toString().toUtf8() == raw.toUtf8(), QStringLiteral("the backup was lost"));
 
     // Deleting the first stored note leaves a tombstone and the rest as they were.
     if (!before.isEmpty() && !before.first().id().isEmpty()) {
