@@ -163,7 +163,7 @@ QVariant SqlitePreferencesStore::value(const QString &key) const
     if (!it->isString)
         return it->scalar;
     if (!it->text)
-        it->text = QString::fromUtf8(it->utf8);
+        it->text = textFromUtf8(it->utf8);
     return QVariant(*it->text);
 }
 

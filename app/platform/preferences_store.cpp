@@ -1,5 +1,7 @@
 #include "platform/preferences_store.h"
 
+#include <QStringDecoder>
+
 std::optional<QString> PreferencesStore::getString(const QString &key) const
 {
     const QVariant v = value(key);
@@ -39,5 +41,11 @@ std::optional<QByteArray> PreferencesStore::utf8String(const QString &key) const
 
 QCoro::Task<bool> PreferencesStore::setUtf8String(QString key, QByteArray utf8)
 {
-    return setString(std::move(key), QString::fromUtf8(utf8));
+    return setString(std::move(key), textFromUtf8(utf8));
+}
+
+QString PreferencesStore::textFromUtf8(QByteArrayView utf8)
+{
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(utf8);
 }

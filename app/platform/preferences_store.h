@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +37,9 @@ public:
     virtual std::optional<QByteArray> utf8String(const QString &key) const;
     // Stores a string given as UTF-8, as setString does.
     virtual QCoro::Task<bool> setUtf8String(QString key, QByteArray utf8);
+    // UTF-8 to text keeping a leading U+FEFF, which QString::fromUtf8 drops:
+    // a stored text reads back exactly as it was written.
+    static QString textFromUtf8(QByteArrayView utf8);
 
     QCoro::Task<bool> setString(QString key, QString value) { return setValue(std::move(key), QVariant(value)); }
     QCoro::Task<bool> setBool(QString key, bool value) { return setValue(std::move(key), QVariant(value)); }

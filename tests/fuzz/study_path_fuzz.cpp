@@ -45,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Json doc = learning::parseObject(bytes);
     FUZZ_CHECK(doc.is_object() || doc.is_null(), QString::fromStdString(std::string(doc.type_name())));
     const std::string_view text(bytes.constData(), size_t(bytes.size()));
-    // The JSON library ends its input at a NUL byte; the reader refuses
-    // what follows one, so such a text has no second reading to compare.
-    if (zq::withinJsonDepth(text) && !bytes.contains('\0')) {
+    if (zq::withinJsonDepth(text)) {
+        // The JSON library ends its input at a NUL byte, so a text holding
+        // one has no second reading to compare.
         const Json whole = Json::parse(text, nullptr, false);
-        if (!whole.is_discarded() && whole.is_object())
+        if (!bytes.contains('\0') && !whole.is_discarded() && whole.is_object())
             FUZZ_CHECK(doc == whole, QStringLiteral("the document came back changed"));
     } else {
         FUZZ_CHECK(doc.is_null(), QStringLiteral("a document nested too deep was accepted"));

@@ -26,6 +26,27 @@ QString modeOf(const QString &path)
 class SqlitePreferencesTest : public QObject {
     Q_OBJECT
 private slots:
+    // A text written as UTF-8 that starts with U+FEFF keeps it, as text and as
+    // bytes, also after a reopen; the default conversion of other stores too.
+    void aLeadingByteOrderMarkIsKept()
+    {
+        const QByteArray utf8 = QByteArrayLiteral("\xEF\xBB\xBF[\"\xD9\x81\xD9\x8A\"]");
+        const QString text = QChar(0xFEFF) + QStringLiteral("[\"\u0641\u064A\"]");
+        QCOMPARE(PreferencesStore::textFromUtf8(utf8), text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            QVERIFY(awaitTask(store.setUtf8String(QStringLiteral("list"), utf8)));
+            QCOMPARE(store.getString(QStringLiteral("list")), std::optional<QString>(text));
+        }
+        SqlitePreferencesStore reopened(path);
+        QVERIFY(awaitTask(reopened.load()));
+        QCOMPARE(reopened.getString(QStringLiteral("list")), std::optional<QString>(text));
+        QCOMPARE(reopened.utf8String(QStringLiteral("list")), std::optional<QByteArray>(utf8));
+    }
+
     void valuesSurviveReopenWithTheirTypes()
     {
         QTemporaryDir dir;
