@@ -41,6 +41,17 @@ max_len() {
   esac
 }
 
+# Mutations a check makes: a few seconds' worth for each target.
+check_runs() {
+  case "$1" in
+    answer_markdown) echo 300 ;;
+    canonical_catalogue | research_catalogue) echo 600 ;;
+    agent_address | answer_shaping | notes_list) echo 3000 ;;
+    learning_deck | google_session) echo 6000 ;;
+    *) echo 20000 ;;
+  esac
+}
+
 # Seeds: the target's own and the shared JSON fixtures (the deep-nesting document).
 seeds() { printf '%s\n' "$root/tests/fuzz/corpus/$1" "$root/tests/fixtures/json"; }
 
@@ -53,9 +64,10 @@ case "${1:-}" in
     printf '%s\n' "${targets[@]}"
     ;;
   --check)
-    # Each target over its seeds, then mutating them for a few seconds with a
-    # fixed seed; two at a time. New inputs go to a scratch folder, never to
-    # the seeds.
+    # Each target over its seeds, then a fixed number of mutations from a
+    # fixed seed, so that a check passes or fails the same way on every
+    # machine; two at a time. New inputs go to a scratch folder, never to the
+    # seeds.
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
     mkdir -p "$scratch/findings"
@@ -63,7 +75,7 @@ case "${1:-}" in
       local t=$1 seed
       mapfile -t seed < <(seeds "$t")
       mkdir -p "$scratch/$t"
-      if ! "build-fuzz/$t" -seed=1 -max_total_time=8 -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$t")" \
+      if ! "build-fuzz/$t" -seed=1 -runs="$(check_runs "$t")" -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$t")" \
           -artifact_prefix="$scratch/findings/$t-" -print_final_stats=1 "$scratch/$t" "${seed[@]}" \
           >"$scratch/$t.log" 2>&1; then
         echo "fuzz target $t failed:" >&2
@@ -72,7 +84,7 @@ case "${1:-}" in
       fi
       echo "$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/$t.log" | grep -o '[0-9]*$') runs"
     }
-    export -f check max_len seeds
+    export -f check check_runs max_len seeds
     export scratch root
     printf '%s\n' "${targets[@]}" | xargs -P 2 -I{} bash -c 'check {}'
     ;;
