@@ -13,4 +13,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DE
 cmake --build build-asan --parallel
 
 cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Two more programs than cores: the web-engine tests spend most of their
+# time waiting for their pages, and the others fill those waits.
+ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))" "$@"

@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 cd build
-ctest --output-on-failure --parallel "$(nproc)"
+# Two more programs than cores: the web-engine tests spend most of their
+# time waiting for their pages, and the others fill those waits.
+ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))"
