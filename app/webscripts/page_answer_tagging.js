@@ -50,6 +50,15 @@ var zqTagging = (function () {
 
   var videoSource = null;
   var videoRegExp = null;
+  // Every address of the video pattern names the first label of one of the
+  // video site's hosts; text naming neither is not searched.
+  var videoHint = null;
+  function learnVideoHosts(video) {
+    if (videoHint || !video) return;
+    videoHint = new RegExp([video.main, video.short].map(function (h) {
+      return String(h).split('.')[0].replace(/[^A-Za-z0-9-]/g, '');
+    }).join('|'), 'i');
+  }
   function videoPattern() {
     var source = window.__zqVideoPattern;
     if (typeof source !== 'string') return null;
@@ -64,7 +73,7 @@ var zqTagging = (function () {
   function stripNoise(text, isAnswer) {
     var t = String(text);
     var video = videoPattern();
-    if (video) t = t.replace(video, ' ');
+    if (video && (!videoHint || videoHint.test(t))) t = t.replace(video, ' ');
     t = t.replace(/https?:\/\/\S+/gi, ' ');
     t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
     t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
@@ -612,6 +621,7 @@ var zqTagging = (function () {
   // The answer containers and question cards to look at; questionsInOrder()
   // gives every question card of the page, asked for only when needed.
   function tag(T, containers, questionCards, questionsInOrder) {
+    learnVideoHosts(T.video);
     ibarahMemo = new Map();
     try {
       tagCards(T, containers, questionCards, questionsInOrder);
