@@ -494,7 +494,6 @@ var zqTagging = (function () {
 
   // ------------------------------------------------------------ blocks
 
-  function isCell(el) { return el.tagName === 'TD' || el.tagName === 'TH' || !!el.closest('td, th'); }
   function cellOf(el) { return el.tagName === 'TD' || el.tagName === 'TH' ? el : el.closest('td, th'); }
   function listHolder(el) { return el.tagName === 'UL' || el.tagName === 'OL' || !!el.querySelector('ul, ol'); }
   var TABLE_FRAME = '.table-container, .table-wrapper, .table-block, .zq-table-frame';
@@ -564,8 +563,9 @@ var zqTagging = (function () {
     block.__zqKey = key;
     var text = blockText(block);
     markMode(block, text);
-    var cell = isCell(block) ? cellOf(block) : null;
+    var cell = cellOf(block);
     var item = block.tagName === 'LI' ? block : null;
+    var li = item || block.closest('li');
     if (rtlCard) {
       setAttr(block, 'dir', 'rtl');
       setClass(block, 'zq-rtl-block', false);
@@ -576,7 +576,7 @@ var zqTagging = (function () {
       }
       var standalone = !block.dataset.zqSplit && (block.tagName === 'BLOCKQUOTE' || standaloneQuotation(text));
       setClass(block, 'zq-ibarah', standalone);
-      if (item || block.closest('li')) setClass(item || block.closest('li'), 'zq-ibarah-item', standalone);
+      if (li) setClass(li, 'zq-ibarah-item', standalone);
       setClass(block, 'zq-section', false);
       return;
     }
@@ -601,7 +601,6 @@ var zqTagging = (function () {
     setClass(block, 'zq-rtl-block', arabic && !ibarah);
     setClass(block, 'zq-ltr-block', !arabic);
     setClass(block, 'zq-ibarah', ibarah);
-    var li = item || block.closest('li');
     if (li) setClass(li, 'zq-ibarah-item', ibarah || li.classList.contains('zq-ibarah-item') && !!li.querySelector(':scope > .zq-ibarah'));
   }
 

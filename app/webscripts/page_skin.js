@@ -318,9 +318,12 @@
     rootStyleWatch = { root: root, observer: observer };
     rootStyleTouched = true;
   }
+  // Changes of the root's style since the last look count as touching it.
+  function noteRootStyle() {
+    if (rootStyleWatch && rootStyleWatch.observer.takeRecords().length) rootStyleTouched = true;
+  }
   function setRootProperty(name, value) {
     var style = document.documentElement.style;
-    if (rootStyleWatch && rootStyleWatch.observer.takeRecords().length) rootStyleTouched = true;
     var known = writtenProps[name];
     if (known && known.value === value && (!rootStyleTouched || style.getPropertyValue(name) === known.read)) return;
     style.setProperty(name, value);
@@ -332,6 +335,7 @@
   var stageIndex = -1;
   function writeLabels() {
     watchRootStyle();
+    noteRootStyle();
     var l = quoted();
     setRootProperty('--zq-label-disclaimer', l.disclaimer);
     setRootProperty('--zq-label-thought', l.thought);
@@ -470,9 +474,10 @@
     // The copy button sits at the start of its answer, in the answer's direction.
     containers.forEach(function (container) {
       var row = container.lastElementChild;
+      if (!row || !row.classList.contains('zq-answer-actions')) return;
       var card = container.querySelector(T.answerCard);
       var dir = card ? card.getAttribute('dir') : null;
-      if (row && row.classList.contains('zq-answer-actions') && dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
+      if (dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
     });
   }
 
@@ -566,6 +571,7 @@
       stageStart = 0;
       if (stageIndex !== -1) {
         stageIndex = -1;
+        noteRootStyle();
         setRootProperty('--zq-label-thinking', quoted().stages[0]);
       }
       return;
@@ -573,6 +579,7 @@
     if (!stageStart) stageStart = Date.now();
     var index = Math.min(Math.floor((Date.now() - stageStart) / 3200), 3);
     stageIndex = index;
+    noteRootStyle();
     setRootProperty('--zq-label-thinking', quoted().stages[index]);
   }
 
