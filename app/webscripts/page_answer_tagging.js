@@ -14,7 +14,6 @@ var zqTagging = (function () {
   var LA_WORD = /[A-Za-z]{2,}/g;
   var MARKS = /[\u0610-\u061A\u0640\u064B-\u065F\u0670\u06D6-\u06ED]/g;
   var BASIC_AR = /[\u0621-\u064A]/;
-  var BASIC_AR_G = /[\u0621-\u064A]/g;
   var PREFIX = '(?:arti\\s*/\\s*intisari|artinya|arti|intisari|terjemahan|terjemah|makna|maksud|meaning|translation)\\s*[:：]';
   var STARTS_TRANSLATION = new RegExp('^\\s*' + PREFIX, 'i');
   var INNER_TRANSLATION = new RegExp('(?:^|[\\s.;,])(' + PREFIX + ')', 'i');
@@ -26,6 +25,12 @@ var zqTagging = (function () {
   var PAREN_ONLY = new RegExp('^\\s*\\([^()]*[' + AR + '][^()]*\\)\\s*$');
   var TRAILING_PAREN = new RegExp('\\([^()]*[' + AR + '][^()]*\\)\\s*$');
   var QUOTE_LEAD = /^\s*(?:[-–•]\s*|\d+\s*[.\-)]\s*|[\u0621-\u064A]\s*[.\-)]\s*)?/;
+  var NUMBERED_ARABIC = new RegExp('^[' + AR + '0-9٠-٩]+[.\\-)]\\s');
+  // Letters are counted by removing everything else: one string per count
+  // rather than one per letter.
+  var NOT_AR = new RegExp('[^' + AR + ']+', 'g');
+  var NOT_LA = /[^A-Za-z]+/g;
+  var NOT_BASIC_AR = /[^\u0621-\u064A]+/g;
 
   function count(text, re) {
     var m = String(text).match(re);
@@ -36,21 +41,39 @@ var zqTagging = (function () {
     return { a: count(t, AR_WORD), l: count(t, LA_WORD) };
   }
   function lettersOf(text) {
-    var ar = count(text, AR_LETTER);
-    var la = count(text, LA_LETTER);
+    var t = String(text);
+    var ar = t.replace(NOT_AR, '').length;
+    var la = t.replace(NOT_LA, '').length;
     return { ar: ar, la: la, ratio: ar + la ? ar / (ar + la) : 0 };
   }
-  function basicArabic(text) { return count(text, BASIC_AR_G); }
+  function basicArabic(text) { return String(text).replace(NOT_BASIC_AR, '').length; }
 
+  var videoSource = null;
+  var videoRegExp = null;
+  // Every address of the video pattern names the first label of one of the
+  // video site's hosts; text naming neither is not searched.
+  var videoHint = null;
+  function learnVideoHosts(video) {
+    if (videoHint || !video) return;
+    videoHint = new RegExp([video.main, video.short].map(function (h) {
+      return String(h).split('.')[0].replace(/[^A-Za-z0-9-]/g, '');
+    }).join('|'), 'i');
+  }
   function videoPattern() {
-    return typeof window.__zqVideoPattern === 'string' ? new RegExp(window.__zqVideoPattern, 'gi') : null;
+    var source = window.__zqVideoPattern;
+    if (typeof source !== 'string') return null;
+    if (source !== videoSource) {
+      videoSource = source;
+      videoRegExp = new RegExp(source, 'gi');
+    }
+    return videoRegExp;
   }
 
   // Step 1.1 of the card decision: text that says nothing about direction.
   function stripNoise(text, isAnswer) {
     var t = String(text);
     var video = videoPattern();
-    if (video) t = t.replace(video, ' ');
+    if (video && (!videoHint || videoHint.test(t))) t = t.replace(video, ' ');
     t = t.replace(/https?:\/\/\S+/gi, ' ');
     t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
     t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
@@ -78,7 +101,7 @@ var zqTagging = (function () {
   function headingLike(text) {
     var t = String(text).trim();
     if (t.length < 24) return true;
-    if (t.length < 60 && new RegExp('^[' + AR + '0-9٠-٩]+[.\\-)]\\s').test(t) && !/[«»﴿﴾]/.test(t)) return true;
+    if (t.length < 60 && NUMBERED_ARABIC.test(t) && !/[«»﴿﴾]/.test(t)) return true;
     return false;
   }
 
@@ -90,8 +113,19 @@ var zqTagging = (function () {
     return false;
   }
 
+  // Within one pass a segment's text is tested once.
+  var ibarahMemo = null;
   function segmentIsIbarah(text) {
     var t = String(text || '').trim();
+    if (!ibarahMemo) return isIbarahText(t);
+    var known = ibarahMemo.get(t);
+    if (known === undefined) {
+      known = isIbarahText(t);
+      ibarahMemo.set(t, known);
+    }
+    return known;
+  }
+  function isIbarahText(t) {
     if (!t || STARTS_TRANSLATION.test(t)) return false;
     var inside = quotationInside(t);
     if (inside !== null) {
@@ -119,38 +153,40 @@ var zqTagging = (function () {
   // ------------------------------------------------------------ card text
 
   var SKIP_TEXT = '.thinking-chain, thinking-chain-view, .zq-answer-actions, button, mat-icon';
+  var SKIP_OR_BREAK = SKIP_TEXT + ', br';
+  // The text of a card without skipped parts, a line break for each line-break
+  // element. A part holding neither gives its text content at once.
   function cardText(card) {
     var parts = [];
-    var walker = document.createTreeWalker(card, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
-      acceptNode: function (node) {
-        if (node.nodeType === 1) {
-          if (node.matches(SKIP_TEXT)) return NodeFilter.FILTER_REJECT;
-          if (node.tagName === 'BR') parts.push('\n');
-          return NodeFilter.FILTER_SKIP;
-        }
-        return NodeFilter.FILTER_ACCEPT;
+    (function collect(el) {
+      for (var n = el.firstChild; n; n = n.nextSibling) {
+        if (n.nodeType === 3) parts.push(n.nodeValue);
+        else if (n.nodeType !== 1 || n.matches(SKIP_TEXT)) continue;
+        else if (n.tagName === 'BR') parts.push('\n');
+        else if (n.querySelector(SKIP_OR_BREAK)) collect(n);
+        else parts.push(n.textContent);
       }
-    });
-    var node;
-    while ((node = walker.nextNode()) !== null) parts.push(node.nodeValue);
+    })(card);
     return parts.join('');
   }
 
   function blockText(el) {
+    if (!el.querySelector('br')) return el.textContent;
     var parts = [];
-    var walker = document.createTreeWalker(el, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
-      acceptNode: function (node) {
-        if (node.nodeType === 1) {
-          if (node.tagName === 'BR') parts.push('\n');
-          return NodeFilter.FILTER_SKIP;
-        }
-        return NodeFilter.FILTER_ACCEPT;
+    (function collect(parent) {
+      for (var n = parent.firstChild; n; n = n.nextSibling) {
+        if (n.nodeType === 3) parts.push(n.nodeValue);
+        else if (n.nodeType !== 1) continue;
+        else if (n.tagName === 'BR') parts.push('\n');
+        else if (n.querySelector('br')) collect(n);
+        else parts.push(n.textContent);
       }
-    });
-    var node;
-    while ((node = walker.nextNode()) !== null) parts.push(node.nodeValue);
+    })(el);
     return parts.join('');
   }
+
+  // Changes of the answers' nodes made here.
+  var edits = 0;
 
   function setAttr(el, name, value) { if (el && el.getAttribute(name) !== value) el.setAttribute(name, value); }
   function setClass(el, name, on) { if (el && el.classList.contains(name) !== on) el.classList.toggle(name, on); }
@@ -332,6 +368,7 @@ var zqTagging = (function () {
       });
       block.appendChild(box);
     });
+    edits += 1;
     block.dataset.zqSplit = '1';
     setClass(block, 'zq-ibarah-host', true);
     setClass(block, 'zq-ltr-block', true);
@@ -457,7 +494,6 @@ var zqTagging = (function () {
 
   // ------------------------------------------------------------ blocks
 
-  function isCell(el) { return el.tagName === 'TD' || el.tagName === 'TH' || !!el.closest('td, th'); }
   function cellOf(el) { return el.tagName === 'TD' || el.tagName === 'TH' ? el : el.closest('td, th'); }
   function listHolder(el) { return el.tagName === 'UL' || el.tagName === 'OL' || !!el.querySelector('ul, ol'); }
   var TABLE_FRAME = '.table-container, .table-wrapper, .table-block, .zq-table-frame';
@@ -514,6 +550,7 @@ var zqTagging = (function () {
     box.setAttribute('dir', 'rtl');
     lead.forEach(function (node) { box.appendChild(node); });
     item.insertBefore(box, sub);
+    edits += 1;
     item.dataset.zqLeadWrapped = '1';
     setClass(item, 'zq-ibarah-item', true);
   }
@@ -526,8 +563,9 @@ var zqTagging = (function () {
     block.__zqKey = key;
     var text = blockText(block);
     markMode(block, text);
-    var cell = isCell(block) ? cellOf(block) : null;
+    var cell = cellOf(block);
     var item = block.tagName === 'LI' ? block : null;
+    var li = item || block.closest('li');
     if (rtlCard) {
       setAttr(block, 'dir', 'rtl');
       setClass(block, 'zq-rtl-block', false);
@@ -538,7 +576,7 @@ var zqTagging = (function () {
       }
       var standalone = !block.dataset.zqSplit && (block.tagName === 'BLOCKQUOTE' || standaloneQuotation(text));
       setClass(block, 'zq-ibarah', standalone);
-      if (item || block.closest('li')) setClass(item || block.closest('li'), 'zq-ibarah-item', standalone);
+      if (li) setClass(li, 'zq-ibarah-item', standalone);
       setClass(block, 'zq-section', false);
       return;
     }
@@ -563,7 +601,6 @@ var zqTagging = (function () {
     setClass(block, 'zq-rtl-block', arabic && !ibarah);
     setClass(block, 'zq-ltr-block', !arabic);
     setClass(block, 'zq-ibarah', ibarah);
-    var li = item || block.closest('li');
     if (li) setClass(li, 'zq-ibarah-item', ibarah || li.classList.contains('zq-ibarah-item') && !!li.querySelector(':scope > .zq-ibarah'));
   }
 
@@ -583,6 +620,16 @@ var zqTagging = (function () {
   // The answer containers and question cards to look at; questionsInOrder()
   // gives every question card of the page, asked for only when needed.
   function tag(T, containers, questionCards, questionsInOrder) {
+    learnVideoHosts(T.video);
+    ibarahMemo = new Map();
+    try {
+      tagCards(T, containers, questionCards, questionsInOrder);
+    } finally {
+      ibarahMemo = null;
+    }
+  }
+
+  function tagCards(T, containers, questionCards, questionsInOrder) {
     questionCards.forEach(function (q) {
       var text = cardText(q);
       if (q.__zqDir && q.__zqDir.len === text.length) return;
@@ -591,42 +638,53 @@ var zqTagging = (function () {
       if (dir) setCardDir(q, dir);
     });
     containers.forEach(function (container) {
-      var card = container.querySelector(T.answerCard);
-      if (!card) return;
-      var finished = !!container.querySelector(T.finishedMark);
-      var text = cardText(card);
-      if (!card.__zqDir || card.__zqDir.len !== text.length) {
-        var dir = decideAnswer(text, pairedQuestion(card, T, questionsInOrder));
-        card.__zqDir = { len: text.length, dir: dir };
-        if (dir) setCardDir(card, dir);
-      }
-      var rtl = card.getAttribute('dir') === 'rtl';
-      card.querySelectorAll('td, th').forEach(function (cell) {
-        var len = (cell.textContent || '').length;
-        if (cell.__zqCellLen === len) return;
-        cell.__zqCellLen = len;
-        var w = wordsOf(cell.textContent || '');
-        setAttr(cell, 'dir', w.a > 0 && w.a > 1.5 * w.l ? 'rtl' : 'ltr');
-      });
-      blocksOf(card).forEach(function (block) { processBlock(block, rtl, finished); });
-      if (finished && !rtl) {
-        card.querySelectorAll('li').forEach(function (li) {
-          if (!li.closest('.thinking-chain') && li.querySelector(':scope > ul, :scope > ol')) wrapLead(li);
-        });
-      }
-      if (finished) {
-        card.querySelectorAll(BLOCKS).forEach(function (block) {
-          if (block.closest('.thinking-chain')) return;
-          var t = block.textContent || '';
-          if (block.__zqLinkLen === t.length) return;
-          block.__zqLinkLen = t.length;
-          if (videoHostNamed(t)) {
-            linkVideos(block);
-            block.__zqLinkLen = (block.textContent || '').length;
-          }
-        });
+      // Splitting, wrapping and linking change the answer's nodes and text:
+      // its card is looked at again at once, as a later pass would.
+      for (var round = 0; round < 3; round += 1) {
+        var before = edits;
+        tagContainer(T, container, questionsInOrder);
+        if (edits === before) break;
       }
     });
+  }
+
+  function tagContainer(T, container, questionsInOrder) {
+    var card = container.querySelector(T.answerCard);
+    if (!card) return;
+    var finished = !!container.querySelector(T.finishedMark);
+    var text = cardText(card);
+    if (!card.__zqDir || card.__zqDir.len !== text.length) {
+      var dir = decideAnswer(text, pairedQuestion(card, T, questionsInOrder));
+      card.__zqDir = { len: text.length, dir: dir };
+      if (dir) setCardDir(card, dir);
+    }
+    var rtl = card.getAttribute('dir') === 'rtl';
+    card.querySelectorAll('td, th').forEach(function (cell) {
+      var len = (cell.textContent || '').length;
+      if (cell.__zqCellLen === len) return;
+      cell.__zqCellLen = len;
+      var w = wordsOf(cell.textContent || '');
+      setAttr(cell, 'dir', w.a > 0 && w.a > 1.5 * w.l ? 'rtl' : 'ltr');
+    });
+    blocksOf(card).forEach(function (block) { processBlock(block, rtl, finished); });
+    if (finished && !rtl) {
+      card.querySelectorAll('li').forEach(function (li) {
+        if (!li.closest('.thinking-chain') && li.querySelector(':scope > ul, :scope > ol')) wrapLead(li);
+      });
+    }
+    if (finished) {
+      card.querySelectorAll(BLOCKS).forEach(function (block) {
+        if (block.closest('.thinking-chain')) return;
+        var t = block.textContent || '';
+        if (block.__zqLinkLen === t.length) return;
+        block.__zqLinkLen = t.length;
+        if (videoHostNamed(t)) {
+          edits += 1;
+          linkVideos(block);
+          block.__zqLinkLen = (block.textContent || '').length;
+        }
+      });
+    }
   }
 
   return {

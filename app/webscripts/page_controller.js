@@ -133,6 +133,11 @@
   var VIDEO_SOURCE = '(?<![\\w./@-])(?:https?' + ZW + ':' + ZW + '/' + ZW + '/' + ZW + ')?' +
     '(?:(?:(?:' + T.video.prefixes.join('|') + ')' + ZW + '\\.' + ZW + ')?' + hostPattern(T.video.main) +
     '|' + hostPattern(T.video.short) + ')' + '(?:' + ZW + '/' + ZW + PATH_CHARS + ')+';
+  var VIDEO_RE = new RegExp(VIDEO_SOURCE, 'gi');
+  // Every address the pattern finds names one of the two hosts' first labels.
+  var VIDEO_HINT = new RegExp([T.video.main, T.video.short].map(function (h) {
+    return h.split('.')[0].replace(/[^A-Za-z0-9-]/g, '');
+  }).join('|'), 'i');
   var TRAILING = /[.,;:!?)\]'"»”،؛]+$/;
   var BLANKS = /[\s\u00A0\u200B-\u200F\uFEFF]+/g;
 
@@ -156,7 +161,8 @@
 
   function normalizeVideoText(text) {
     var source = String(text == null ? '' : text);
-    return source.replace(new RegExp(VIDEO_SOURCE, 'gi'), function (match) {
+    if (!VIDEO_HINT.test(source)) return source;
+    return source.replace(VIDEO_RE, function (match) {
       var fixed = repairVideoCandidate(match);
       return fixed ? fixed.url + fixed.trailing : match;
     });
@@ -175,9 +181,11 @@
     var source = qs(el, T.answerBody) || el;
     var copy = source.cloneNode(true);
     qsa(copy, T.answerStrip).forEach(function (n) { if (n.parentNode) n.parentNode.removeChild(n); });
-    qsa(copy, 'br').forEach(function (br) { br.parentNode.replaceChild(document.createTextNode('\n'), br); });
-    qsa(copy, 'li').forEach(function (li) { li.insertBefore(document.createTextNode('• '), li.firstChild); });
-    qsa(copy, 'td, th').forEach(function (cell) { cell.appendChild(document.createTextNode('\t')); });
+    if (copy.querySelector('br, li, td, th')) {
+      qsa(copy, 'br').forEach(function (br) { br.parentNode.replaceChild(document.createTextNode('\n'), br); });
+      qsa(copy, 'li').forEach(function (li) { li.insertBefore(document.createTextNode('• '), li.firstChild); });
+      qsa(copy, 'td, th').forEach(function (cell) { cell.appendChild(document.createTextNode('\t')); });
+    }
     qsa(copy, 'p, .paragraph, li, h1, h2, h3, h4, blockquote, .zq-ibarah, .zq-ibarah-trans, tr').forEach(function (b) {
       b.appendChild(document.createTextNode('\n\n'));
     });
@@ -357,11 +365,33 @@
   // ------------------------------------------------------------------- theme
 
   var themeMeta = null;
+  // What the last application wrote, watched: a pass that wants the same
+  // mode while nobody touched those elements since has nothing to do.
+  var themeWatch = null;
+  function themeKept(root, mode) {
+    if (!themeWatch || themeWatch.mode !== mode || themeWatch.dirty) return false;
+    if (themeWatch.observer.takeRecords().length) return false;
+    return themeWatch.root === root && themeWatch.body === document.body && !!themeMeta && themeMeta.isConnected;
+  }
+  function watchTheme(root, mode) {
+    if (!themeWatch) {
+      themeWatch = { observer: new MutationObserver(function () { themeWatch.dirty = true; }) };
+    } else {
+      themeWatch.observer.disconnect();
+    }
+    var options = { attributes: true, attributeFilter: ['class', 'data-theme', 'style', 'content', 'name'] };
+    [root, document.body, themeMeta].forEach(function (el) { if (el) themeWatch.observer.observe(el, options); });
+    themeWatch.root = root;
+    themeWatch.body = document.body;
+    themeWatch.mode = mode;
+    themeWatch.dirty = false;
+  }
   function applyTheme(isDark) {
     try {
       var root = document.documentElement;
       if (!root) return;
       var mode = isDark ? 'dark' : 'light';
+      if (themeKept(root, mode)) return;
       themeMeta = themeMeta && themeMeta.isConnected ? themeMeta : document.querySelector('meta[name="color-scheme"]');
       if (!themeMeta) {
         themeMeta = document.createElement('meta');
@@ -376,6 +406,7 @@
         if (el.getAttribute('data-theme') !== mode) el.setAttribute('data-theme', mode);
         if (el.style.colorScheme !== mode) el.style.colorScheme = mode;
       });
+      watchTheme(root, mode);
     } catch (e) { /* the page keeps its theme */ }
   }
 

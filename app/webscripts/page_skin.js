@@ -39,7 +39,10 @@
     }
   };
   function has(table, key) { return typeof key === 'string' && Object.prototype.hasOwnProperty.call(table, key); }
+  // Within one pass the language is read once.
+  var passLang = null;
   function lang() {
+    if (passLang) return passLang;
     var stored = null;
     try { stored = window.sessionStorage.getItem('zq_lang'); } catch (e) { /* storage off */ }
     if (has(LABELS, stored)) return stored;
@@ -47,6 +50,19 @@
     return 'id';
   }
   function labels() { return LABELS[lang()]; }
+  // The labels as the style's quoted values, made once per language.
+  var quotedLabels = {};
+  function quoted() {
+    var code = lang();
+    if (!quotedLabels[code]) {
+      var l = LABELS[code];
+      quotedLabels[code] = {
+        disclaimer: JSON.stringify(l.disclaimer), thought: JSON.stringify(l.thought), ibarah: JSON.stringify(l.ibarah),
+        stages: l.stages.map(function (t) { return JSON.stringify(t); })
+      };
+    }
+    return quotedLabels[code];
+  }
 
   // ------------------------------------------------------------------- icons
 
@@ -302,22 +318,29 @@
     rootStyleWatch = { root: root, observer: observer };
     rootStyleTouched = true;
   }
+  // Changes of the root's style since the last look count as touching it.
+  function noteRootStyle() {
+    if (rootStyleWatch && rootStyleWatch.observer.takeRecords().length) rootStyleTouched = true;
+  }
   function setRootProperty(name, value) {
     var style = document.documentElement.style;
     var known = writtenProps[name];
     if (known && known.value === value && (!rootStyleTouched || style.getPropertyValue(name) === known.read)) return;
     style.setProperty(name, value);
     writtenProps[name] = { value: value, read: style.getPropertyValue(name) };
+    // Only changes made by others call for reading the values back.
+    if (rootStyleWatch) rootStyleWatch.observer.takeRecords();
   }
 
   var stageIndex = -1;
   function writeLabels() {
     watchRootStyle();
-    var l = labels();
-    setRootProperty('--zq-label-disclaimer', JSON.stringify(l.disclaimer));
-    setRootProperty('--zq-label-thought', JSON.stringify(l.thought));
-    setRootProperty('--zq-label-ibarah', JSON.stringify(l.ibarah));
-    if (stageIndex < 0) setRootProperty('--zq-label-thinking', JSON.stringify(l.stages[0]));
+    noteRootStyle();
+    var l = quoted();
+    setRootProperty('--zq-label-disclaimer', l.disclaimer);
+    setRootProperty('--zq-label-thought', l.thought);
+    setRootProperty('--zq-label-ibarah', l.ibarah);
+    if (stageIndex < 0) setRootProperty('--zq-label-thinking', l.stages[0]);
     setRootProperty('--zq-copy-icon', ICONS.copy);
     setRootProperty('--zq-check-icon', ICONS.check);
     setRootProperty('--zq-send-icon', ICONS.send);
@@ -358,13 +381,19 @@
     return l.copy;
   }
 
+  var copyRowTemplate = null;
   function makeCopyRow() {
-    var row = document.createElement('div');
-    row.className = 'zq-answer-actions';
-    var button = document.createElement('div');
-    button.className = 'zq-copy-answer';
-    button.setAttribute('role', 'button');
-    button.setAttribute('tabindex', '0');
+    if (!copyRowTemplate) {
+      copyRowTemplate = document.createElement('div');
+      copyRowTemplate.className = 'zq-answer-actions';
+      var model = document.createElement('div');
+      model.className = 'zq-copy-answer';
+      model.setAttribute('role', 'button');
+      model.setAttribute('tabindex', '0');
+      copyRowTemplate.appendChild(model);
+    }
+    var row = copyRowTemplate.cloneNode(true);
+    var button = row.firstChild;
     button.addEventListener('keydown', function (e) {
       if (e.key === 'Enter' || e.key === ' ') {
         e.preventDefault();
@@ -383,7 +412,6 @@
         refreshCopyLabel(button);
       }, 1800);
     });
-    row.appendChild(button);
     refreshCopyLabel(button);
     return row;
   }
@@ -446,9 +474,10 @@
     // The copy button sits at the start of its answer, in the answer's direction.
     containers.forEach(function (container) {
       var row = container.lastElementChild;
+      if (!row || !row.classList.contains('zq-answer-actions')) return;
       var card = container.querySelector(T.answerCard);
       var dir = card ? card.getAttribute('dir') : null;
-      if (row && row.classList.contains('zq-answer-actions') && dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
+      if (dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
     });
   }
 
@@ -542,20 +571,35 @@
       stageStart = 0;
       if (stageIndex !== -1) {
         stageIndex = -1;
-        setRootProperty('--zq-label-thinking', JSON.stringify(labels().stages[0]));
+        noteRootStyle();
+        setRootProperty('--zq-label-thinking', quoted().stages[0]);
       }
       return;
     }
     if (!stageStart) stageStart = Date.now();
     var index = Math.min(Math.floor((Date.now() - stageStart) / 3200), 3);
     stageIndex = index;
-    setRootProperty('--zq-label-thinking', JSON.stringify(labels().stages[index]));
+    noteRootStyle();
+    setRootProperty('--zq-label-thinking', quoted().stages[index]);
   }
 
   // -------------------------------------------------------------------- pass
 
   function apply(scope) {
     if (!document.documentElement) return;
+    passLang = null;
+    passLang = lang();
+    try {
+      applyParts(scope);
+    } finally {
+      passLang = null;
+      // The pass has seen the page after its own changes (the tagging looks
+      // again at what it regrouped), so they call for no pass of their own.
+      if (bodyObserver) bodyObserver.takeRecords();
+    }
+  }
+
+  function applyParts(scope) {
     try { writeStyle(!!scope); writeLabels(); } catch (e) { /* next pass */ }
     try { tagAnswers(scope); } catch (e) { /* next pass */ }
     if (!scope || scope.chrome) {
@@ -742,8 +786,10 @@
     }, delay);
   }
 
+  var bodyObserver = null;
   function observe() {
-    new MutationObserver(onMutations).observe(document.body, {
+    bodyObserver = new MutationObserver(onMutations);
+    bodyObserver.observe(document.body, {
       childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ['aria-label', 'data-action', 'disabled', 'hidden']
     });
     apply(null);

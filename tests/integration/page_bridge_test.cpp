@@ -500,6 +500,38 @@ private slots:
         QCOMPARE(awaitTask(loading->bridge->accessDenied(), 10000), false);
     }
 
+    void latestAnswerTextIsShapedForReading_data()
+    {
+        QTest::addColumn<QString>("turns");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("paragraphs") << "zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati.', 'Tempatnya di hati.'])"
+                                    << "Niat adalah maksud hati.\n\nTempatnya di hati.";
+        QTest::newRow("line break") << "zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati,\\ntempatnya di hati.'])"
+                                    << "Niat adalah maksud hati,\ntempatnya di hati.";
+        QTest::newRow("list") << "zqFixture.addTurn('Apa rukun wudu?', [{ ul: ['Niat', 'Membasuh muka'] }])"
+                              << "• Niat\n\n• Membasuh muka";
+        QTest::newRow("table") << "zqFixture.addTurn('Apa hukumnya?', [{ table: [['Rukun', 'Hukum'], ['Niat', 'Wajib']], head: true }])"
+                               << "Rukun\tHukum\n\nNiat\tWajib";
+        QTest::newRow("video address in capitals, broken by blanks")
+            << "zqFixture.addTurn('Ada kajiannya?', ['Kajian: YOUTU.BE / a1B2c3D4e5F.'])" << "Kajian: https://youtu.be/a1B2c3D4e5F.";
+        QTest::newRow("address of another site") << "zqFixture.addTurn('Ada kajiannya?', ['Kajian: example.com / a1B2c3D4e5F.'])"
+                                                 << "Kajian: example.com / a1B2c3D4e5F.";
+        QTest::newRow("last turn removed")
+            << "zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati.']); zqFixture.addTurn('Apa itu wudu?', ['Wudu adalah bersuci.']); "
+               "window.zqNotebook.latest(); var all = document.querySelectorAll('.chat-message-pair'); all[all.length - 1].remove()"
+            << "Niat adalah maksud hati.";
+    }
+    // What copies, the transcript and answer progress carry.
+    void latestAnswerTextIsShapedForReading()
+    {
+        QFETCH(QString, turns);
+        QFETCH(QString, expected);
+        auto h = openNotebook(QStringLiteral("turns=0"));
+        QVERIFY(h);
+        h->eval(turns + QStringLiteral("; 1"));
+        QCOMPARE(h->eval(QStringLiteral("window.zqNotebook.latest()")).toString(), expected);
+    }
+
     void transcriptKeepsRepeatedTurnsButListsEachTextOnce()
     {
         auto h = openNotebook(QStringLiteral("turns=0"));

@@ -191,6 +191,81 @@ private slots:
         QVERIFY(h->waitFor(QStringLiteral("!document.body.classList.contains('zq-generating')")));
     }
 
+    void answerDirectionFollowsTheTextAsItChanges_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("then");
+        const QString arabic = QStringLiteral(
+            "النية هي قصد القلب إلى فعل العبادة تقربا إلى الله تعالى، وبها تتميز العبادات عن العادات، "
+            "ويتميز بعض العبادات عن بعض، ولذلك قال العلماء إن الأمور بمقاصدها.");
+        const QString paragraph =
+            QStringLiteral("Array.prototype.slice.call(document.querySelectorAll('.to-user-message-card-content p')).pop()");
+        QTest::newRow("neutral at first, Arabic words later")
+            << QStringLiteral("zqFixture.startAnswer('Apa itu niat?', ['1. – 2.'])") << "none"
+            << QStringLiteral("zqFixture.streamAnswer('%1', true)").arg(arabic) << "rtl";
+        QTest::newRow("edited in place")
+            << QStringLiteral("zqFixture.startAnswer('Apa itu niat?', ['%1'])").arg(arabic) << "rtl"
+            << paragraph + QStringLiteral(".firstChild.nodeValue = 'Niat adalah maksud hati untuk melakukan ibadah karena Allah, "
+                                          "dan tempatnya di dalam hati, bukan di lisan.'")
+            << "ltr";
+        QTest::newRow("Latin words only on a button, a line break in the text")
+            << QStringLiteral("zqFixture.startAnswer('Apa itu niat?', [{ button: 'Copy this whole answer now please and keep it safe for later reading today', before: '%1', after: '' }])")
+                   .arg(arabic)
+            << "rtl"
+            << paragraph + QStringLiteral(".insertBefore(document.createElement('br'), %1.firstChild)").arg(paragraph)
+            << "rtl";
+        QTest::newRow("Latin words joining an Arabic answer")
+            << QStringLiteral("zqFixture.startAnswer('Apa itu niat?', ['%1'])").arg(arabic) << "rtl"
+            << QStringLiteral("zqFixture.streamAnswer('Artinya: niat adalah maksud hati untuk beribadah kepada Allah, "
+                              "dan tempatnya di dalam hati menurut para ulama mazhab.', true)")
+            << "ltr";
+    }
+    // An answer being written is decided again whenever its text changes.
+    void answerDirectionFollowsTheTextAsItChanges()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, first);
+        QFETCH(QString, change);
+        QFETCH(QString, then);
+        auto h = openNotebook(QStringLiteral("turns=1"));
+        QVERIFY(h);
+        const QString dir = QStringLiteral("(Array.prototype.slice.call(document.querySelectorAll('.to-user-message-card-content')).pop()"
+                                           ".getAttribute('dir') || 'none')");
+        h->eval(start + QStringLiteral("; 1"));
+        // The pass that marks the thinking chain also decides the direction.
+        QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.thinking-chain.zq-thinking')")));
+        QVERIFY(h->waitFor(dir + QStringLiteral(" === '%1'").arg(first)));
+        QTest::qWait(400);
+        QCOMPARE(h->eval(dir).toString(), first);
+        h->eval(change + QStringLiteral("; 1"));
+        QVERIFY(h->waitFor(dir + QStringLiteral(" === '%1'").arg(then)));
+        QTest::qWait(400);
+        QCOMPARE(h->eval(dir).toString(), then);
+    }
+
+    // The controller keeps the theme it wrote; a change by the page is put
+    // back by the next cleaning.
+    void themeChangedByThePageIsPutBack()
+    {
+        auto h = openNotebook(QStringLiteral("turns=1"));
+        QVERIFY(h);
+        const QString theme = QStringLiteral("[document.documentElement.getAttribute('data-theme'), document.body.classList.contains('dark'), "
+                                             "document.documentElement.classList.contains('dark-theme'), "
+                                             "document.querySelector('meta[name=\"color-scheme\"]').content, "
+                                             "document.body.style.colorScheme].join(' ')");
+        QVERIFY(h->waitFor(theme + QStringLiteral(" === 'light false false light light'")));
+        h->eval(QStringLiteral("window.zqNotebook.activate(); document.documentElement.setAttribute('data-theme', 'dark'); "
+                               "document.body.classList.add('dark'); document.documentElement.classList.add('dark-theme'); "
+                               "document.querySelector('meta[name=\"color-scheme\"]').content = 'dark'; "
+                               "document.body.style.colorScheme = 'dark'; 1"));
+        h->eval(QStringLiteral("window.zqNotebook.activate(); 1"));
+        QCOMPARE(h->eval(theme).toString(), QStringLiteral("light false false light light"));
+        h->eval(QStringLiteral("document.querySelector('meta[name=\"color-scheme\"]').remove(); window.zqNotebook.activate(); 1"));
+        QCOMPARE(h->eval(theme).toString(), QStringLiteral("light false false light light"));
+    }
+
     void themeAndTextScaleFollowTheApplicationLive()
     {
         auto h = openNotebook(QStringLiteral("turns=2"));
