@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The sign-in screen's page scripts and its whole sign-in in the real web
@@ -30,7 +29,7 @@ class GoogleSessionAuthWebTest : public QObject {
 
     WebFixtureServer server;
     bool serverUp = false;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
@@ -112,7 +111,7 @@ private slots:
             WebTestHarness::routeTestHostsTo(server.port());
         else
             qWarning() << "fixture server not started:" << why;
-        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage);
         awaitTask(platform->prepare(), 20000);
         // The cookie store comes alive with the first page. Clearing it
         // before that leaves the store's cookies unreadable for the run (a

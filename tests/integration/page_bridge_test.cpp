@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The page bridge, the injected page scripts and the page controller script
@@ -24,7 +23,7 @@ class PageBridgeTest : public QObject {
     Q_OBJECT
 
     WebFixtureServer server;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<QtWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
@@ -70,7 +69,7 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no local TLS fixture server: ") + why));
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<QtWebViewPlatform>(storage);
     }
 
     void init()

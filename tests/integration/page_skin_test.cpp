@@ -9,7 +9,6 @@
 #include "widgets/room/page_scripts.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The skin, the page cleaning and layout, and the answer tagging on the
@@ -18,7 +17,7 @@ class PageSkinTest : public QObject {
     Q_OBJECT
 
     WebFixtureServer server;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<QtWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
@@ -63,7 +62,7 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no local TLS fixture server: ") + why));
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<QtWebViewPlatform>(storage);
     }
 
     void init()
