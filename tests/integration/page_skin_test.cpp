@@ -20,6 +20,8 @@ class PageSkinTest : public QObject {
     const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<QtWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
+    // The direction cases' page, built once: every row only reads it.
+    std::unique_ptr<NotebookPageHarness> directionPage;
 
     std::unique_ptr<NotebookPageHarness> openNotebook(const QString &query, const QString &lang = QStringLiteral("en"),
                                                       bool dark = false)
@@ -67,12 +69,18 @@ private slots:
 
     void init()
     {
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("answerDirectionsFollowTheirLetters"))
+            directionPage.reset();
         env = std::make_unique<TestEnvironment>();
         TestHosts::install();
         NativeServices::instance().webView = platform;
     }
     void cleanup() { env.reset(); }
-    void cleanupTestCase() { platform.reset(); }
+    void cleanupTestCase()
+    {
+        directionPage.reset();
+        platform.reset();
+    }
 
     void hideListsCoverTheChromeAndSpareTheConversation_data()
     {
@@ -161,11 +169,14 @@ private slots:
     {
         QFETCH(QString, probe);
         QFETCH(QString, expected);
-        auto h = openNotebook(QStringLiteral("set=direction&turns=0"));
-        QVERIFY(h);
-        h->eval(QStringLiteral("zqFixture.addTurn('Apa dalilnya?', [{ section: 'A. DALIL', text: 'Hadis tentang niat.' }])"));
-        QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.zq-section') && !!document.querySelector('.zq-ibarah-host')")));
-        QCOMPARE(h->eval(probe).toString(), expected);
+        if (!directionPage) {
+            auto h = openNotebook(QStringLiteral("set=direction&turns=0"));
+            QVERIFY(h);
+            h->eval(QStringLiteral("zqFixture.addTurn('Apa dalilnya?', [{ section: 'A. DALIL', text: 'Hadis tentang niat.' }])"));
+            QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.zq-section') && !!document.querySelector('.zq-ibarah-host')")));
+            directionPage = std::move(h);
+        }
+        QCOMPARE(directionPage->eval(probe).toString(), expected);
     }
 
     void answersBeingWrittenAreNeverRegrouped()
