@@ -13,4 +13,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DE
 cmake --build build-asan --parallel
 
 cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Two more tests than cores: the web-engine tests spend much of their time
+# waiting on their pages, so two more keep the cores busy.
+ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))" "$@"

@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 cd build
-ctest --output-on-failure --parallel "$(nproc)"
+# Two more tests than cores: the web-engine tests spend much of their time
+# waiting on their pages, so two more keep the cores busy.
+ctest --output-on-failure --parallel "$(( $(nproc) + 2 ))"
