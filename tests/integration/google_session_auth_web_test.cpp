@@ -488,7 +488,9 @@ private slots:
         } else {
             run(page, QStringLiteral("window.open('%1'); true").arg(target));
             QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 1, 15000);
-            QTest::qWait(1500); // a load it started would have begun by now
+            // The view decides while the request is signalled, so a load it
+            // started would have begun by now.
+            QTest::qWait(500);
             QVERIFY(!started.contains(goal));
         }
         QTest::qWait(300);
