@@ -24,7 +24,6 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -34,7 +33,7 @@ class AgentRoomWebTest : public QObject {
     Q_OBJECT
 
     WebFixtureServer server;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
@@ -70,7 +69,7 @@ private slots:
                                     "window.zqSetOutputLanguage = async function () { return { ok: true, reason: '' }; };"
                                     "</script><h1>Sign in</h1>",
                                     "text/html", {}});
-        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage);
     }
     void init()
     {

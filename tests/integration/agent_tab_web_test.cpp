@@ -17,7 +17,6 @@
 #include "widgets/room/single_agent_tab_web_view.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The assistant tab view in the real Qt WebEngine, loading the notebook
@@ -26,7 +25,7 @@ class AgentTabWebTest : public QObject {
     Q_OBJECT
 
     WebFixtureServer server;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<FakeHttpServer> reports;
@@ -105,7 +104,7 @@ private slots:
                                                  "https%3A%2F%2Fnotebook.provider.test%2Fnotebook%2Ffixture"}});
         server.route("/ServiceLogin", forward("https://consent.provider.test/consent"));
         server.route("/consent", forward("https://notebook.provider.test/notebook/fixture?turns=1"));
-        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage);
     }
 
     void init()
@@ -194,7 +193,9 @@ private slots:
         } else {
             run(page, QStringLiteral("window.open('%1'); true").arg(target));
             QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 1, 15000);
-            QTest::qWait(1500); // a load it started would have begun by now
+            // The view decides while the request is signalled, so a load it
+            // started would have begun by now.
+            QTest::qWait(500);
             QVERIFY(!started.contains(goal));
         }
         QTest::qWait(300);

@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The sign-in screen's page scripts and its whole sign-in in the real web
@@ -30,9 +29,11 @@ class GoogleSessionAuthWebTest : public QObject {
 
     WebFixtureServer server;
     bool serverUp = false;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<WebTestHarness::FixtureWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
+    // The script cases' page: each row shows a document of its own in it.
+    std::unique_ptr<PageController> scriptPage;
 
     static QString page(const QString &name) { return WebTestHarness::fixture(name, QStringLiteral("google")); }
 
@@ -54,6 +55,13 @@ class GoogleSessionAuthWebTest : public QObject {
     }
 
     std::unique_ptr<PageController> newPage() { return platform->createPage(); }
+
+    PageController *sharedScriptPage()
+    {
+        if (!scriptPage)
+            scriptPage = newPage();
+        return scriptPage.get();
+    }
 
     static QVariant run(PageController *p, const QString &script)
     {
@@ -112,7 +120,7 @@ private slots:
             WebTestHarness::routeTestHostsTo(server.port());
         else
             qWarning() << "fixture server not started:" << why;
-        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage.path());
+        platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage);
         awaitTask(platform->prepare(), 20000);
         // The cookie store comes alive with the first page. Clearing it
         // before that leaves the store's cookies unreadable for the run (a
@@ -125,6 +133,10 @@ private slots:
 
     void init()
     {
+        const QLatin1String function(QTest::currentTestFunction());
+        if (function != QLatin1String("emailScriptFindsTheSignedInAccount")
+            && function != QLatin1String("coverHidesOnlyNotebookAndAccountPages"))
+            scriptPage.reset();
         env = std::make_unique<TestEnvironment>();
         NativeServices::instance().webView = platform;
         TestHosts::install();
@@ -135,7 +147,11 @@ private slots:
         QVERIFY(platform->cookies().all().isEmpty());
     }
     void cleanup() { env.reset(); }
-    void cleanupTestCase() { platform.reset(); }
+    void cleanupTestCase()
+    {
+        scriptPage.reset();
+        platform.reset();
+    }
 
     // ---- the e-mail script
 
@@ -182,11 +198,11 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, host);
         QFETCH(QString, expected);
-        auto p = newPage();
-        show(p.get(), body, QUrl(QStringLiteral("https://") + host + QStringLiteral("/")));
+        PageController *p = sharedScriptPage();
+        show(p, body, QUrl(QStringLiteral("https://") + host + QStringLiteral("/")));
         // The screen covers notebook and account pages before it reads them.
-        run(p.get(), GoogleSessionAuthState::coverScript());
-        const QVariant found = email(p.get());
+        run(p, GoogleSessionAuthState::coverScript());
+        const QVariant found = email(p);
         if (expected.isEmpty())
             QVERIFY2(found.isNull() || !found.isValid(), qPrintable(found.toString()));
         else
@@ -208,18 +224,18 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(bool, covered);
-        auto p = newPage();
-        show(p.get(), QStringLiteral("<p id=\"t\">Your notebooks</p><button id=\"b\">Open</button>"),
+        PageController *p = sharedScriptPage();
+        show(p, QStringLiteral("<p id=\"t\">Your notebooks</p><button id=\"b\">Open</button>"),
              QUrl(QStringLiteral("https://") + host + QStringLiteral("/")));
-        run(p.get(), GoogleSessionAuthState::coverScript());
-        run(p.get(), GoogleSessionAuthState::coverScript()); // again: still one style element
-        QCOMPARE(run(p.get(), QStringLiteral("document.querySelectorAll('#zq-stealth-auth-cloak').length")).toInt(),
+        run(p, GoogleSessionAuthState::coverScript());
+        run(p, GoogleSessionAuthState::coverScript()); // again: still one style element
+        QCOMPARE(run(p, QStringLiteral("document.querySelectorAll('#zq-stealth-auth-cloak').length")).toInt(),
                  covered ? 1 : 0);
-        QCOMPARE(run(p.get(), QStringLiteral("getComputedStyle(document.getElementById('t')).visibility")).toString(),
+        QCOMPARE(run(p, QStringLiteral("getComputedStyle(document.getElementById('t')).visibility")).toString(),
                  covered ? QStringLiteral("hidden") : QStringLiteral("visible"));
-        QCOMPARE(run(p.get(), QStringLiteral("getComputedStyle(document.getElementById('b')).pointerEvents")).toString(),
+        QCOMPARE(run(p, QStringLiteral("getComputedStyle(document.getElementById('b')).pointerEvents")).toString(),
                  covered ? QStringLiteral("none") : QStringLiteral("auto"));
-        QCOMPARE(run(p.get(), QStringLiteral("document.body.innerText.indexOf('notebooks') >= 0")).toBool(), !covered);
+        QCOMPARE(run(p, QStringLiteral("document.body.innerText.indexOf('notebooks') >= 0")).toBool(), !covered);
     }
 
     void aNotebookPageOfAnotherAccountStaysCoveredBehindTheMismatch()
@@ -489,7 +505,9 @@ private slots:
         } else {
             run(page, QStringLiteral("window.open('%1'); true").arg(target));
             QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 1, 15000);
-            QTest::qWait(1500); // a load it started would have begun by now
+            // The view decides while the request is signalled, so a load it
+            // started would have begun by now.
+            QTest::qWait(500);
             QVERIFY(!started.contains(goal));
         }
         QTest::qWait(300);

@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The page bridge, the injected page scripts and the page controller script
@@ -24,7 +23,7 @@ class PageBridgeTest : public QObject {
     Q_OBJECT
 
     WebFixtureServer server;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<QtWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
@@ -57,6 +56,25 @@ class PageBridgeTest : public QObject {
         return v.toString();
     }
 
+    // Puts a welcome dialog of the test's own beside what is open and waits
+    // until the controller has dealt with it: pressed by a pass over every
+    // open dialog, and its header swept by a pass over what came since. By
+    // then the controller has looked at whatever was open before it.
+    static bool controllerPassedOver(NotebookPageHarness &h)
+    {
+        h.eval(QStringLiteral("(function () { window.__zqTestSwept = false; "
+                              "var d = document.createElement('app-welcome-dialog'); d.id = 'zq-test-sweep'; "
+                              "var s = document.createElement('div'); s.className = 'header-scrim'; d.appendChild(s); "
+                              "var t = document.createElement('h2'); t.textContent = 'Welcome to NotebookLM'; d.appendChild(t); "
+                              "var b = document.createElement('button'); b.textContent = 'Got it'; "
+                              "b.addEventListener('click', function () { window.__zqTestSwept = true; }); d.appendChild(b); "
+                              "document.body.appendChild(d); return true; })()"));
+        const bool passed = h.waitFor(QStringLiteral("window.__zqTestSwept === true && "
+                                                     "document.querySelector('#zq-test-sweep .header-scrim').getAttribute('data-zq-hidden') === '1'"));
+        h.eval(QStringLiteral("document.getElementById('zq-test-sweep').remove(); 1"));
+        return passed;
+    }
+
     static QString count(NotebookPageHarness &h, const QString &selector)
     {
         return h.eval(QStringLiteral("String(document.querySelectorAll('%1').length)").arg(selector)).toString();
@@ -70,7 +88,7 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no local TLS fixture server: ") + why));
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<QtWebViewPlatform>(storage);
     }
 
     void init()
@@ -441,7 +459,7 @@ private slots:
         QVERIFY(!h->eval(QStringLiteral("document.documentElement.classList.contains('cdk-global-scrollblock')")).toBool());
         for (const char *show : {"showTerms", "showDeleteDialog", "showStopDialog"}) {
             h->eval(QStringLiteral("zqFixture.%1(); 1").arg(QString::fromLatin1(show)));
-            QTest::qWait(1200);
+            QVERIFY2(controllerPassedOver(*h), show);
             QVERIFY2(h->eval(QStringLiteral("(function () { var d = document.querySelector('mat-dialog-container'); "
                                             "return !!d && getComputedStyle(d).display !== 'none'; })()")).toBool(),
                      show);

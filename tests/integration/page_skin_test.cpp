@@ -9,7 +9,6 @@
 #include "widgets/room/page_scripts.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The skin, the page cleaning and layout, and the answer tagging on the
@@ -18,9 +17,11 @@ class PageSkinTest : public QObject {
     Q_OBJECT
 
     WebFixtureServer server;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<QtWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
+    // The direction cases' page, built once: every row only reads it.
+    std::unique_ptr<NotebookPageHarness> directionPage;
 
     std::unique_ptr<NotebookPageHarness> openNotebook(const QString &query, const QString &lang = QStringLiteral("en"),
                                                       bool dark = false)
@@ -63,17 +64,23 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no local TLS fixture server: ") + why));
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<QtWebViewPlatform>(storage);
     }
 
     void init()
     {
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("answerDirectionsFollowTheirLetters"))
+            directionPage.reset();
         env = std::make_unique<TestEnvironment>();
         TestHosts::install();
         NativeServices::instance().webView = platform;
     }
     void cleanup() { env.reset(); }
-    void cleanupTestCase() { platform.reset(); }
+    void cleanupTestCase()
+    {
+        directionPage.reset();
+        platform.reset();
+    }
 
     void hideListsCoverTheChromeAndSpareTheConversation_data()
     {
@@ -162,11 +169,14 @@ private slots:
     {
         QFETCH(QString, probe);
         QFETCH(QString, expected);
-        auto h = openNotebook(QStringLiteral("set=direction&turns=0"));
-        QVERIFY(h);
-        h->eval(QStringLiteral("zqFixture.addTurn('Apa dalilnya?', [{ section: 'A. DALIL', text: 'Hadis tentang niat.' }])"));
-        QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.zq-section') && !!document.querySelector('.zq-ibarah-host')")));
-        QCOMPARE(h->eval(probe).toString(), expected);
+        if (!directionPage) {
+            auto h = openNotebook(QStringLiteral("set=direction&turns=0"));
+            QVERIFY(h);
+            h->eval(QStringLiteral("zqFixture.addTurn('Apa dalilnya?', [{ section: 'A. DALIL', text: 'Hadis tentang niat.' }])"));
+            QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.zq-section') && !!document.querySelector('.zq-ibarah-host')")));
+            directionPage = std::move(h);
+        }
+        QCOMPARE(directionPage->eval(probe).toString(), expected);
     }
 
     void answersBeingWrittenAreNeverRegrouped()

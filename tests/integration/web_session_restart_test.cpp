@@ -144,12 +144,13 @@ private slots:
 
     void aSavedSessionIsKnownAtTheNextStartAndSigningOutDeletesIt()
     {
-        QTemporaryDir folder;
-        QCOMPARE(child("save", folder.path()), int(ChildDone));
+        // This process runs the engine on the folder too.
+        const QString folder = WebTestHarness::storageFolder();
+        QCOMPARE(child("save", folder), int(ChildDone));
         {
             TestEnvironment env;
             PersistentGoogleSession::resetForTests();
-            auto platform = std::make_shared<QtWebViewPlatform>(folder.path());
+            auto platform = std::make_shared<QtWebViewPlatform>(folder);
             NativeServices::instance().webView = platform;
             env.preferences->values.insert(QString::fromLatin1(PersistentGoogleSession::kOwnerKey), QString::fromLatin1(kEmail));
             env.preferences->values.insert(QString::fromLatin1(PersistentGoogleSession::kVerifiedOwnerKey),
@@ -170,7 +171,7 @@ private slots:
             NativeServices::instance().webView.reset();
         }
         // The next start sends no session cookie any more.
-        QCOMPARE(child("visit", folder.path()), int(ChildDone));
+        QCOMPARE(child("visit", folder), int(ChildDone));
         QVERIFY(!lastVisitSentSession());
     }
 

@@ -24,7 +24,7 @@ class WebViewPlatformTest : public QObject {
 
     WebFixtureServer server;
     bool serverUp = false;
-    QTemporaryDir storage;
+    const QString storage = WebTestHarness::storageFolder();
     std::shared_ptr<QtWebViewPlatform> platform;
     std::unique_ptr<TestEnvironment> env;
 
@@ -50,7 +50,7 @@ private slots:
             WebTestHarness::routeTestHostsTo(server.port());
         else
             qWarning() << "fixture server not started:" << why;
-        platform = std::make_shared<QtWebViewPlatform>(storage.path());
+        platform = std::make_shared<QtWebViewPlatform>(storage);
     }
 
     void init()
@@ -224,7 +224,7 @@ private slots:
         awaitTask(DesktopWebViewRuntime::clearSession(), 20000);
         QVERIFY(view->cookiesFor(QUrl("https://notebook.provider.test/"))->isEmpty());
         QCOMPARE(awaitTask(PersistentGoogleSession::instance().hasLiveSessionTriState()), std::optional<bool>(false));
-        QVERIFY(QFile::exists(QDir(storage.path()).filePath(QString::fromLatin1(QtWebViewPlatform::kClearStorageMarker))));
+        QVERIFY(QFile::exists(QDir(storage).filePath(QString::fromLatin1(QtWebViewPlatform::kClearStorageMarker))));
     }
 };
 

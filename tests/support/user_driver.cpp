@@ -17,6 +17,8 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -355,16 +357,14 @@ QVariant UserDriver::lookInPage(const QString &script, int limitMs)
     QWebEngineView *view = visibleWebView();
     if (!view)
         return {};
-    QVariant result;
-    bool done = false;
+    // Shared with the callback: an answer that comes after the limit must
+    // not write into this finished call.
+    const auto answer = std::make_shared<std::optional<QVariant>>();
     QPointer<QWebEngineView> guard(view);
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    const bool answered = QTest::qWaitFor([&] { return done || !guard; }, limit(limitMs));
+    view->page()->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
+    const bool answered = QTest::qWaitFor([&] { return answer->has_value() || !guard; }, limit(limitMs));
     Q_UNUSED(answered);
-    return done ? result : QVariant();
+    return answer->value_or(QVariant());
 }
 
 bool UserDriver::clickInPage(const QString &selector, int limitMs)
@@ -386,15 +386,14 @@ bool UserDriver::clickInPage(const QString &selector, int limitMs)
         view = visibleWebView();
         if (!view)
             return false;
-        QVariantList place;
-        bool done = false;
+        // Shared with the callback, which may answer after this try gave up.
+        const auto answer = std::make_shared<std::optional<QVariantList>>();
         QPointer<QWebEngineView> guard(view);
-        view->page()->runJavaScript(script, [&](const QVariant &value) {
-            place = value.toList();
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done || !guard; }, 2000) || !guard || place.size() != 4)
+        view->page()->runJavaScript(script, [answer](const QVariant &value) { *answer = value.toList(); });
+        if (!QTest::qWaitFor([&] { return answer->has_value() || !guard; }, 2000) || !guard || !answer->has_value()
+            || (*answer)->size() != 4)
             return false;
+        const QVariantList place = **answer;
         // Page coordinates are CSS pixels of the page's own width.
         const double scale = view->width() / std::max(1.0, place.at(2).toDouble());
         const QPoint inView(int(place.at(0).toDouble() * scale), int(place.at(1).toDouble() * scale));

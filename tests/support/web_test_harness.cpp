@@ -6,8 +6,21 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
+
+#include <memory>
+#include <vector>
+
+QString WebTestHarness::storageFolder()
+{
+    // Destroyed after main() returns: the application object and the engine's
+    // threads, which flush the profile on their way out, are gone by then.
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    folders.push_back(std::make_unique<QTemporaryDir>());
+    return folders.back()->path();
+}
 
 void WebTestHarness::routeTestHostsTo(quint16 port)
 {

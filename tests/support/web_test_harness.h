@@ -19,6 +19,10 @@ public:
     std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
 };
 
+// A new folder for the web engine's stores. The engine writes there until
+// the application object is gone, after the test object and its members, so
+// the folder is removed when the program exits.
+QString storageFolder();
 // Sends every ".test" host to 127.0.0.1:port. Must run before the web engine
 // starts (before the first profile or page is made).
 void routeTestHostsTo(quint16 port);
