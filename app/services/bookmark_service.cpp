@@ -7,6 +7,7 @@
 #include "platform/cloud_auth.h"
 #include "platform/cloud_documents.h"
 #include "platform/native_services.h"
+#include "platform/preferences_store.h"
 #include "services/cloud_document_path.h"
 #include "services/telemetry_service.h"
 
@@ -50,7 +51,8 @@ QCoro::Task<void> removeNoteDraft(QString key)
     constexpr int kDraftStoreLimitMs = 5000;
     try {
         const std::optional<PreferencesStore *> store = co_await zq::withTimeout(Preferences::obtain(), kDraftStoreLimitMs);
-        if (store && *store) {
+        // Nothing to write for a note that has no draft.
+        if (store && *store && (*store)->contains(key)) {
             const std::optional<bool> removed = co_await zq::withTimeout((*store)->remove(key), kDraftStoreLimitMs);
             Q_UNUSED(removed);
         }
