@@ -4,6 +4,8 @@
 #include "fake_hang.h"
 #include "core/local_clock.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 QString parentOf(const QString &path) { return path.section(QLatin1Char('/'), 0, -2); }
@@ -120,13 +122,31 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
 {
     calls << Call{QStringLiteral("list"), collectionPath, {}, false};
     co_await pause(false);
-    const auto &source = mode == Mode::Offline ? cache : documents;
+    const bool offline = mode == Mode::Offline;
+    std::vector<QString> paths;
+    for (const auto &[path, data] : offline ? cache : documents)
+        paths.push_back(path);
+    // A server copies its documents away from the interface thread: here
+    // thousands are copied a slice at a time, so the fake's own work is not
+    // counted as the caller's.
+    constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
+    QElapsedTimer slice;
+    slice.start();
     std::vector<DocumentSnapshot> out;
-    for (const auto &[path, data] : source)
-        if (parentOf(path) == collectionPath)
-            out.push_back(snapshotOf(path, &data));
-    if (mode != Mode::Offline)
-        for (const DocumentSnapshot &s : out)
-            cache[s.path] = s.data;
+    for (const QString &path : paths) {
+        if (slice.nsecsElapsed() >= kCopySliceNs) {
+            co_await zq::delay(0);
+            slice.restart();
+        }
+        if (parentOf(path) != collectionPath)
+            continue;
+        const auto &source = offline ? cache : documents;
+        const auto found = source.find(path);
+        if (found == source.end())
+            continue;
+        out.push_back(snapshotOf(path, &found->second));
+        if (!offline)
+            cache[path] = found->second;
+    }
     co_return out;
 }
