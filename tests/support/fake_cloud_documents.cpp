@@ -123,30 +123,24 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
     calls << Call{QStringLiteral("list"), collectionPath, {}, false};
     co_await pause(false);
     const bool offline = mode == Mode::Offline;
-    std::vector<QString> paths;
-    for (const auto &[path, data] : offline ? cache : documents)
-        paths.push_back(path);
+    const auto &source = offline ? cache : documents;
     // A server copies its documents away from the interface thread: here
     // thousands are copied a slice at a time, so the fake's own work is not
-    // counted as the caller's.
+    // counted as the caller's. (No test removes documents meanwhile.)
     constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
     slice.start();
     std::vector<DocumentSnapshot> out;
-    for (const QString &path : paths) {
+    for (auto it = source.begin(); it != source.end(); ++it) {
         if (slice.nsecsElapsed() >= kCopySliceNs) {
             co_await zq::delay(0);
             slice.restart();
         }
-        if (parentOf(path) != collectionPath)
+        if (parentOf(it->first) != collectionPath)
             continue;
-        const auto &source = offline ? cache : documents;
-        const auto found = source.find(path);
-        if (found == source.end())
-            continue;
-        out.push_back(snapshotOf(path, &found->second));
+        out.push_back(snapshotOf(it->first, &it->second));
         if (!offline)
-            cache[path] = found->second;
+            cache[it->first] = it->second;
     }
     co_return out;
 }
