@@ -66,6 +66,24 @@ bool runStatement(sqlite3 *db, const char *sql)
     return false;
 }
 
+// A second connection to the file, for folding the log back beside the
+// writes; none for a store in memory, which keeps no log.
+sqlite3 *openFoldConnection(const QString &path)
+{
+    if (path == QLatin1String(":memory:"))
+        return nullptr;
+    sqlite3 *db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "PRAGMA busy_timeout=5000; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qDebug().noquote() << "[Preferences] The log is folded back when the store closes:"
+                           << (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
 } // namespace
 
 SqlitePreferencesStore::SqlitePreferencesStore(QString databasePath) : m_path(std::move(databasePath)) {}
@@ -108,9 +126,11 @@ bool SqlitePreferencesStore::open()
         sqlite3_close_v2(db);
         return false;
     }
-    // A write appends to the log and syncs it; the log is folded back into
-    // the database later, off the writes' way.
-    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000; PRAGMA cache_size=-32768;")
+    // A write appends to the log: once it returns, the write outlives the
+    // program being killed. The log is synced when it is folded back into
+    // the database, later and off the writes' way, so a power cut may lose
+    // the last writes but never leaves a damaged file.
+    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000; PRAGMA cache_size=-32768;")
         || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                              "type TEXT NOT NULL, value TEXT NOT NULL)")) {
         sqlite3_close_v2(db);
@@ -150,7 +170,7 @@ QCoro::Task<bool> SqlitePreferencesStore::load()
         co_return false;
     }
     // From here on only the writer's thread uses the connection.
-    m_writer = std::make_unique<SqliteStoreWriter>(m_db);
+    m_writer = std::make_unique<SqliteStoreWriter>(m_db, openFoldConnection(m_path));
     m_loaded = true;
     co_return true;
 }

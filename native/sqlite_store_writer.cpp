@@ -16,9 +16,10 @@ struct SqliteStoreWriter::Outcome {
 
 namespace {
 
-// Folds the log back once it grows this long, instead of after every commit:
-// a notes list rewritten whole would otherwise be written twice each time.
-int foldWhenLong(void *writer, sqlite3 *, const char *, int pages)
+// Marks the log long once it reaches the folding length, instead of folding
+// after every commit: a notes list rewritten whole would otherwise be
+// written twice each time.
+int noteLogLength(void *writer, sqlite3 *, const char *, int pages)
 {
     if (pages >= SqliteStoreWriter::kFoldAtPages)
         *static_cast<bool *>(writer) = true;
@@ -27,9 +28,12 @@ int foldWhenLong(void *writer, sqlite3 *, const char *, int pages)
 
 } // namespace
 
-SqliteStoreWriter::SqliteStoreWriter(sqlite3 *db, QObject *parent) : QObject(parent), m_db(db)
+SqliteStoreWriter::SqliteStoreWriter(sqlite3 *db, sqlite3 *foldDb, QObject *parent)
+    : QObject(parent), m_db(db), m_foldDb(foldDb)
 {
     m_thread = std::thread([this] { run(); });
+    if (m_foldDb)
+        m_foldThread = std::thread([this] { runFolds(); });
 }
 
 SqliteStoreWriter::~SqliteStoreWriter()
@@ -40,6 +44,17 @@ SqliteStoreWriter::~SqliteStoreWriter()
     }
     m_wake.notify_one();
     m_thread.join();
+    if (m_foldThread.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(m_foldMutex);
+            m_foldStopping = true;
+        }
+        m_foldWake.notify_one();
+        m_foldThread.join();
+    }
+    // The store's own connection folds what is left when it closes.
+    if (m_foldDb)
+        sqlite3_close_v2(m_foldDb);
     // Waiters end through their wait's owner (this object) going away.
 }
 
@@ -73,22 +88,13 @@ void SqliteStoreWriter::finished(quint64 id, bool ok)
 
 void SqliteStoreWriter::run()
 {
-    bool foldNow = false;
-    sqlite3_wal_hook(m_db, &foldWhenLong, &foldNow);
+    bool logLong = false;
+    sqlite3_wal_hook(m_db, &noteLogLength, &logLong);
     for (;;) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            const auto ready = [this] { return m_stopping || !m_queue.empty(); };
-            if (m_logDirty && !m_queue.size()) {
-                if (!m_wake.wait_for(lock, std::chrono::milliseconds(kFoldAfterIdleMs), ready)) {
-                    lock.unlock();
-                    fold();
-                    continue;
-                }
-            } else {
-                m_wake.wait(lock, ready);
-            }
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty())
                 break; // stopping, and every write is done
             job = std::move(m_queue.front());
@@ -97,13 +103,49 @@ void SqliteStoreWriter::run()
         const bool ok = execute(job);
         const quint64 id = job.id;
         QMetaObject::invokeMethod(this, [this, id, ok] { finished(id, ok); }, Qt::QueuedConnection);
-        // After the answer: the write is on disk already.
-        if (foldNow) {
-            foldNow = false;
-            fold();
+        if (ok && m_foldDb) {
+            {
+                const std::lock_guard<std::mutex> lock(m_foldMutex);
+                m_logDirty = true;
+                m_logLong = m_logLong || logLong;
+            }
+            logLong = false;
+            m_foldWake.notify_one();
         }
     }
     sqlite3_wal_hook(m_db, nullptr, nullptr);
+}
+
+void SqliteStoreWriter::runFolds()
+{
+    std::unique_lock<std::mutex> lock(m_foldMutex);
+    for (;;) {
+        if (m_foldStopping)
+            break;
+        if (!m_logDirty) {
+            m_foldWake.wait(lock);
+            continue;
+        }
+        if (!m_logLong) {
+            // Folded once the writes pause; each write restarts the wait.
+            m_logDirty = false;
+            const bool woken = m_foldWake.wait_for(lock, std::chrono::milliseconds(kFoldAfterIdleMs),
+                                                   [this] { return m_foldStopping || m_logDirty; });
+            if (woken) {
+                m_logDirty = true;
+                continue;
+            }
+        }
+        m_logDirty = false;
+        m_logLong = false;
+        lock.unlock();
+        // Passive: the writer goes on appending to the log meanwhile.
+        int logPages = 0;
+        int folded = 0;
+        if (sqlite3_wal_checkpoint_v2(m_foldDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded) != SQLITE_OK)
+            qDebug().noquote() << "[Preferences] Log not folded back now:" << sqlite3_errmsg(m_foldDb);
+        lock.lock();
+    }
 }
 
 bool SqliteStoreWriter::execute(const Job &job)
@@ -128,15 +170,5 @@ bool SqliteStoreWriter::execute(const Job &job)
         qWarning().noquote() << "[Preferences] Write failed for a key:" << sqlite3_errmsg(m_db);
         return false;
     }
-    m_logDirty = true;
     return true;
-}
-
-void SqliteStoreWriter::fold()
-{
-    m_logDirty = false;
-    int logPages = 0;
-    int folded = 0;
-    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded) != SQLITE_OK)
-        qDebug().noquote() << "[Preferences] Log not folded back now:" << sqlite3_errmsg(m_db);
 }

@@ -15,8 +15,9 @@ struct sqlite3;
 
 // The preferences store's writes, one after another on a thread of their
 // own with the store's connection: the interface never waits for the disk.
-// While nothing is queued for a while, the write-ahead log is folded back
-// into the database file there too.
+// The write-ahead log is folded back into the database file on a second
+// connection and thread, once it grows long or the writes pause, so a write
+// never queues behind a fold.
 class SqliteStoreWriter : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +27,11 @@ public:
     static constexpr int kFoldAtPages = 16384;
 
     // Uses `db` from its own thread from now on; the caller keeps ownership
-    // and closes it after this writer is gone.
-    explicit SqliteStoreWriter(sqlite3 *db, QObject *parent = nullptr);
-    // Writes everything still queued, then stops its thread.
+    // and closes it after this writer is gone. `foldDb` (owned from now on,
+    // may be null: nothing is folded here) is another connection to the
+    // same file.
+    explicit SqliteStoreWriter(sqlite3 *db, sqlite3 *foldDb, QObject *parent = nullptr);
+    // Writes everything still queued, then stops its threads.
     ~SqliteStoreWriter() override;
 
     // Stores (or, with remove, deletes) one value; true once it is on disk.
@@ -46,18 +49,24 @@ private:
     struct Outcome;
 
     void run();
+    void runFolds();
     bool execute(const Job &job);
-    void fold();
     void finished(quint64 id, bool ok);
 
     sqlite3 *m_db;
+    sqlite3 *m_foldDb;
     std::thread m_thread;
+    std::thread m_foldThread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_queue;
     bool m_stopping = false;
-    // Touched by the writer's thread only.
+    // Under m_foldMutex: the log has writes not folded back, and is long.
+    std::mutex m_foldMutex;
+    std::condition_variable m_foldWake;
     bool m_logDirty = false;
+    bool m_logLong = false;
+    bool m_foldStopping = false;
     // Touched by the interface thread only.
     quint64 m_nextId = 0;
     QHash<quint64, std::shared_ptr<Outcome>> m_waiting;

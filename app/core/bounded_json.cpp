@@ -1,5 +1,7 @@
 #include "core/bounded_json.h"
 
+#include <cstring>
+
 namespace {
 
 using BoundedJson = nlohmann::ordered_json;
@@ -48,9 +50,9 @@ bool nestingWithin(std::string_view text, int maxDepth)
     for (std::size_t i = 0; i < size; ++i) {
         switch (text[i]) {
         case '"':
-            for (++i; i < size && text[i] != '"'; ++i)
-                if (text[i] == '\\')
-                    ++i;
+            i = zq::jsonStringEnd(text, i);
+            if (i == std::string_view::npos)
+                return true;
             break;
         case '[':
         case '{':
@@ -70,6 +72,25 @@ bool nestingWithin(std::string_view text, int maxDepth)
 }
 
 } // namespace
+
+std::size_t zq::jsonStringEnd(std::string_view text, std::size_t openQuote)
+{
+    // Long texts (a note's answer) are searched for quotes a block at a time.
+    std::size_t from = openQuote + 1;
+    while (from < text.size()) {
+        const void *hit = std::memchr(text.data() + from, '"', text.size() - from);
+        if (!hit)
+            break;
+        const std::size_t quote = std::size_t(static_cast<const char *>(hit) - text.data());
+        std::size_t slashes = 0;
+        while (quote - slashes > openQuote + 1 && text[quote - slashes - 1] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            return quote;
+        from = quote + 1;
+    }
+    return std::string_view::npos;
+}
 
 bool zq::withinJsonDepth(std::string_view text, int maxDepth)
 {

@@ -21,6 +21,10 @@ nlohmann::ordered_json parseBoundedJson(std::string_view text, int maxDepth = kM
 nlohmann::ordered_json parseBoundedJson(const QByteArray &text, int maxDepth = kMaxJsonDepth);
 nlohmann::ordered_json parseBoundedJson(const QString &text, int maxDepth = kMaxJsonDepth);
 
+// Where the string whose opening quote is at `openQuote` closes: the next
+// quote not escaped by an odd run of backslashes; npos when none follows.
+std::size_t jsonStringEnd(std::string_view text, std::size_t openQuote);
+
 // True when the text is one JSON document nested no deeper than maxDepth.
 bool withinJsonDepth(std::string_view text, int maxDepth = kMaxJsonDepth);
 

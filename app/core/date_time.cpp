@@ -15,8 +15,6 @@ qint64 floorDiv(qint64 a, qint64 b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 QString yearText(int year)
 {
     if (year >= 0 && year <= 9999)
@@ -26,6 +24,47 @@ QString yearText(int year)
 }
 
 constexpr qint64 kDayMs = 24 * 3600 * 1000;
+
+QByteArray fourDigits(int v)
+{
+    const char digits[4] = {char('0' + v / 1000), char('0' + v / 100 % 10), char('0' + v / 10 % 10), char('0' + v % 10)};
+    return QByteArray(digits, 4);
+}
+
+// "-MM-DDTHH:MM:SS.mmm", then three more digits for microseconds when not
+// zero, and "Z" for UTC: written digit by digit, as a list of notes writes
+// thousands of them.
+QString toIsoStringTail(int month, int day, int msOfDay, int micros, bool utc)
+{
+    char out[24];
+    int at = 0;
+    const auto put2 = [&](char lead, int v) {
+        out[at++] = lead;
+        out[at++] = char('0' + v / 10);
+        out[at++] = char('0' + v % 10);
+    };
+    const int hour = msOfDay / 3600000;
+    const int minute = msOfDay / 60000 % 60;
+    const int second = msOfDay / 1000 % 60;
+    const int milli = msOfDay % 1000;
+    put2('-', month);
+    put2('-', day);
+    put2('T', hour);
+    put2(':', minute);
+    put2(':', second);
+    out[at++] = '.';
+    out[at++] = char('0' + milli / 100);
+    out[at++] = char('0' + milli / 10 % 10);
+    out[at++] = char('0' + milli % 10);
+    if (micros != 0) {
+        out[at++] = char('0' + micros / 100);
+        out[at++] = char('0' + micros / 10 % 10);
+        out[at++] = char('0' + micros % 10);
+    }
+    if (utc)
+        out[at++] = 'Z';
+    return QString::fromLatin1(out, at);
+}
 constexpr qint64 kMemoLifeMs = 60 * 1000;
 
 // The system's local offset (seconds east of UTC) at an instant. Asking the
@@ -89,7 +128,60 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 micros, bool utc)
     return t;
 }
 
-std::optional<DateTime> DateTime::parse(QStringView text)
+namespace {
+
+// The parts of an ISO 8601 text; empty views for parts it leaves out.
+struct IsoParts {
+    int year = 0;
+    QStringView month, day, hour, minute, second, fraction;
+    bool zoned = false;
+    QStringView sign, offsetHours, offsetMinutes;
+};
+
+bool isDigitRun(QStringView s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+int digitsValue(QStringView s)
+{
+    int v = 0;
+    for (QChar c : s)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
+// The form this system writes, "2024-05-01T09:30:00.125" with an optional
+// "Z" (and up to six fraction digits), read without the general pattern: a
+// list of notes holds thousands of such texts.
+bool matchWrittenForm(QStringView text, IsoParts &parts)
+{
+    const qsizetype n = text.size();
+    if (n < 21 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':'
+        || text[19] != u'.')
+        return false;
+    const bool zoned = text[n - 1] == u'Z';
+    const QStringView fraction = text.sliced(20, n - 20 - (zoned ? 1 : 0));
+    if (fraction.isEmpty() || fraction.size() > 6 || !isDigitRun(fraction))
+        return false;
+    for (qsizetype at : {0, 5, 8, 11, 14, 17})
+        if (!isDigitRun(text.sliced(at, at == 0 ? 4 : 2)))
+            return false;
+    parts.year = digitsValue(text.sliced(0, 4));
+    parts.month = text.sliced(5, 2);
+    parts.day = text.sliced(8, 2);
+    parts.hour = text.sliced(11, 2);
+    parts.minute = text.sliced(14, 2);
+    parts.second = text.sliced(17, 2);
+    parts.fraction = fraction;
+    parts.zoned = zoned;
+    return true;
+}
+
+bool matchAnyForm(QStringView text, IsoParts &parts)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
@@ -97,21 +189,46 @@ std::optional<DateTime> DateTime::parse(QStringView text)
         "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
-        return std::nullopt;
-    auto number = [&](int group, int fallback) {
-        const QStringView s = m.capturedView(group);
-        return s.isEmpty() ? fallback : s.toInt();
+        return false;
+    // The views point into `text`, which outlives the parts.
+    const auto view = [&](int group) {
+        const qsizetype start = m.capturedStart(group);
+        return start < 0 ? QStringView() : text.sliced(start, m.capturedLength(group));
     };
-    const int year = m.capturedView(1).toInt();
-    const int month = number(2, 1);
-    const int day = number(3, 1);
-    const int hour = number(4, 0);
-    const int minute = number(5, 0);
-    const int second = number(6, 0);
+    parts.year = m.capturedView(1).toInt();
+    parts.month = view(2);
+    parts.day = view(3);
+    parts.hour = view(4);
+    parts.minute = view(5);
+    parts.second = view(6);
+    parts.fraction = view(7);
+    parts.zoned = !view(8).isEmpty();
+    parts.sign = view(9);
+    parts.offsetHours = view(10);
+    parts.offsetMinutes = view(11);
+    return true;
+}
+
+} // namespace
+
+std::optional<DateTime> DateTime::parse(QStringView text)
+{
+    IsoParts parts;
+    if (!matchWrittenForm(text, parts) && !matchAnyForm(text, parts))
+        return std::nullopt;
+    auto number = [](QStringView s, int fallback) { return s.isEmpty() ? fallback : digitsValue(s); };
+    const int year = parts.year;
+    const int month = number(parts.month, 1);
+    const int day = number(parts.day, 1);
+    const int hour = number(parts.hour, 0);
+    const int minute = number(parts.minute, 0);
+    const int second = number(parts.second, 0);
     qint64 fraction = 0; // microseconds
-    if (const QStringView digits = m.capturedView(7); !digits.isEmpty()) {
-        const QString six = digits.left(6).toString().leftJustified(6, QLatin1Char('0'));
-        fraction = six.toLongLong();
+    if (!parts.fraction.isEmpty()) {
+        const QStringView six = parts.fraction.left(6);
+        fraction = digitsValue(six);
+        for (qsizetype i = six.size(); i < 6; ++i)
+            fraction *= 10;
     }
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
@@ -119,20 +236,20 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     const QTime time(hour, minute, second, int(fraction / 1000));
     const qint64 micros = fraction % 1000;
 
-    if (m.capturedView(8).isEmpty()) {
+    if (!parts.zoned) {
         const std::optional<qint64> ms = localFieldsToMs(date, time);
         if (!ms)
             return std::nullopt;
         return fromMicrosecondsSinceEpoch(*ms * 1000 + micros, false);
     }
     qint64 offsetMinutes = 0;
-    if (!m.capturedView(9).isEmpty()) {
-        const int offsetHours = m.capturedView(10).toInt();
-        const int offsetMins = number(11, 0);
+    if (!parts.sign.isEmpty()) {
+        const int offsetHours = digitsValue(parts.offsetHours);
+        const int offsetMins = number(parts.offsetMinutes, 0);
         if (offsetMins > 59)
             return std::nullopt;
         offsetMinutes = offsetHours * 60 + offsetMins;
-        if (m.capturedView(9) == QLatin1String("-"))
+        if (parts.sign == QLatin1String("-"))
             offsetMinutes = -offsetMinutes;
     }
     const QDateTime utc(date, time, Qt::UTC);
@@ -149,17 +266,26 @@ QString DateTime::toIsoString() const
     const qint64 ms = floorDiv(m_micros, 1000);
     const int micros = int(m_micros - ms * 1000);
     const qint64 shifted = m_utc ? ms : ms + qint64(localOffsetAt(ms)) * 1000;
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(shifted, Qt::UTC);
-    const QDate d = t.date();
-    const QTime h = t.time();
-    QString out = yearText(d.year()) + QLatin1Char('-') + twoDigits(d.month()) + QLatin1Char('-') + twoDigits(d.day())
-                  + QLatin1Char('T') + twoDigits(h.hour()) + QLatin1Char(':') + twoDigits(h.minute()) + QLatin1Char(':')
-                  + twoDigits(h.second()) + QLatin1Char('.') + QStringLiteral("%1").arg(h.msec(), 3, 10, QLatin1Char('0'));
-    if (micros != 0)
-        out += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
-    if (m_utc)
-        out += QLatin1Char('Z');
-    return out;
+    // Civil date of the day number (days from 1970-01-01), proleptic
+    // Gregorian, for any day a 64-bit count of milliseconds reaches.
+    const qint64 days = floorDiv(shifted, kDayMs);
+    const qint64 msOfDay = shifted - days * kDayMs;
+    const qint64 z = days + 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999) {
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(shifted, Qt::UTC);
+        QString out = yearText(t.date().year());
+        return out + toIsoStringTail(t.date().month(), t.date().day(), t.time().msecsSinceStartOfDay(), micros, m_utc);
+    }
+    return QString::fromLatin1(fourDigits(int(year)))
+           + toIsoStringTail(month, day, int(msOfDay), micros, m_utc);
 }
 
 } // namespace zq

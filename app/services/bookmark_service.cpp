@@ -7,6 +7,7 @@
 #include "platform/cloud_auth.h"
 #include "platform/cloud_documents.h"
 #include "platform/native_services.h"
+#include "platform/preferences_store.h"
 #include "services/cloud_document_path.h"
 #include "services/telemetry_service.h"
 
@@ -50,7 +51,8 @@ QCoro::Task<void> removeNoteDraft(QString key)
     constexpr int kDraftStoreLimitMs = 5000;
     try {
         const std::optional<PreferencesStore *> store = co_await zq::withTimeout(Preferences::obtain(), kDraftStoreLimitMs);
-        if (store && *store) {
+        // Nothing to write for a note that has no draft.
+        if (store && *store && (*store)->contains(key)) {
             const std::optional<bool> removed = co_await zq::withTimeout((*store)->remove(key), kDraftStoreLimitMs);
             Q_UNUSED(removed);
         }
@@ -122,6 +124,98 @@ struct NoteIndex {
         return it == position.constEnd() ? nullptr : &notes[*it];
     }
 };
+
+// Lets the event loop take a turn once the current slice has run long.
+QCoro::Task<void> yieldWhenLong(QElapsedTimer &slice)
+{
+    if (slice.nsecsElapsed() < list_store_detail::kSliceNs)
+        co_return;
+    co_await zq::delay(0);
+    slice.restart();
+}
+
+// Lets go of a long list a slice at a time: freeing thousands of notes at
+// once would stall the window.
+QCoro::Task<void> releaseSliced(QList<BookmarkModel> list)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!list.isEmpty()) {
+        co_await yieldWhenLong(slice);
+        list.resize(std::max<qsizetype>(0, list.size() - 64));
+    }
+}
+
+// What a merge leaves for its synchronisation besides the list to store.
+struct MergeOutcome {
+    QList<BookmarkModel> uploads;
+    QSet<QString> settled; // pending ids the cloud already holds as the device does
+};
+
+// The device list merged with the cloud's notes by each note's last change,
+// newest first; a slice at a time, so thousands of notes never stall the
+// window. `remote` and `outcome` outlive the task.
+QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, const NoteIndex *remote,
+                                                 QSet<QString> pending, MergeOutcome *outcome)
+{
+    QElapsedTimer slice;
+    slice.start();
+    NoteIndex merged;
+    merged.notes.reserve(device.size() + remote->notes.size());
+    merged.position.reserve(device.size() + remote->notes.size());
+    for (qsizetype i = 0; i < device.size(); ++i) {
+        if ((i & 63) == 0)
+            co_await yieldWhenLong(slice);
+        merged.put(device.at(i).tombstone());
+    }
+    device = QList<BookmarkModel>();
+    QSet<QString> uploading;
+    for (qsizetype i = 0; i < merged.notes.size(); ++i) {
+        if ((i & 63) == 0)
+            co_await yieldWhenLong(slice);
+        const BookmarkModel &note = merged.notes.at(i);
+        const BookmarkModel *cloud = remote->find(note.id());
+        if (!cloud || note.lastChange() > cloud->lastChange()) {
+            outcome->uploads.append(note);
+            uploading.insert(note.id());
+        }
+    }
+    for (qsizetype i = 0; i < remote->notes.size(); ++i) {
+        if ((i & 63) == 0)
+            co_await yieldWhenLong(slice);
+        const BookmarkModel &cloud = remote->notes.at(i);
+        const BookmarkModel *mine = merged.find(cloud.id());
+        if (!mine || cloud.lastChange() > mine->lastChange())
+            merged.put(cloud);
+    }
+    // A pending id is settled once the cloud holds the device copy (a write
+    // that timed out after it was stored, or a newer cloud copy that won
+    // above); any other device copy is sent again so the id can clear.
+    for (const QString &id : pending) {
+        co_await yieldWhenLong(slice);
+        const BookmarkModel *mine = merged.find(id);
+        const BookmarkModel *cloud = remote->find(id);
+        if (!mine || (cloud && mine->toJson() == cloud->toJson()))
+            outcome->settled.insert(id);
+        else if (!uploading.contains(id))
+            outcome->uploads.append(*mine);
+    }
+    // Sorted by keys taken once: the notes themselves lie all over memory.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(std::size_t(merged.notes.size()));
+    for (qsizetype i = 0; i < merged.notes.size(); ++i)
+        order.emplace_back(merged.notes.at(i).sortTime().microsecondsSinceEpoch(), i);
+    co_await yieldWhenLong(slice);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    co_await yieldWhenLong(slice);
+    QList<BookmarkModel> sorted;
+    sorted.reserve(merged.notes.size());
+    // A deletion from another device (or an earlier version) keeps no text
+    // here either.
+    for (const auto &[time, i] : order)
+        sorted.append(merged.notes.at(i).tombstone());
+    co_return sorted;
+}
 
 } // namespace
 
@@ -443,23 +537,22 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
                                                   QString::fromLatin1(kNotesCollection)});
             QCoro::Task<std::vector<DocumentSnapshot>> read =
                 holding<std::vector<DocumentSnapshot>>(db, db->getCollection(collection));
-            const std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
+            std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
 
             // Thousands of notes are read a slice at a time, so the window
             // keeps drawing meanwhile.
             NoteIndex remote;
             QElapsedTimer slice;
             slice.start();
-            for (const DocumentSnapshot &document : documents) {
-                if (slice.nsecsElapsed() >= list_store_detail::kSliceNs) {
-                    co_await zq::delay(0);
-                    if (!self)
-                        throw ServiceGone();
-                    slice.restart();
-                }
+            for (DocumentSnapshot &document : documents) {
+                co_await yieldWhenLong(slice);
+                if (!self)
+                    throw ServiceGone();
                 if (!document.exists || !document.data.is_object())
                     continue;
-                DocumentData data = document.data;
+                // Taken out of the snapshot, so each document is freed in
+                // its own slice rather than all at once at the end.
+                DocumentData data = std::move(document.data);
                 const auto id = data.find("id");
                 if (id == data.end() || isBlankText(*id))
                     data["id"] = document.id.toStdString();
@@ -472,54 +565,30 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
 
             if (!self)
                 throw ServiceGone();
-            const QSet<QString> pending = m_pendingCloudIds;
-            QList<BookmarkModel> uploads;
-            QSet<QString> settled; // pending ids the cloud already holds as the device does
-            const auto merge = [&](QList<BookmarkModel> device) {
-                NoteIndex merged;
-                for (const BookmarkModel &note : device)
-                    merged.put(note.tombstone());
-                QSet<QString> uploading;
-                for (const BookmarkModel &note : merged.notes) {
-                    const BookmarkModel *cloud = remote.find(note.id());
-                    if (!cloud || note.lastChange() > cloud->lastChange()) {
-                        uploads.append(note);
-                        uploading.insert(note.id());
-                    }
-                }
-                for (const BookmarkModel &cloud : remote.notes) {
-                    const BookmarkModel *mine = merged.find(cloud.id());
-                    if (!mine || cloud.lastChange() > mine->lastChange())
-                        merged.put(cloud);
-                }
-                // A pending id is settled once the cloud holds the device
-                // copy (a write that timed out after it was stored, or a
-                // newer cloud copy that won above); any other device copy is
-                // sent again so the id can clear.
-                for (const QString &id : pending) {
-                    const BookmarkModel *mine = merged.find(id);
-                    const BookmarkModel *cloud = remote.find(id);
-                    if (!mine || (cloud && mine->toJson() == cloud->toJson()))
-                        settled.insert(id);
-                    else if (!uploading.contains(id))
-                        uploads.append(*mine);
-                }
-                std::stable_sort(merged.notes.begin(), merged.notes.end(),
-                                 [](const BookmarkModel &a, const BookmarkModel &b) { return a.sortTime() > b.sortTime(); });
-                // A deletion from another device (or an earlier version)
-                // keeps no text here either.
-                return stripDeletedNoteContent(merged.notes);
+            MergeOutcome outcome;
+            const auto merge = [&remote, &outcome, pending = m_pendingCloudIds](QList<BookmarkModel> device) {
+                return mergeWithCloud(std::move(device), &remote, pending, &outcome);
             };
             co_await store.update(key, merge);
             if (!self)
                 throw ServiceGone();
-            for (const QString &id : settled)
+            for (const QString &id : outcome.settled)
                 m_pendingCloudIds.remove(id);
+            remote.position.clear();
+            co_await releaseSliced(std::move(remote.notes));
+            if (!self)
+                throw ServiceGone();
 
+            // Started a slice at a time; they still run side by side.
             std::vector<QCoro::Task<void>> pushes;
-            pushes.reserve(std::size_t(uploads.size()));
-            for (const BookmarkModel &note : uploads)
+            pushes.reserve(std::size_t(outcome.uploads.size()));
+            slice.restart();
+            for (const BookmarkModel &note : outcome.uploads) {
+                co_await yieldWhenLong(slice);
+                if (!self)
+                    throw ServiceGone();
                 pushes.push_back(pushToCloud(note, userId));
+            }
             for (QCoro::Task<void> &push : pushes)
                 co_await std::move(push);
             if (!self)

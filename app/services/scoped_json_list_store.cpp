@@ -27,10 +27,8 @@ std::size_t objectEnd(std::string_view text, std::size_t at)
     for (std::size_t i = at; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\')
-                    ++i;
-            if (i >= text.size())
+            i = zq::jsonStringEnd(text, i);
+            if (i == std::string_view::npos)
                 return std::string_view::npos;
         } else if (c == '{' || c == '[') {
             ++depth;
@@ -46,34 +44,63 @@ std::size_t objectEnd(std::string_view text, std::size_t at)
 
 } // namespace
 
+ObjectSpanScanner::ObjectSpanScanner(std::string_view text) : m_text(text)
+{
+    std::size_t at = skipJsonSpace(text, 0);
+    if (at >= text.size() || text[at] != '[') {
+        m_state = State::Failed;
+        return;
+    }
+    at = skipJsonSpace(text, at + 1);
+    if (at < text.size() && text[at] == ']') {
+        m_state = skipJsonSpace(text, at + 1) == text.size() ? State::Done : State::Failed;
+        return;
+    }
+    m_at = at;
+}
+
+bool ObjectSpanScanner::scan(std::size_t bytes)
+{
+    const std::size_t stopAt = m_at + bytes;
+    while (m_state == State::Scanning && m_at < stopAt) {
+        std::size_t at = m_at;
+        if (at >= m_text.size() || m_text[at] != '{') {
+            m_state = State::Failed;
+            break;
+        }
+        const std::size_t end = objectEnd(m_text, at);
+        if (end == std::string_view::npos) {
+            m_state = State::Failed;
+            break;
+        }
+        m_spans.emplace_back(qsizetype(at), qsizetype(end - at));
+        at = skipJsonSpace(m_text, end);
+        if (at >= m_text.size()) {
+            m_state = State::Failed;
+        } else if (m_text[at] == ']') {
+            m_state = skipJsonSpace(m_text, at + 1) == m_text.size() ? State::Done : State::Failed;
+        } else if (m_text[at] != ',') {
+            m_state = State::Failed;
+        } else {
+            m_at = skipJsonSpace(m_text, at + 1);
+        }
+    }
+    return m_state == State::Scanning;
+}
+
+std::optional<std::vector<Span>> ObjectSpanScanner::take()
+{
+    if (m_state != State::Done)
+        return std::nullopt;
+    return std::move(m_spans);
+}
+
 std::optional<std::vector<Span>> objectSpans(std::string_view text)
 {
-    std::vector<Span> spans;
-    std::size_t at = skipJsonSpace(text, 0);
-    if (at >= text.size() || text[at] != '[')
-        return std::nullopt;
-    at = skipJsonSpace(text, at + 1);
-    if (at < text.size() && text[at] == ']')
-        return skipJsonSpace(text, at + 1) == text.size() ? std::optional(spans) : std::nullopt;
-    for (;;) {
-        if (at >= text.size() || text[at] != '{')
-            return std::nullopt;
-        const std::size_t end = objectEnd(text, at);
-        if (end == std::string_view::npos)
-            return std::nullopt;
-        spans.emplace_back(qsizetype(at), qsizetype(end - at));
-        at = skipJsonSpace(text, end);
-        if (at >= text.size())
-            return std::nullopt;
-        if (text[at] == ']')
-            break;
-        if (text[at] != ',')
-            return std::nullopt;
-        at = skipJsonSpace(text, at + 1);
+    ObjectSpanScanner scanner(text);
+    while (scanner.scan(std::string_view::npos / 2)) {
     }
-    if (skipJsonSpace(text, at + 1) != text.size())
-        return std::nullopt;
-    return spans;
+    return scanner.take();
 }
 
 Json parseElement(std::string_view text)

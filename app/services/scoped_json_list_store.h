@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace list_store_detail {
@@ -32,6 +33,26 @@ using Span = std::pair<qsizetype, qsizetype>;
 // Nothing for anything else: such text is read as one document instead. The
 // elements themselves are not checked here.
 std::optional<std::vector<Span>> objectSpans(std::string_view text);
+
+// The same, a part at a time: a long text is scanned between turns of the
+// event loop.
+class ObjectSpanScanner {
+public:
+    explicit ObjectSpanScanner(std::string_view text);
+    // Scans on for about `bytes` more of the text (whole objects); true
+    // while there is more to scan.
+    bool scan(std::size_t bytes);
+    // Where each object lies, once scanning ended; nothing for text of
+    // another form.
+    std::optional<std::vector<Span>> take();
+
+private:
+    enum class State { Scanning, Done, Failed };
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    State m_state = State::Scanning;
+    std::vector<Span> m_spans;
+};
 // One element of a stored array: an object, or a discarded value when the
 // text is not one JSON object nested within the store's depth limit.
 Json parseElement(std::string_view text);
@@ -47,6 +68,8 @@ QByteArray joinArray(const std::vector<std::string_view> &pieces, std::vector<Sp
 // work lets the event loop take a turn before it goes on, so the interface
 // never stalls for a frame on it.
 inline constexpr qint64 kSliceNs = 6 * 1000 * 1000;
+// How much stored text is scanned between looks at the clock.
+inline constexpr std::size_t kScanBytes = 256 * 1024;
 
 // The record's identity when its type offers one (a free function
 // recordIdentity found by argument-dependent lookup): equal identities are
@@ -93,6 +116,8 @@ public:
     using Writer = std::function<Json(const T &record)>;
     // Gets the stored list and returns the list to store.
     using Change = std::function<QList<T>(QList<T> list)>;
+    // The same for a change that lets the event loop turn while it works.
+    using AsyncChange = std::function<QCoro::Task<QList<T>>(QList<T> list)>;
 
     ScopedJsonListStore(Reader reader, Writer writer, PreferencesStringStore strings = {})
         : m_core(std::make_shared<Core>())
@@ -114,12 +139,21 @@ public:
     // with SavedDataError when the result cannot be written (the old value
     // stays) or a damaged value cannot be backed up (nothing is written). An
     // error thrown by `change` reaches the caller and nothing is written.
+    // `change` may return the list or a task of it; the key stays locked
+    // until that task ends.
     template<typename F>
     QCoro::Task<void> update(QString key, F &&change) const
     {
-        Change fn(std::forward<F>(change));
         std::shared_ptr<Core> core = m_core;
-        return zq::KeyedLock::shared().run<void>(key, [core, key, fn = std::move(fn)] { return updateUnlocked(core, key, fn); });
+        if constexpr (std::is_same_v<std::invoke_result_t<F &, QList<T>>, QCoro::Task<QList<T>>>) {
+            AsyncChange fn(std::forward<F>(change));
+            return zq::KeyedLock::shared().run<void>(key, [core, key, fn = std::move(fn)] {
+                return updateUnlockedAsync(core, key, fn);
+            });
+        } else {
+            Change fn(std::forward<F>(change));
+            return zq::KeyedLock::shared().run<void>(key, [core, key, fn = std::move(fn)] { return updateUnlocked(core, key, fn); });
+        }
     }
 
     // Stores a copy of `list` (taken now), after backing up a damaged value.
@@ -181,7 +215,10 @@ private:
         slice.start();
         const std::string_view text(raw.constData(), std::size_t(raw.size()));
         Decoded out;
-        if (std::optional<std::vector<Span>> spans = list_store_detail::objectSpans(text)) {
+        list_store_detail::ObjectSpanScanner scanner(text);
+        while (scanner.scan(list_store_detail::kScanBytes))
+            co_await yieldIfLong(slice);
+        if (std::optional<std::vector<Span>> spans = scanner.take()) {
             const std::size_t n = spans->size();
             out.records.reserve(qsizetype(n));
             out.reusable.assign(n, 0);
@@ -324,6 +361,13 @@ private:
     {
         QList<T> list = co_await readUnlocked(core, key);
         QList<T> changed = change(std::move(list));
+        co_await writeUnlocked(core, key, std::move(changed));
+    }
+
+    static QCoro::Task<void> updateUnlockedAsync(std::shared_ptr<Core> core, QString key, AsyncChange change)
+    {
+        QList<T> list = co_await readUnlocked(core, key);
+        QList<T> changed = co_await change(std::move(list));
         co_await writeUnlocked(core, key, std::move(changed));
     }
 

@@ -4,6 +4,8 @@
 #include "fake_hang.h"
 #include "core/local_clock.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 QString parentOf(const QString &path) { return path.section(QLatin1Char('/'), 0, -2); }
@@ -120,13 +122,25 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
 {
     calls << Call{QStringLiteral("list"), collectionPath, {}, false};
     co_await pause(false);
-    const auto &source = mode == Mode::Offline ? cache : documents;
+    const bool offline = mode == Mode::Offline;
+    const auto &source = offline ? cache : documents;
+    // A server copies its documents away from the interface thread: here
+    // thousands are copied a slice at a time, so the fake's own work is not
+    // counted as the caller's. (No test removes documents meanwhile.)
+    constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
+    QElapsedTimer slice;
+    slice.start();
     std::vector<DocumentSnapshot> out;
-    for (const auto &[path, data] : source)
-        if (parentOf(path) == collectionPath)
-            out.push_back(snapshotOf(path, &data));
-    if (mode != Mode::Offline)
-        for (const DocumentSnapshot &s : out)
-            cache[s.path] = s.data;
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        if (slice.nsecsElapsed() >= kCopySliceNs) {
+            co_await zq::delay(0);
+            slice.restart();
+        }
+        if (parentOf(it->first) != collectionPath)
+            continue;
+        out.push_back(snapshotOf(it->first, &it->second));
+        if (!offline)
+            cache[it->first] = it->second;
+    }
     co_return out;
 }

@@ -47,6 +47,31 @@ private slots:
             QVERIFY(value == nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size()));
     }
 
+    // Where a string closes: escaped quotes and runs of backslashes of
+    // either parity, an empty string, and strings that never close.
+    void stringEnds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("end");
+        QTest::newRow("plain") << QByteArray("\"abc\",1") << 4;
+        QTest::newRow("empty") << QByteArray("\"\",1") << 1;
+        QTest::newRow("escaped quote") << QByteArray("\"a\\\"b\",1") << 5;
+        QTest::newRow("escaped backslash before the quote") << QByteArray("\"a\\\\\",1") << 4;
+        QTest::newRow("three backslashes then a quote") << QByteArray("\"\\\\\\\"x\",1") << 6;
+        QTest::newRow("four backslashes then a quote") << QByteArray("\"\\\\\\\\\",1") << 5;
+        QTest::newRow("escaped quote right after the opening one") << QByteArray("\"\\\"\",1") << 3;
+        QTest::newRow("never closes") << QByteArray("\"abc") << -1;
+        QTest::newRow("last quote escaped") << QByteArray("\"abc\\\"") << -1;
+        QTest::newRow("ends on a backslash") << QByteArray("\"abc\\") << -1;
+    }
+    void stringEnds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, end);
+        const std::size_t found = zq::jsonStringEnd(std::string_view(text.constData(), std::size_t(text.size())), 0);
+        QCOMPARE(found == std::string_view::npos ? -1 : int(found), end);
+    }
+
     void theDeepFixtureIsRefusedWithoutExhaustingTheStack()
     {
         QFile file(TestPaths::fixture(QStringLiteral("json/deep_nesting.json")));

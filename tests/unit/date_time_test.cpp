@@ -50,6 +50,20 @@ private slots:
             << false << "2024-05-01T00:00:00.000";
         QTest::newRow("before the epoch") << "1969-12-31T23:59:59.999999Z" << qint64(-1) << true
                                           << "1969-12-31T23:59:59.999999Z";
+        QTest::newRow("one fraction digit") << "2024-05-01T02:30:00.1Z" << kInstantMicros - 25000 << true
+                                            << "2024-05-01T02:30:00.100Z";
+        QTest::newRow("leap day") << "2024-02-29T23:59:59.999Z" << qint64(1709251199999000) << true
+                                  << "2024-02-29T23:59:59.999Z";
+        QTest::newRow("leap day of a century year") << "2000-02-29T12:00:00.000Z" << qint64(951825600000000) << true
+                                                    << "2000-02-29T12:00:00.000Z";
+        QTest::newRow("first year") << "0001-01-01T00:00:00.000Z" << qint64(-62135596800000000) << true
+                                    << "0001-01-01T00:00:00.000Z";
+        QTest::newRow("last four-digit year") << "9999-12-31T23:59:59.999Z" << qint64(253402300799999000) << true
+                                              << "9999-12-31T23:59:59.999Z";
+        QTest::newRow("five-digit year") << "+10000-01-01T00:00:00Z" << qint64(253402300800000000) << true
+                                         << "+010000-01-01T00:00:00.000Z";
+        QTest::newRow("local day before the epoch") << "1965-03-01T06:00:00.000" << qint64(-152672400000000) << false
+                                                    << "1965-03-01T06:00:00.000";
     }
     void parsesAndWritesBack()
     {
@@ -81,6 +95,13 @@ private slots:
         QTest::newRow("offset minutes 99") << "2024-05-01T09:30:00+07:99";
         QTest::newRow("trailing text") << "2024-05-01T09:30:00.125 WIB";
         QTest::newRow("leading blank") << " 2024-05-01";
+        QTest::newRow("29 February of a common year") << "2023-02-29T10:00:00.000Z";
+        QTest::newRow("29 February of 1900") << "1900-02-29T10:00:00.000";
+        QTest::newRow("hour 24 in the written form") << "2024-05-01T24:00:00.000";
+        QTest::newRow("minute 60 in the written form") << "2024-05-01T09:60:00.000Z";
+        QTest::newRow("letter in the written form") << "2024-05-0aT09:30:00.125";
+        QTest::newRow("no fraction digits") << "2024-05-01T09:30:00.Z";
+        QTest::newRow("sign in a fraction") << "2024-05-01T09:30:00.-12";
     }
     void refusesWhatIsNoDate()
     {

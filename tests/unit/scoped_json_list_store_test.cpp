@@ -51,6 +51,17 @@ QString backupKeyOf(const QString &key, const QString &text)
 
 const QString kKey = QStringLiteral("zarqelin_u1_saved_bookmarks");
 
+// A change that lets the event loop turn before it appends; an empty id
+// makes it fail after the wait.
+QCoro::Task<QList<Entry>> appendAfterAWait(QList<Entry> list, QString id)
+{
+    co_await zq::delay(20);
+    if (id.isEmpty())
+        throw std::runtime_error("change refused");
+    list.append(Entry{id});
+    co_return list;
+}
+
 // A record that is any JSON object, kept as it was read: its text is reused
 // by the store while the record is unchanged.
 struct Doc {
@@ -203,6 +214,25 @@ private slots:
         awaitTask(std::move(a));
         awaitTask(std::move(b));
         QCOMPARE(awaitTask(first.read(kKey)), entries({"a", "b", "c"}));
+        QVERIFY(!zq::KeyedLock::shared().isQueued(kKey));
+    }
+
+    // A change that waits keeps the key locked until it returns: an update
+    // issued meanwhile sees its result, and one that fails after its wait
+    // writes nothing.
+    void changeThatWaitsKeepsTheKeyLocked()
+    {
+        TestEnvironment env;
+        const auto store = makeStore();
+        QCoro::Task<void> a = store.update(kKey, [](QList<Entry> list) { return appendAfterAWait(std::move(list), "a"); });
+        QCoro::Task<void> b = store.update(kKey, appendEntry("b"));
+        QCoro::Task<void> failing =
+            store.update(kKey, [](QList<Entry> list) { return appendAfterAWait(std::move(list), QString()); });
+        awaitTask(std::move(b));
+        awaitTask(std::move(a));
+        QCOMPARE(errorText(awaitFailure(std::move(failing))), QStringLiteral("change refused"));
+        QCOMPARE(awaitTask(store.read(kKey)), entries({"a", "b"}));
+        QCOMPARE(env.preferences->writeLog.size(), 2);
         QVERIFY(!zq::KeyedLock::shared().isQueued(kKey));
     }
 

@@ -10,6 +10,7 @@
 #include "widgets/learning/learning_palette.h"
 #include "widgets/learning/rich_text_view.h"
 #include "widgets/learning/scene_player_view.h"
+#include "widgets/learning/slide_deck_data.h"
 #include "widgets/learning/slide_blocks.h"
 #include "widgets/learning/slide_table.h"
 #include "widgets/motion/motion_clock.h"

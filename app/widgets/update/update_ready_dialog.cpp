@@ -8,6 +8,7 @@
 #include "core/loc.h"
 #include "core/locale_scope.h"
 #include "core/text_keys.h"
+#include "services/telemetry_service.h"
 #include "services/update/update_service.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_snack_bar.h"
