@@ -4,12 +4,14 @@
 
 # The cache is ccache's own folder in the user's home, so a fresh clone finds
 # what an earlier one compiled: paths under the source folder are hashed
-# relative to it, and precompiled headers and __DATE__ are allowed.
+# relative to it, and precompiled headers and __DATE__ are allowed. The
+# inode cache keeps the hashes of unchanged headers (Qt's, the system's)
+# between compilations instead of reading them again for every object.
 find_program(ZQ_CCACHE ccache)
 if(ZQ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER env
     CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
-    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_INODECACHE=true
     ${ZQ_CCACHE})
 endif()
 # __FILE__ names files relative to the sources, so that code whose macros
