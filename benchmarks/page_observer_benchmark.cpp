@@ -1,8 +1,11 @@
 // The page scripts' work per mutation batch on a long transcript: the time
 // spent in their timer and frame callbacks after one change of the notebook
 // fixture page, measured in the page with performance.now().
-//   build/benchmarks/page_observer_benchmark [--turns=200] [--profile]
+//   build/benchmarks/page_observer_benchmark [--turns=200] [--profile] [--hidden]
 // --profile first lists the page callbacks that take over a millisecond.
+// The view is shown, as a reader's is: a hidden page gets no animation
+// frames and its timers run at most once a second, so two passes can fall
+// into one measure. --hidden measures it hidden all the same.
 #include "coro_test.h"
 #include "notebook_page_harness.h"
 #include "platform/native_services.h"
@@ -17,6 +20,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +32,7 @@ namespace {
 NotebookPageHarness *page = nullptr;
 int turns = 200;
 bool profile = false;
+bool hidden = false;
 constexpr int kGapMs = 1200; // longer than the controller's 800 ms clean interval
 
 // Lets the page work for ms without keeping a processor busy here.
@@ -52,6 +57,7 @@ void measure(benchmark::State &state, const QString &change)
     }
     std::sort(times.begin(), times.end());
     state.counters["turns"] = turns;
+    state.counters["hidden"] = hidden ? 1 : 0;
     if (!times.empty()) {
         // The least is the work itself; on a busy machine the others also
         // hold time the page thread lost to other processes.
@@ -97,6 +103,8 @@ int main(int argc, char **argv)
             turns = QByteArray(argv[i]).mid(8).toInt();
         else if (QByteArray(argv[i]) == "--profile")
             profile = true;
+        else if (QByteArray(argv[i]) == "--hidden")
+            hidden = true;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -121,12 +129,17 @@ int main(int argc, char **argv)
         QtWebViewPlatform platform(storage.path());
         NotebookPageHarness harness(platform);
         page = &harness;
+        if (!hidden) {
+            harness.page->view()->resize(1280, 900);
+            harness.page->view()->show();
+        }
         if (!harness.open(NotebookPageHarness::notebookUrl(QStringLiteral("turns=%1").arg(turns)), 60000) ||
             !harness.waitFor(QStringLiteral("!!document.querySelector('.zq-copy-answer')"), 30000)) {
             qCritical() << "the fixture page did not come";
             return 1;
         }
         settle(2000);
+        qInfo().noquote() << "page visibility:" << harness.eval(QStringLiteral("document.visibilityState")).toString();
         if (profile) {
             // Which callbacks take the time: each one over a millisecond, with
             // the start of its source.

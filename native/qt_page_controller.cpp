@@ -320,6 +320,9 @@ QCoro::Task<void> QtPageController::dispatch(QString callId, QString name, QJson
 
 void QtPageController::answerPage(const QString &callId, bool ok, const QJsonValue &value)
 {
+    // A notice: the page waits for no answer.
+    if (callId.isEmpty())
+        return;
     m_page->runJavaScript(QStringLiteral("window.__zqBridgeSettle && window.__zqBridgeSettle(%1,%2,%3);")
                               .arg(jsonLiteral(callId), ok ? QStringLiteral("true") : QStringLiteral("false"),
                                    jsonLiteral(value)),

@@ -132,6 +132,9 @@ var zqTagging = (function () {
       var q = lettersOf(inside);
       if (q.ar >= 10 && q.ar > 2 * q.la) return true;
     }
+    // Both tests below need twelve Arabic letters, and stripping only
+    // removes letters: most prose stops here without being stripped.
+    if (t.replace(NOT_AR, '').length < 12) return false;
     var L = lettersOf(stripNoise(t, false));
     if (hasQuotationMarks(t) && L.ar >= 12 && L.ratio >= 0.55) return true;
     return !headingLike(t) && L.ar >= 24 && L.ratio >= 0.70;

@@ -44,6 +44,13 @@
   });
   Object.defineProperty(window, '__zqBridgeSettle', { value: settle });
   Object.defineProperty(window, '__zqBridgeReport', { value: report });
+  // A call nothing waits for: no promise, and the application sends no answer.
+  Object.defineProperty(window, '__zqBridgeNotify', {
+    value: function (name, arg) {
+      var args = [arg];
+      whenConnected(function (b) { b.call('', String(name), args); });
+    }
+  });
 
   function connect() {
     if (typeof QWebChannel !== 'function' || typeof qt === 'undefined' || !qt.webChannelTransport) {

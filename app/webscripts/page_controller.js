@@ -117,6 +117,11 @@
     }
   }
   function notify(name, arg) {
+    var post = window.__zqBridgeNotify;
+    if (typeof post === 'function') {
+      try { post(name, arg); } catch (e) { /* the application is gone */ }
+      return;
+    }
     var b = bridge();
     if (!b) return;
     try { b.callHandler(name, arg).catch(function () {}); } catch (e) { /* the application is gone */ }
@@ -177,19 +182,37 @@
 
   // ------------------------------------------------------- reading the chat
 
+  // The answer's text as its stripped copy would read, built by one walk of
+  // the answer itself: copying the answer each chunk cost more than reading.
+  var ANSWER_BLOCK = 'p, .paragraph, li, h1, h2, h3, h4, blockquote, .zq-ibarah, .zq-ibarah-trans, tr';
   function answerText(el) {
     var source = qs(el, T.answerBody) || el;
-    var copy = source.cloneNode(true);
-    qsa(copy, T.answerStrip).forEach(function (n) { if (n.parentNode) n.parentNode.removeChild(n); });
-    if (copy.querySelector('br, li, td, th')) {
-      qsa(copy, 'br').forEach(function (br) { br.parentNode.replaceChild(document.createTextNode('\n'), br); });
-      qsa(copy, 'li').forEach(function (li) { li.insertBefore(document.createTextNode('• '), li.firstChild); });
-      qsa(copy, 'td, th').forEach(function (cell) { cell.appendChild(document.createTextNode('\t')); });
+    var parts = [];
+    var shaping = [];
+    var shaped = false;
+    function walk(parent) {
+      for (var n = parent.firstChild; n; n = n.nextSibling) {
+        if (n.nodeType === 3) { parts.push(n.data); continue; }
+        if (n.nodeType !== 1 || n.matches(T.answerStrip)) continue;
+        var tag = n.localName;
+        if (tag === 'br') {
+          shaped = true;
+          shaping.push(parts.length);
+          parts.push('\n');
+          continue;
+        }
+        var item = tag === 'li';
+        var cell = tag === 'td' || tag === 'th';
+        if (item || cell) shaped = true;
+        if (item) { shaping.push(parts.length); parts.push('\u2022 '); }
+        walk(n);
+        if (cell) { shaping.push(parts.length); parts.push('\t'); }
+        if (n.matches(ANSWER_BLOCK)) parts.push('\n\n');
+      }
     }
-    qsa(copy, 'p, .paragraph, li, h1, h2, h3, h4, blockquote, .zq-ibarah, .zq-ibarah-trans, tr').forEach(function (b) {
-      b.appendChild(document.createTextNode('\n\n'));
-    });
-    var text = String(copy.textContent || '').replace(/[ \t]+\n/g, '\n').replace(/\n{3,}/g, '\n\n').trim();
+    walk(source);
+    if (!shaped) for (var i = 0; i < shaping.length; i += 1) parts[shaping[i]] = '';
+    var text = parts.join('').replace(/[ \t]+\n/g, '\n').replace(/\n{3,}/g, '\n\n').trim();
     if (!text) text = String(el.innerText || '').trim();
     return normalizeVideoText(text);
   }

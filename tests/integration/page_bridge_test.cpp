@@ -534,6 +534,23 @@ private slots:
             << "zqFixture.addTurn('Ada kajiannya?', ['Kajian: YOUTU.BE / a1B2c3D4e5F.'])" << "Kajian: https://youtu.be/a1B2c3D4e5F.";
         QTest::newRow("address of another site") << "zqFixture.addTurn('Ada kajiannya?', ['Kajian: example.com / a1B2c3D4e5F.'])"
                                                  << "Kajian: example.com / a1B2c3D4e5F.";
+        // Controls inside the answer are left out, with the line breaks they hold.
+        const QString build = QStringLiteral(
+            "function el(tag, attrs, kids) { var e = document.createElement(tag); "
+            "  Object.keys(attrs).forEach(function (k) { e.setAttribute(k, attrs[k]); }); "
+            "  kids.forEach(function (k) { e.appendChild(typeof k === 'string' ? document.createTextNode(k) : k); }); return e; } "
+            "var md = document.querySelectorAll('.rendered-markdown'); md = md[md.length - 1]; ");
+        QTest::newRow("controls and a quote")
+            << "zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati.']); " + build +
+                   "md.appendChild(el('div', { class: 'message-actions' }, ['Salin', el('br', {}, []), 'Bagikan'])); "
+                   "md.appendChild(el('blockquote', {}, ['Amal ', el('b', {}, ['tergantung']), ' niatnya.'])); "
+                   "md.appendChild(el('span', { role: 'button' }, ['Suka']))"
+            << "Niat adalah maksud hati.\n\nAmal tergantung niatnya.";
+        QTest::newRow("list and break in a quote")
+            << "zqFixture.addTurn('Apa rukun wudu?', ['Rukunnya:']); " + build +
+                   "md.appendChild(el('blockquote', {}, [el('ul', {}, [el('li', {}, [el('p', {}, ['Niat'])]), "
+                   "  el('li', {}, ['Membasuh', el('br', {}, []), 'muka ', el('button', {}, ['Salin'])])])]))"
+            << "Rukunnya:\n\n\u2022 Niat\n\n\u2022 Membasuh\nmuka";
         QTest::newRow("last turn removed")
             << "zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati.']); zqFixture.addTurn('Apa itu wudu?', ['Wudu adalah bersuci.']); "
                "window.zqNotebook.latest(); var all = document.querySelectorAll('.chat-message-pair'); all[all.length - 1].remove()"
