@@ -72,8 +72,9 @@ void measure(benchmark::State &state, const QString &change)
 
 void streamingChunk(benchmark::State &state)
 {
-    page->eval(QStringLiteral("zqFixture.state.generating || (zqFixture.startAnswer('Apa perbedaan niat dan kebiasaan?'), "
-                              "zqFixture.streamAnswer('Niat', true))"));
+    // A new answer: what follows it is made while its work is timed.
+    page->eval(QStringLiteral("zqFixture.state.generating && zqFixture.finishAnswer(); "
+                              "zqFixture.startAnswer('Apa perbedaan niat dan kebiasaan?'); zqFixture.streamAnswer('Niat', true)"));
     settle(kGapMs);
     measure(state, QStringLiteral("zqFixture.streamAnswer(' Niat membedakan ibadah dari kebiasaan.')"));
 }
