@@ -185,6 +185,8 @@
   // The answer's text as its stripped copy would read, built by one walk of
   // the answer itself: copying the answer each chunk cost more than reading.
   var ANSWER_BLOCK = 'p, .paragraph, li, h1, h2, h3, h4, blockquote, .zq-ibarah, .zq-ibarah-trans, tr';
+  // A part holding none of these reads as its text content, taken at once.
+  var ANSWER_SHAPED = T.answerStrip + ', br, td, th, ' + ANSWER_BLOCK;
   function answerText(el) {
     var source = qs(el, T.answerBody) || el;
     var parts = [];
@@ -205,7 +207,8 @@
         var cell = tag === 'td' || tag === 'th';
         if (item || cell) shaped = true;
         if (item) { shaping.push(parts.length); parts.push('\u2022 '); }
-        walk(n);
+        if (n.firstElementChild && n.querySelector(ANSWER_SHAPED)) walk(n);
+        else parts.push(n.textContent);
         if (cell) { shaping.push(parts.length); parts.push('\t'); }
         if (n.matches(ANSWER_BLOCK)) parts.push('\n\n');
       }
