@@ -2,7 +2,8 @@
 // spent in their timer and frame callbacks after one change of the notebook
 // fixture page, measured in the page with performance.now().
 //   build/benchmarks/page_observer_benchmark [--turns=200] [--profile] [--hidden]
-// --profile first lists the page callbacks that take over a millisecond.
+// --profile first lists the page callbacks (timers, frames, size observers)
+// that take over a millisecond.
 // The view is shown, as a reader's is: a hidden page gets no animation
 // frames and its timers run at most once a second, so two passes can fall
 // into one measure. --hidden measures it hidden all the same.
@@ -72,8 +73,9 @@ void measure(benchmark::State &state, const QString &change)
 
 void streamingChunk(benchmark::State &state)
 {
-    page->eval(QStringLiteral("zqFixture.state.generating || (zqFixture.startAnswer('Apa perbedaan niat dan kebiasaan?'), "
-                              "zqFixture.streamAnswer('Niat', true))"));
+    // A new answer: what follows it is made while its work is timed.
+    page->eval(QStringLiteral("zqFixture.state.generating && zqFixture.finishAnswer(); "
+                              "zqFixture.startAnswer('Apa perbedaan niat dan kebiasaan?'); zqFixture.streamAnswer('Niat', true)"));
     settle(kGapMs);
     measure(state, QStringLiteral("zqFixture.streamAnswer(' Niat membedakan ibadah dari kebiasaan.')"));
 }
@@ -149,7 +151,8 @@ int main(int argc, char **argv)
                 "  if (d > 1) window.__zqSlow.push(kind + ' ' + d.toFixed(1) + ' ms ' + String(fn).replace(/\\s+/g, ' ').slice(0, 120)); }; }"
                 "window.setTimeout = function (fn, ms) { return rt.call(window, slow('timer', fn), ms); };"
                 "window.requestAnimationFrame = function (fn) { return rf.call(window, slow('frame', fn)); };"
-                "window.__zqRestore = function () { window.setTimeout = rt; window.requestAnimationFrame = rf; };"
+                "var ro = window.ResizeObserver; window.ResizeObserver = function (fn) { return new ro(slow('size', fn)); };"
+                "window.__zqRestore = function () { window.setTimeout = rt; window.requestAnimationFrame = rf; window.ResizeObserver = ro; };"
                 "zqFixture.startAnswer('Apa itu niat?'); zqFixture.streamAnswer('Niat', true); 1"));
             for (int k = 0; k < 3; ++k) {
                 harness.eval(QStringLiteral("zqFixture.streamAnswer(' kata')"));

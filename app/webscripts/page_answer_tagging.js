@@ -518,10 +518,12 @@ var zqTagging = (function () {
     if (block.tagName !== 'P') return;
     var first = block.firstElementChild;
     var lead = first && first.previousSibling;
+    var bold = !!first && (first.tagName === 'B' || first.tagName === 'STRONG');
+    // Only a bold first element can open a section: the text before it is
+    // read only then.
     var leading = '';
-    for (var n = block.firstChild; n && n !== first; n = n.nextSibling) leading += n.textContent || '';
-    var bold = first && (first.tagName === 'B' || first.tagName === 'STRONG') && !leading.trim() &&
-      SECTION.test((first.textContent || '').trim());
+    if (bold) for (var n = block.firstChild; n && n !== first; n = n.nextSibling) leading += n.textContent || '';
+    bold = bold && !leading.trim() && SECTION.test((first.textContent || '').trim());
     var colon = bold ? first.nextElementSibling : null;
     var section = !!(colon && (colon.textContent || '').trim() === ':');
     setClass(block, 'zq-section', section);

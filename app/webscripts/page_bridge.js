@@ -45,10 +45,12 @@
   Object.defineProperty(window, '__zqBridgeSettle', { value: settle });
   Object.defineProperty(window, '__zqBridgeReport', { value: report });
   // A call nothing waits for: no promise, and the application sends no answer.
+  // The channel makes a promise for a call given no callback of its own.
+  function ignore() {}
   Object.defineProperty(window, '__zqBridgeNotify', {
     value: function (name, arg) {
       var args = [arg];
-      whenConnected(function (b) { b.call('', String(name), args); });
+      whenConnected(function (b) { b.call('', String(name), args, ignore); });
     }
   });
 

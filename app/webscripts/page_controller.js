@@ -185,6 +185,8 @@
   // The answer's text as its stripped copy would read, built by one walk of
   // the answer itself: copying the answer each chunk cost more than reading.
   var ANSWER_BLOCK = 'p, .paragraph, li, h1, h2, h3, h4, blockquote, .zq-ibarah, .zq-ibarah-trans, tr';
+  // A part holding none of these reads as its text content, taken at once.
+  var ANSWER_SHAPED = T.answerStrip + ', br, td, th, ' + ANSWER_BLOCK;
   function answerText(el) {
     var source = qs(el, T.answerBody) || el;
     var parts = [];
@@ -205,7 +207,8 @@
         var cell = tag === 'td' || tag === 'th';
         if (item || cell) shaped = true;
         if (item) { shaping.push(parts.length); parts.push('\u2022 '); }
-        walk(n);
+        if (n.firstElementChild && n.querySelector(ANSWER_SHAPED)) walk(n);
+        else parts.push(n.textContent);
         if (cell) { shaping.push(parts.length); parts.push('\t'); }
         if (n.matches(ANSWER_BLOCK)) parts.push('\n\n');
       }
@@ -1100,14 +1103,40 @@
     }
     return document.scrollingElement || document.documentElement;
   }
+  function scrollToEnd() {
+    if (followPaused) return;
+    var host = scrollHost();
+    if (host) host.scrollTop = host.scrollHeight;
+  }
   function follow() {
     if (followPaused || followFrame !== null) return;
     followFrame = requestAnimationFrame(function () {
       followFrame = null;
-      if (followPaused) return;
-      var host = scrollHost();
-      if (host) host.scrollTop = host.scrollHeight;
+      scrollToEnd();
     });
+  }
+  // The answer being written is followed as it grows. A size observer's
+  // callback comes after the frame's own layout, so finding the end there
+  // forces none; a frame callback would lay the page out a second time.
+  var followWatch = null;
+  function followAnswer(el) {
+    if (typeof ResizeObserver !== 'function') {
+      follow();
+      return;
+    }
+    if (followWatch && followWatch.el === el) return;
+    stopFollowingAnswer();
+    if (!el) return;
+    var observer = new ResizeObserver(function () {
+      if (!paused) scrollToEnd();
+    });
+    observer.observe(el);
+    followWatch = { el: el, observer: observer };
+  }
+  function stopFollowingAnswer() {
+    if (!followWatch) return;
+    followWatch.observer.disconnect();
+    followWatch = null;
   }
   function resumeFollow() { followPaused = false; }
 
@@ -1277,24 +1306,26 @@
   function checkGenerationState() {
     var writing = providerWriting();
     if (!writing && !generating) return;
+    var el = latestAnswerElement();
     if (writing && !generating) {
       generating = true;
-      lastAnswer = latest();
-      follow();
+      lastAnswer = el ? answerText(el) : '';
+      followAnswer(el);
       notify('zqAnswerState', { state: 'generating', text: lastAnswer });
       return;
     }
     if (writing) {
-      var text = latest();
+      var text = el ? answerText(el) : '';
       if (text && text !== lastAnswer) {
         lastAnswer = text;
-        follow();
+        followAnswer(el);
         notify('zqAnswerChunk', { text: text });
       }
       return;
     }
     generating = false;
-    var finalText = latest();
+    stopFollowingAnswer();
+    var finalText = el ? answerText(el) : '';
     lastAnswer = finalText;
     notify('zqAnswerState', { state: 'completed', text: finalText });
   }

@@ -403,6 +403,48 @@ private slots:
                      QStringLiteral("1,true,false,true"));
     }
 
+    // The answer being written is kept in sight as it grows, until the reader
+    // scrolls up; sending the next question follows again.
+    void theAnswerBeingWrittenIsFollowedUntilTheReaderScrollsUp()
+    {
+        auto h = openNotebook(QStringLiteral("turns=12"));
+        QVERIFY(h);
+        // A shown view: a hidden page lays nothing out and runs no frames.
+        h->page->view()->resize(900, 600);
+        h->page->view()->show();
+        const QString host = QStringLiteral("document.querySelector('.zq-chat-transcript')");
+        const QString atEnd = QStringLiteral("(function (t) { return t.scrollHeight - t.clientHeight > 200 && "
+                                             "t.scrollTop + t.clientHeight >= t.scrollHeight - 2; })(%1)").arg(host);
+        const QString paragraph = QStringLiteral("zqFixture.streamAnswer('Niat membedakan ibadah dari kebiasaan, dan membedakan "
+                                                 "satu ibadah dari ibadah yang lain.', true); 1");
+        h->eval(host + QStringLiteral(".scrollTop = 0; zqFixture.startAnswer('Apa itu niat?'); 1"));
+        QVERIFY(h->waitFor(QStringLiteral("document.body.classList.contains('zq-generating')")));
+        for (int i = 0; i < 4; ++i) {
+            h->eval(paragraph);
+            QVERIFY2(h->waitFor(atEnd), qPrintable(QString::number(i)));
+        }
+
+        // Scrolled up: the answer grows out of sight.
+        h->eval(host + QStringLiteral(".dispatchEvent(new WheelEvent('wheel', { deltaY: -120, bubbles: true })); ") + host +
+                QStringLiteral(".scrollTop = 0; 1"));
+        for (int i = 0; i < 4; ++i)
+            h->eval(paragraph);
+        QTest::qWait(900);
+        QCOMPARE(h->eval(host + QStringLiteral(".scrollTop")).toInt(), 0);
+
+        // The next question is followed again.
+        h->eval(QStringLiteral("zqFixture.finishAnswer()"));
+        QVERIFY(h->waitFor(QStringLiteral("!document.body.classList.contains('zq-generating')")));
+        h->eval(QStringLiteral("document.querySelector('omnibar textarea').value = 'Apa itu wudu?'; "
+                               "document.querySelector('omnibar button[type=submit]').click(); 1"));
+        QVERIFY(h->waitFor(QStringLiteral("document.body.classList.contains('zq-generating')")));
+        for (int i = 0; i < 3; ++i) {
+            h->eval(paragraph);
+            QVERIFY2(h->waitFor(atEnd), qPrintable(QString::number(i)));
+        }
+        QVERIFY2(h->scriptErrors.isEmpty(), qPrintable(h->scriptErrors.join(QLatin1Char('\n'))));
+    }
+
     void thinkingShowsTheStageText()
     {
         auto h = openNotebook(QStringLiteral("turns=0"), QStringLiteral("id"));
