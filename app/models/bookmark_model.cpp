@@ -16,13 +16,8 @@ std::optional<QString> optionalText(const Json &map, const char *key)
         return std::nullopt;
     if (!it->is_string())
         throw RecordTypeError(key);
-    // QString::fromStdString drops a leading U+FEFF, so a note pasted with one
-    // would read back other than it was written; the decoder keeps it.
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decode(QByteArrayView(it->get_ref<const std::string &>()));
+    return BookmarkModel::storedText(QByteArrayView(it->get_ref<const std::string &>()));
 }
-
-QString text(const Json &map, const char *key) { return optionalText(map, key).value_or(QString()); }
 
 std::optional<zq::DateTime> optionalDate(const Json &map, const char *key)
 {
@@ -135,30 +130,63 @@ Json BookmarkModel::toJson() const
     return json;
 }
 
+QString BookmarkModel::storedText(QByteArrayView utf8)
+{
+    // QString::fromUtf8 drops a leading U+FEFF, so a note pasted with one
+    // would read back other than it was written; the decoder keeps it.
+    if (utf8.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
+}
+
 BookmarkModel BookmarkModel::fromJson(const Json &map)
 {
     if (!map.is_object())
         throw RecordTypeError("note");
-    Fields f;
-    f.id = text(map, "id");
-    f.agentId = text(map, "agentId");
-    f.fieldName = text(map, "fieldName");
-    f.documentKind = documentKindFromJson(optionalText(map, "documentKind"), f.agentId, f.fieldName, f.id);
-    f.title = text(map, "title");
-    f.agentTitle = text(map, "agentTitle");
-    f.arabicExcerpt = text(map, "arabicExcerpt");
-    f.fullAnswer = text(map, "fullAnswer");
-    f.bookReference = text(map, "bookReference");
-    f.pageNumber = text(map, "pageNumber");
-    f.fieldId = optionalText(map, "fieldId").value_or(QStringLiteral("fiqh"));
-    f.author = optionalText(map, "author");
-    const std::optional<zq::DateTime> created = optionalDate(map, "createdAt");
-    f.createdAt = created ? *created : zq::DateTime::now();
-    f.updatedAt = optionalDate(map, "updatedAt");
-    f.deletedAt = optionalDate(map, "deletedAt");
-    f.verificationStatus = verificationStatusFromJson(optionalText(map, "verificationStatus"), f.documentKind);
+    StoredMembers m;
+    m.id = optionalText(map, "id");
+    m.agentId = optionalText(map, "agentId");
+    m.fieldName = optionalText(map, "fieldName");
+    m.documentKind = optionalText(map, "documentKind");
+    m.title = optionalText(map, "title");
+    m.agentTitle = optionalText(map, "agentTitle");
+    m.arabicExcerpt = optionalText(map, "arabicExcerpt");
+    m.fullAnswer = optionalText(map, "fullAnswer");
+    m.bookReference = optionalText(map, "bookReference");
+    m.pageNumber = optionalText(map, "pageNumber");
+    m.fieldId = optionalText(map, "fieldId");
+    m.author = optionalText(map, "author");
+    m.createdAt = optionalDate(map, "createdAt");
+    m.updatedAt = optionalDate(map, "updatedAt");
+    m.deletedAt = optionalDate(map, "deletedAt");
+    m.verificationStatus = optionalText(map, "verificationStatus");
     if (const auto citations = map.find("citations"); citations != map.end())
-        f.citations = AnswerCitation::listFromJson(*citations);
+        m.citations = AnswerCitation::listFromJson(*citations);
+    return fromStoredMembers(std::move(m));
+}
+
+BookmarkModel BookmarkModel::fromStoredMembers(StoredMembers m)
+{
+    Fields f;
+    f.id = std::move(m.id).value_or(QString());
+    f.agentId = std::move(m.agentId).value_or(QString());
+    f.fieldName = std::move(m.fieldName).value_or(QString());
+    f.documentKind = documentKindFromJson(m.documentKind, f.agentId, f.fieldName, f.id);
+    f.title = std::move(m.title).value_or(QString());
+    f.agentTitle = std::move(m.agentTitle).value_or(QString());
+    f.arabicExcerpt = std::move(m.arabicExcerpt).value_or(QString());
+    f.fullAnswer = std::move(m.fullAnswer).value_or(QString());
+    f.bookReference = std::move(m.bookReference).value_or(QString());
+    f.pageNumber = std::move(m.pageNumber).value_or(QString());
+    f.fieldId = std::move(m.fieldId).value_or(QStringLiteral("fiqh"));
+    f.author = std::move(m.author);
+    f.createdAt = m.createdAt ? *m.createdAt : zq::DateTime::now();
+    f.updatedAt = m.updatedAt;
+    f.deletedAt = m.deletedAt;
+    f.verificationStatus = verificationStatusFromJson(m.verificationStatus, f.documentKind);
+    f.citations = std::move(m.citations);
     return BookmarkModel(std::move(f));
 }
 

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/completion.h"
 #include "core/preferences.h"
+#include "models/bookmark_stored_text.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_documents.h"
@@ -221,7 +222,14 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, co
 
 BookmarkService::BookmarkService(QObject *parent)
     : ChangeNotifier(parent),
-      m_store(&BookmarkModel::fromJson, [](const BookmarkModel &note) { return note.toJson(); })
+      m_store(&BookmarkModel::fromJson, [](const BookmarkModel &note) { return note.toJson(); }, {},
+              {.read = [](std::string_view text) -> std::optional<std::pair<BookmarkModel, bool>> {
+                   std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::read(text);
+                   if (!read)
+                       return std::nullopt;
+                   return std::pair<BookmarkModel, bool>(std::move(read->note), read->canonical);
+               },
+               .write = &BookmarkStoredText::write})
 {
 }
 

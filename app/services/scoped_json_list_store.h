@@ -119,12 +119,23 @@ public:
     // The same for a change that lets the event loop turn while it works.
     using AsyncChange = std::function<QCoro::Task<QList<T>>(QList<T> list)>;
 
-    ScopedJsonListStore(Reader reader, Writer writer, PreferencesStringStore strings = {})
+    // A record type may read and write its own text directly, which a long
+    // list needs: `read` gives the record of one stored object's text and
+    // whether that text is exactly the writer's (nothing leaves the text to
+    // the reader); `write` appends exactly the bytes of the writer's object,
+    // written compactly.
+    struct TextForm {
+        std::function<std::optional<std::pair<T, bool>>(std::string_view text)> read;
+        std::function<void(const T &record, std::string &out)> write;
+    };
+
+    ScopedJsonListStore(Reader reader, Writer writer, PreferencesStringStore strings = {}, TextForm text = {})
         : m_core(std::make_shared<Core>())
     {
         m_core->reader = std::move(reader);
         m_core->writer = std::move(writer);
         m_core->strings = strings;
+        m_core->text = std::move(text);
     }
 
     // The stored list (empty for an absent, empty or damaged value). Fails
@@ -178,6 +189,7 @@ private:
         Reader reader;
         Writer writer;
         PreferencesStringStore strings;
+        TextForm text;
         QHash<QString, Cached> cache;
     };
     struct Decoded {
@@ -228,6 +240,13 @@ private:
                     co_await yieldIfLong(slice);
                 const Span span = (*spans)[i];
                 const std::string_view element = text.substr(std::size_t(span.first), std::size_t(span.second));
+                if (core->text.read) {
+                    if (std::optional<std::pair<T, bool>> direct = core->text.read(element)) {
+                        out.records.append(std::move(direct->first));
+                        out.reusable[i] = direct->second;
+                        continue;
+                    }
+                }
                 const Json object = list_store_detail::parseElement(element);
                 if (object.is_discarded()) {
                     unparsed = true;
@@ -316,7 +335,10 @@ private:
         for (std::size_t k = 0; k < fresh.size(); ++k) {
             if ((k & 15) == 0)
                 co_await yieldIfLong(slice);
-            made[k] = list_store_detail::encodeCompact(core->writer(list.at(fresh[k])));
+            if (core->text.write)
+                core->text.write(list.at(fresh[k]), made[k]);
+            else
+                made[k] = list_store_detail::encodeCompact(core->writer(list.at(fresh[k])));
             pieces[std::size_t(fresh[k])] = made[k];
         }
         Encoded out;
