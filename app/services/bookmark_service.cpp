@@ -99,6 +99,12 @@ bool isBlankText(const nlohmann::ordered_json &value)
 {
     if (value.is_null())
         return true;
+    // Most ids start with a visible ASCII character: nothing to trim.
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (!text.empty() && text.front() > ' ' && text.front() < 0x7F)
+            return false;
+    }
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
     return QString::fromStdString(text).trimmed().isEmpty();
 }

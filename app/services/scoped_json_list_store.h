@@ -12,6 +12,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -218,6 +219,18 @@ private:
         slice.restart();
     }
 
+    // Lets go of the list's records a slice at a time; a list shared with
+    // anyone else only drops its share.
+    static QCoro::Task<void> releaseSliced(QList<T> list)
+    {
+        QElapsedTimer slice;
+        slice.start();
+        while (!list.isEmpty() && list.isDetached()) {
+            co_await yieldIfLong(slice);
+            list.resize(std::max<qsizetype>(0, list.size() - 64));
+        }
+    }
+
     // Element by element when the text has the written form: each element's
     // text is kept, and marked reusable when the writer gives it back
     // unchanged. Anything else is read as one document.
@@ -356,6 +369,13 @@ private:
         const QByteArray raw = *stored;
         if (const auto it = core->cache.constFind(key); it != core->cache.constEnd() && sameText(it->raw, raw))
             co_return it->records;
+        // Records parsed from text that is no longer stored: thousands of
+        // them are let go a slice at a time, not all at once.
+        if (const auto stale = core->cache.find(key); stale != core->cache.end()) {
+            QList<T> records = std::move(stale->records);
+            core->cache.erase(stale);
+            co_await releaseSliced(std::move(records));
+        }
 
         Decoded decoded = co_await decode(core, raw);
         if (decoded.damaged) {
