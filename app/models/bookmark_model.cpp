@@ -4,24 +4,71 @@
 
 #include <QStringDecoder>
 
+#include <array>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A present, non-null value must be a text.
-std::optional<QString> optionalText(const Json &map, const char *key)
+// The members fromJson reads, found in one pass over the object.
+enum NoteMember : int {
+    kNoteId,
+    kNoteTitle,
+    kNoteAgentId,
+    kNoteAgentTitle,
+    kNoteFieldName,
+    kNoteFieldId,
+    kNoteArabicExcerpt,
+    kNoteFullAnswer,
+    kNoteBookReference,
+    kNotePageNumber,
+    kNoteAuthor,
+    kNoteCreatedAt,
+    kNoteUpdatedAt,
+    kNoteDeletedAt,
+    kNoteDocumentKind,
+    kNoteVerificationStatus,
+    kNoteCitations,
+    kNoteMemberCount,
+};
+
+constexpr const char *kNoteMemberNames[kNoteMemberCount] = {
+    "id",         "title",      "agentId",      "agentTitle", "fieldName",          "fieldId",
+    "arabicExcerpt", "fullAnswer", "bookReference", "pageNumber", "author",           "createdAt",
+    "updatedAt",  "deletedAt",  "documentKind", "verificationStatus", "citations",
+};
+
+using NoteMembers = std::array<const Json *, kNoteMemberCount>;
+
+NoteMembers noteMembersOf(const Json &map)
 {
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw RecordTypeError(key);
-    return BookmarkModel::storedText(QByteArrayView(it->get_ref<const std::string &>()));
+    NoteMembers found{};
+    for (const auto &[key, value] : *map.get_ptr<const Json::object_t *>()) {
+        for (int i = 0; i < kNoteMemberCount; ++i) {
+            if (key == kNoteMemberNames[i]) {
+                if (!found[std::size_t(i)])
+                    found[std::size_t(i)] = &value;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
-std::optional<zq::DateTime> optionalDate(const Json &map, const char *key)
+// A present, non-null value must be a text.
+std::optional<QString> optionalText(const NoteMembers &members, NoteMember member)
 {
-    const std::optional<QString> value = optionalText(map, key);
+    const Json *value = members[std::size_t(member)];
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw RecordTypeError(kNoteMemberNames[member]);
+    return BookmarkModel::storedText(QByteArrayView(value->get_ref<const std::string &>()));
+}
+
+std::optional<zq::DateTime> optionalDate(const NoteMembers &members, NoteMember member)
+{
+    const std::optional<QString> value = optionalText(members, member);
     return value ? zq::DateTime::parse(*value) : std::nullopt;
 }
 
@@ -145,24 +192,25 @@ BookmarkModel BookmarkModel::fromJson(const Json &map)
 {
     if (!map.is_object())
         throw RecordTypeError("note");
+    const NoteMembers found = noteMembersOf(map);
     StoredMembers m;
-    m.id = optionalText(map, "id");
-    m.agentId = optionalText(map, "agentId");
-    m.fieldName = optionalText(map, "fieldName");
-    m.documentKind = optionalText(map, "documentKind");
-    m.title = optionalText(map, "title");
-    m.agentTitle = optionalText(map, "agentTitle");
-    m.arabicExcerpt = optionalText(map, "arabicExcerpt");
-    m.fullAnswer = optionalText(map, "fullAnswer");
-    m.bookReference = optionalText(map, "bookReference");
-    m.pageNumber = optionalText(map, "pageNumber");
-    m.fieldId = optionalText(map, "fieldId");
-    m.author = optionalText(map, "author");
-    m.createdAt = optionalDate(map, "createdAt");
-    m.updatedAt = optionalDate(map, "updatedAt");
-    m.deletedAt = optionalDate(map, "deletedAt");
-    m.verificationStatus = optionalText(map, "verificationStatus");
-    if (const auto citations = map.find("citations"); citations != map.end())
+    m.id = optionalText(found, kNoteId);
+    m.agentId = optionalText(found, kNoteAgentId);
+    m.fieldName = optionalText(found, kNoteFieldName);
+    m.documentKind = optionalText(found, kNoteDocumentKind);
+    m.title = optionalText(found, kNoteTitle);
+    m.agentTitle = optionalText(found, kNoteAgentTitle);
+    m.arabicExcerpt = optionalText(found, kNoteArabicExcerpt);
+    m.fullAnswer = optionalText(found, kNoteFullAnswer);
+    m.bookReference = optionalText(found, kNoteBookReference);
+    m.pageNumber = optionalText(found, kNotePageNumber);
+    m.fieldId = optionalText(found, kNoteFieldId);
+    m.author = optionalText(found, kNoteAuthor);
+    m.createdAt = optionalDate(found, kNoteCreatedAt);
+    m.updatedAt = optionalDate(found, kNoteUpdatedAt);
+    m.deletedAt = optionalDate(found, kNoteDeletedAt);
+    m.verificationStatus = optionalText(found, kNoteVerificationStatus);
+    if (const Json *citations = found[kNoteCitations])
         m.citations = AnswerCitation::listFromJson(*citations);
     return fromStoredMembers(std::move(m));
 }
