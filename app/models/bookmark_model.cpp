@@ -215,6 +215,22 @@ BookmarkModel BookmarkModel::fromJson(const Json &map)
     return fromStoredMembers(std::move(m));
 }
 
+std::optional<zq::DateTime> BookmarkModel::lastChangeOf(const Json &map)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    const NoteMembers found = noteMembersOf(map);
+    for (int i = 0; i < kNoteCitations; ++i)
+        if (found[std::size_t(i)] && !found[std::size_t(i)]->is_null() && !found[std::size_t(i)]->is_string())
+            return std::nullopt;
+    const std::optional<zq::DateTime> created = optionalDate(found, kNoteCreatedAt);
+    if (!created)
+        return std::nullopt;
+    if (std::optional<zq::DateTime> deleted = optionalDate(found, kNoteDeletedAt))
+        return deleted;
+    return optionalDate(found, kNoteUpdatedAt).value_or(*created);
+}
+
 BookmarkModel BookmarkModel::fromStoredMembers(StoredMembers m)
 {
     Fields f;

@@ -95,6 +95,11 @@ public:
     // wrong type (or when `map` is not an object).
     static BookmarkModel fromJson(const nlohmann::ordered_json &map);
 
+    // The last change of the note fromJson makes of `map`, without making
+    // it: nothing when fromJson would throw, or would take the creation time
+    // from the clock (no readable "createdAt").
+    static std::optional<zq::DateTime> lastChangeOf(const nlohmann::ordered_json &map);
+
     // The members of a stored note as read, before defaults and inference:
     // nothing for a member that is absent or null.
     struct StoredMembers {
