@@ -234,6 +234,8 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, Cl
         const BookmarkModel *mine = merged.find(cloud.id);
         if (!mine || cloud.lastChange > mine->lastChange())
             merged.put(CloudNotes::noteOf(cloud));
+        else if (!pending.contains(cloud.id))
+            cloud.data = DocumentData(); // not needed: freed here, a slice at a time, not all at the end
     }
     // A pending id is settled once the cloud holds the device copy (a write
     // that timed out after it was stored, or a newer cloud copy that won
