@@ -4,29 +4,71 @@
 
 #include <QStringDecoder>
 
+#include <array>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A present, non-null value must be a text.
-std::optional<QString> optionalText(const Json &map, const char *key)
+// The members fromJson reads, found in one pass over the object.
+enum NoteMember : int {
+    kNoteId,
+    kNoteTitle,
+    kNoteAgentId,
+    kNoteAgentTitle,
+    kNoteFieldName,
+    kNoteFieldId,
+    kNoteArabicExcerpt,
+    kNoteFullAnswer,
+    kNoteBookReference,
+    kNotePageNumber,
+    kNoteAuthor,
+    kNoteCreatedAt,
+    kNoteUpdatedAt,
+    kNoteDeletedAt,
+    kNoteDocumentKind,
+    kNoteVerificationStatus,
+    kNoteCitations,
+    kNoteMemberCount,
+};
+
+constexpr const char *kNoteMemberNames[kNoteMemberCount] = {
+    "id",         "title",      "agentId",      "agentTitle", "fieldName",          "fieldId",
+    "arabicExcerpt", "fullAnswer", "bookReference", "pageNumber", "author",           "createdAt",
+    "updatedAt",  "deletedAt",  "documentKind", "verificationStatus", "citations",
+};
+
+using NoteMembers = std::array<const Json *, kNoteMemberCount>;
+
+NoteMembers noteMembersOf(const Json &map)
 {
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw RecordTypeError(key);
-    // QString::fromStdString drops a leading U+FEFF, so a note pasted with one
-    // would read back other than it was written; the decoder keeps it.
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decode(QByteArrayView(it->get_ref<const std::string &>()));
+    NoteMembers found{};
+    for (const auto &[key, value] : *map.get_ptr<const Json::object_t *>()) {
+        for (int i = 0; i < kNoteMemberCount; ++i) {
+            if (key == kNoteMemberNames[i]) {
+                if (!found[std::size_t(i)])
+                    found[std::size_t(i)] = &value;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
-QString text(const Json &map, const char *key) { return optionalText(map, key).value_or(QString()); }
-
-std::optional<zq::DateTime> optionalDate(const Json &map, const char *key)
+// A present, non-null value must be a text.
+std::optional<QString> optionalText(const NoteMembers &members, NoteMember member)
 {
-    const std::optional<QString> value = optionalText(map, key);
+    const Json *value = members[std::size_t(member)];
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw RecordTypeError(kNoteMemberNames[member]);
+    return BookmarkModel::storedText(QByteArrayView(value->get_ref<const std::string &>()));
+}
+
+std::optional<zq::DateTime> optionalDate(const NoteMembers &members, NoteMember member)
+{
+    const std::optional<QString> value = optionalText(members, member);
     return value ? zq::DateTime::parse(*value) : std::nullopt;
 }
 
@@ -135,30 +177,80 @@ Json BookmarkModel::toJson() const
     return json;
 }
 
+QString BookmarkModel::storedText(QByteArrayView utf8)
+{
+    // QString::fromUtf8 drops a leading U+FEFF, so a note pasted with one
+    // would read back other than it was written; the decoder keeps it.
+    if (utf8.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decode(utf8);
+    }
+    return QString::fromUtf8(utf8);
+}
+
 BookmarkModel BookmarkModel::fromJson(const Json &map)
 {
     if (!map.is_object())
         throw RecordTypeError("note");
+    const NoteMembers found = noteMembersOf(map);
+    StoredMembers m;
+    m.id = optionalText(found, kNoteId);
+    m.agentId = optionalText(found, kNoteAgentId);
+    m.fieldName = optionalText(found, kNoteFieldName);
+    m.documentKind = optionalText(found, kNoteDocumentKind);
+    m.title = optionalText(found, kNoteTitle);
+    m.agentTitle = optionalText(found, kNoteAgentTitle);
+    m.arabicExcerpt = optionalText(found, kNoteArabicExcerpt);
+    m.fullAnswer = optionalText(found, kNoteFullAnswer);
+    m.bookReference = optionalText(found, kNoteBookReference);
+    m.pageNumber = optionalText(found, kNotePageNumber);
+    m.fieldId = optionalText(found, kNoteFieldId);
+    m.author = optionalText(found, kNoteAuthor);
+    m.createdAt = optionalDate(found, kNoteCreatedAt);
+    m.updatedAt = optionalDate(found, kNoteUpdatedAt);
+    m.deletedAt = optionalDate(found, kNoteDeletedAt);
+    m.verificationStatus = optionalText(found, kNoteVerificationStatus);
+    if (const Json *citations = found[kNoteCitations])
+        m.citations = AnswerCitation::listFromJson(*citations);
+    return fromStoredMembers(std::move(m));
+}
+
+std::optional<zq::DateTime> BookmarkModel::lastChangeOf(const Json &map)
+{
+    if (!map.is_object())
+        return std::nullopt;
+    const NoteMembers found = noteMembersOf(map);
+    for (int i = 0; i < kNoteCitations; ++i)
+        if (found[std::size_t(i)] && !found[std::size_t(i)]->is_null() && !found[std::size_t(i)]->is_string())
+            return std::nullopt;
+    const std::optional<zq::DateTime> created = optionalDate(found, kNoteCreatedAt);
+    if (!created)
+        return std::nullopt;
+    if (std::optional<zq::DateTime> deleted = optionalDate(found, kNoteDeletedAt))
+        return deleted;
+    return optionalDate(found, kNoteUpdatedAt).value_or(*created);
+}
+
+BookmarkModel BookmarkModel::fromStoredMembers(StoredMembers m)
+{
     Fields f;
-    f.id = text(map, "id");
-    f.agentId = text(map, "agentId");
-    f.fieldName = text(map, "fieldName");
-    f.documentKind = documentKindFromJson(optionalText(map, "documentKind"), f.agentId, f.fieldName, f.id);
-    f.title = text(map, "title");
-    f.agentTitle = text(map, "agentTitle");
-    f.arabicExcerpt = text(map, "arabicExcerpt");
-    f.fullAnswer = text(map, "fullAnswer");
-    f.bookReference = text(map, "bookReference");
-    f.pageNumber = text(map, "pageNumber");
-    f.fieldId = optionalText(map, "fieldId").value_or(QStringLiteral("fiqh"));
-    f.author = optionalText(map, "author");
-    const std::optional<zq::DateTime> created = optionalDate(map, "createdAt");
-    f.createdAt = created ? *created : zq::DateTime::now();
-    f.updatedAt = optionalDate(map, "updatedAt");
-    f.deletedAt = optionalDate(map, "deletedAt");
-    f.verificationStatus = verificationStatusFromJson(optionalText(map, "verificationStatus"), f.documentKind);
-    if (const auto citations = map.find("citations"); citations != map.end())
-        f.citations = AnswerCitation::listFromJson(*citations);
+    f.id = std::move(m.id).value_or(QString());
+    f.agentId = std::move(m.agentId).value_or(QString());
+    f.fieldName = std::move(m.fieldName).value_or(QString());
+    f.documentKind = documentKindFromJson(m.documentKind, f.agentId, f.fieldName, f.id);
+    f.title = std::move(m.title).value_or(QString());
+    f.agentTitle = std::move(m.agentTitle).value_or(QString());
+    f.arabicExcerpt = std::move(m.arabicExcerpt).value_or(QString());
+    f.fullAnswer = std::move(m.fullAnswer).value_or(QString());
+    f.bookReference = std::move(m.bookReference).value_or(QString());
+    f.pageNumber = std::move(m.pageNumber).value_or(QString());
+    f.fieldId = std::move(m.fieldId).value_or(QStringLiteral("fiqh"));
+    f.author = std::move(m.author);
+    f.createdAt = m.createdAt ? *m.createdAt : zq::DateTime::now();
+    f.updatedAt = m.updatedAt;
+    f.deletedAt = m.deletedAt;
+    f.verificationStatus = verificationStatusFromJson(m.verificationStatus, f.documentKind);
+    f.citations = std::move(m.citations);
     return BookmarkModel(std::move(f));
 }
 

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "models/answer_citation.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -93,6 +94,38 @@ public:
     // when missing. Throws RecordTypeError only for a present value of the
     // wrong type (or when `map` is not an object).
     static BookmarkModel fromJson(const nlohmann::ordered_json &map);
+
+    // The last change of the note fromJson makes of `map`, without making
+    // it: nothing when fromJson would throw, or would take the creation time
+    // from the clock (no readable "createdAt").
+    static std::optional<zq::DateTime> lastChangeOf(const nlohmann::ordered_json &map);
+
+    // The members of a stored note as read, before defaults and inference:
+    // nothing for a member that is absent or null.
+    struct StoredMembers {
+        std::optional<QString> id;
+        std::optional<QString> title;
+        std::optional<QString> agentId;
+        std::optional<QString> agentTitle;
+        std::optional<QString> fieldName;
+        std::optional<QString> fieldId;
+        std::optional<QString> arabicExcerpt;
+        std::optional<QString> fullAnswer;
+        std::optional<QString> bookReference;
+        std::optional<QString> pageNumber;
+        std::optional<QString> author;
+        std::optional<zq::DateTime> createdAt; // nothing: made now
+        std::optional<zq::DateTime> updatedAt;
+        std::optional<zq::DateTime> deletedAt;
+        std::optional<QString> documentKind;
+        std::optional<QString> verificationStatus;
+        QList<AnswerCitation> citations;
+    };
+    // What fromJson makes of those members; every reader of the stored form
+    // goes through here, so each gives the same note.
+    static BookmarkModel fromStoredMembers(StoredMembers members);
+    // A stored text as fromJson reads it: UTF-8, a leading U+FEFF kept.
+    static QString storedText(QByteArrayView utf8);
 
     // A new note with the change time and the given changes; everything
     // else (id, createdAt, kind, status, citations) carried over.

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/completion.h"
 #include "core/preferences.h"
+#include "models/bookmark_stored_text.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"
 #include "platform/cloud_documents.h"
@@ -98,6 +99,12 @@ bool isBlankText(const nlohmann::ordered_json &value)
 {
     if (value.is_null())
         return true;
+    // Most ids start with a visible ASCII character: nothing to trim.
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (!text.empty() && text.front() > ' ' && text.front() < 0x7F)
+            return false;
+    }
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
     return QString::fromStdString(text).trimmed().isEmpty();
 }
@@ -125,6 +132,45 @@ struct NoteIndex {
     }
 };
 
+// The cloud's notes by id; a later duplicate replaces the earlier one in its
+// place. Each note is made from its document only once the merge uses it:
+// most documents only show that the device already holds the same change.
+struct CloudNotes {
+    struct Entry {
+        QString id;
+        zq::DateTime lastChange;
+        DocumentData data;
+        std::optional<BookmarkModel> note;
+    };
+    std::vector<Entry> entries;
+    QHash<QString, qsizetype> position;
+
+    void put(Entry entry)
+    {
+        const auto it = position.constFind(entry.id);
+        if (it != position.constEnd()) {
+            entries[std::size_t(*it)] = std::move(entry);
+        } else {
+            position.insert(entry.id, qsizetype(entries.size()));
+            entries.push_back(std::move(entry));
+        }
+    }
+    Entry *find(const QString &id)
+    {
+        const auto it = position.constFind(id);
+        return it == position.constEnd() ? nullptr : &entries[std::size_t(*it)];
+    }
+    // The entry's note; its document was checked readable when it was put.
+    static const BookmarkModel &noteOf(Entry &entry)
+    {
+        if (!entry.note) {
+            entry.note = BookmarkModel::fromJson(entry.data);
+            entry.data = DocumentData();
+        }
+        return *entry.note;
+    }
+};
+
 // Lets the event loop take a turn once the current slice has run long.
 QCoro::Task<void> yieldWhenLong(QElapsedTimer &slice)
 {
@@ -134,15 +180,15 @@ QCoro::Task<void> yieldWhenLong(QElapsedTimer &slice)
     slice.restart();
 }
 
-// Lets go of a long list a slice at a time: freeing thousands of notes at
-// once would stall the window.
-QCoro::Task<void> releaseSliced(QList<BookmarkModel> list)
+// Lets go of the cloud's notes a slice at a time: freeing thousands of
+// notes at once would stall the window.
+QCoro::Task<void> releaseSliced(std::vector<CloudNotes::Entry> entries)
 {
     QElapsedTimer slice;
     slice.start();
-    while (!list.isEmpty()) {
+    while (!entries.empty()) {
         co_await yieldWhenLong(slice);
-        list.resize(std::max<qsizetype>(0, list.size() - 64));
+        entries.resize(entries.size() - std::min<std::size_t>(entries.size(), 64));
     }
 }
 
@@ -155,14 +201,15 @@ struct MergeOutcome {
 // The device list merged with the cloud's notes by each note's last change,
 // newest first; a slice at a time, so thousands of notes never stall the
 // window. `remote` and `outcome` outlive the task.
-QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, const NoteIndex *remote,
+QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, CloudNotes *remote,
                                                  QSet<QString> pending, MergeOutcome *outcome)
 {
     QElapsedTimer slice;
     slice.start();
     NoteIndex merged;
-    merged.notes.reserve(device.size() + remote->notes.size());
-    merged.position.reserve(device.size() + remote->notes.size());
+    const qsizetype remoteCount = qsizetype(remote->entries.size());
+    merged.notes.reserve(device.size() + remoteCount);
+    merged.position.reserve(device.size() + remoteCount);
     for (qsizetype i = 0; i < device.size(); ++i) {
         if ((i & 63) == 0)
             co_await yieldWhenLong(slice);
@@ -174,19 +221,21 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, co
         if ((i & 63) == 0)
             co_await yieldWhenLong(slice);
         const BookmarkModel &note = merged.notes.at(i);
-        const BookmarkModel *cloud = remote->find(note.id());
-        if (!cloud || note.lastChange() > cloud->lastChange()) {
+        const CloudNotes::Entry *cloud = remote->find(note.id());
+        if (!cloud || note.lastChange() > cloud->lastChange) {
             outcome->uploads.append(note);
             uploading.insert(note.id());
         }
     }
-    for (qsizetype i = 0; i < remote->notes.size(); ++i) {
-        if ((i & 63) == 0)
+    for (qsizetype i = 0; i < remoteCount; ++i) {
+        if ((i & 15) == 0)
             co_await yieldWhenLong(slice);
-        const BookmarkModel &cloud = remote->notes.at(i);
-        const BookmarkModel *mine = merged.find(cloud.id());
-        if (!mine || cloud.lastChange() > mine->lastChange())
-            merged.put(cloud);
+        CloudNotes::Entry &cloud = remote->entries[std::size_t(i)];
+        const BookmarkModel *mine = merged.find(cloud.id);
+        if (!mine || cloud.lastChange > mine->lastChange())
+            merged.put(CloudNotes::noteOf(cloud));
+        else if (!pending.contains(cloud.id))
+            cloud.data = DocumentData(); // not needed: freed here, a slice at a time, not all at the end
     }
     // A pending id is settled once the cloud holds the device copy (a write
     // that timed out after it was stored, or a newer cloud copy that won
@@ -194,8 +243,8 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, co
     for (const QString &id : pending) {
         co_await yieldWhenLong(slice);
         const BookmarkModel *mine = merged.find(id);
-        const BookmarkModel *cloud = remote->find(id);
-        if (!mine || (cloud && mine->toJson() == cloud->toJson()))
+        CloudNotes::Entry *cloud = remote->find(id);
+        if (!mine || (cloud && mine->toJson() == CloudNotes::noteOf(*cloud).toJson()))
             outcome->settled.insert(id);
         else if (!uploading.contains(id))
             outcome->uploads.append(*mine);
@@ -221,7 +270,14 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, co
 
 BookmarkService::BookmarkService(QObject *parent)
     : ChangeNotifier(parent),
-      m_store(&BookmarkModel::fromJson, [](const BookmarkModel &note) { return note.toJson(); })
+      m_store(&BookmarkModel::fromJson, [](const BookmarkModel &note) { return note.toJson(); }, {},
+              {.read = [](std::string_view text) -> std::optional<std::pair<BookmarkModel, bool>> {
+                   std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::read(text);
+                   if (!read)
+                       return std::nullopt;
+                   return std::pair<BookmarkModel, bool>(std::move(read->note), read->canonical);
+               },
+               .write = &BookmarkStoredText::write})
 {
 }
 
@@ -541,7 +597,8 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
 
             // Thousands of notes are read a slice at a time, so the window
             // keeps drawing meanwhile.
-            NoteIndex remote;
+            CloudNotes remote;
+            remote.entries.reserve(documents.size());
             QElapsedTimer slice;
             slice.start();
             for (DocumentSnapshot &document : documents) {
@@ -556,10 +613,18 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
                 const auto id = data.find("id");
                 if (id == data.end() || isBlankText(*id))
                     data["id"] = document.id.toStdString();
+                // An unreadable document is skipped.
+                const std::optional<zq::DateTime> lastChange = BookmarkModel::lastChangeOf(data);
+                if (lastChange) {
+                    const QString noteId = BookmarkModel::storedText(QByteArrayView(data["id"].get_ref<const std::string &>()));
+                    remote.put({noteId, *lastChange, std::move(data), std::nullopt});
+                    continue;
+                }
                 try {
-                    remote.put(BookmarkModel::fromJson(data));
+                    // Read at once: no creation time, so made now.
+                    const BookmarkModel note = BookmarkModel::fromJson(data);
+                    remote.put({note.id(), note.lastChange(), DocumentData(), note});
                 } catch (...) {
-                    // an unreadable document is skipped
                 }
             }
 
@@ -575,7 +640,7 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
             for (const QString &id : outcome.settled)
                 m_pendingCloudIds.remove(id);
             remote.position.clear();
-            co_await releaseSliced(std::move(remote.notes));
+            co_await releaseSliced(std::move(remote.entries));
             if (!self)
                 throw ServiceGone();
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -119,12 +120,23 @@ public:
     // The same for a change that lets the event loop turn while it works.
     using AsyncChange = std::function<QCoro::Task<QList<T>>(QList<T> list)>;
 
-    ScopedJsonListStore(Reader reader, Writer writer, PreferencesStringStore strings = {})
+    // A record type may read and write its own text directly, which a long
+    // list needs: `read` gives the record of one stored object's text and
+    // whether that text is exactly the writer's (nothing leaves the text to
+    // the reader); `write` appends exactly the bytes of the writer's object,
+    // written compactly.
+    struct TextForm {
+        std::function<std::optional<std::pair<T, bool>>(std::string_view text)> read;
+        std::function<void(const T &record, std::string &out)> write;
+    };
+
+    ScopedJsonListStore(Reader reader, Writer writer, PreferencesStringStore strings = {}, TextForm text = {})
         : m_core(std::make_shared<Core>())
     {
         m_core->reader = std::move(reader);
         m_core->writer = std::move(writer);
         m_core->strings = strings;
+        m_core->text = std::move(text);
     }
 
     // The stored list (empty for an absent, empty or damaged value). Fails
@@ -178,6 +190,7 @@ private:
         Reader reader;
         Writer writer;
         PreferencesStringStore strings;
+        TextForm text;
         QHash<QString, Cached> cache;
     };
     struct Decoded {
@@ -206,6 +219,18 @@ private:
         slice.restart();
     }
 
+    // Lets go of the list's records a slice at a time; a list shared with
+    // anyone else only drops its share.
+    static QCoro::Task<void> releaseSliced(QList<T> list)
+    {
+        QElapsedTimer slice;
+        slice.start();
+        while (!list.isEmpty() && list.isDetached()) {
+            co_await yieldIfLong(slice);
+            list.resize(std::max<qsizetype>(0, list.size() - 64));
+        }
+    }
+
     // Element by element when the text has the written form: each element's
     // text is kept, and marked reusable when the writer gives it back
     // unchanged. Anything else is read as one document.
@@ -228,6 +253,13 @@ private:
                     co_await yieldIfLong(slice);
                 const Span span = (*spans)[i];
                 const std::string_view element = text.substr(std::size_t(span.first), std::size_t(span.second));
+                if (core->text.read) {
+                    if (std::optional<std::pair<T, bool>> direct = core->text.read(element)) {
+                        out.records.append(std::move(direct->first));
+                        out.reusable[i] = direct->second;
+                        continue;
+                    }
+                }
                 const Json object = list_store_detail::parseElement(element);
                 if (object.is_discarded()) {
                     unparsed = true;
@@ -316,7 +348,10 @@ private:
         for (std::size_t k = 0; k < fresh.size(); ++k) {
             if ((k & 15) == 0)
                 co_await yieldIfLong(slice);
-            made[k] = list_store_detail::encodeCompact(core->writer(list.at(fresh[k])));
+            if (core->text.write)
+                core->text.write(list.at(fresh[k]), made[k]);
+            else
+                made[k] = list_store_detail::encodeCompact(core->writer(list.at(fresh[k])));
             pieces[std::size_t(fresh[k])] = made[k];
         }
         Encoded out;
@@ -334,6 +369,13 @@ private:
         const QByteArray raw = *stored;
         if (const auto it = core->cache.constFind(key); it != core->cache.constEnd() && sameText(it->raw, raw))
             co_return it->records;
+        // Records parsed from text that is no longer stored: thousands of
+        // them are let go a slice at a time, not all at once.
+        if (const auto stale = core->cache.find(key); stale != core->cache.end()) {
+            QList<T> records = std::move(stale->records);
+            core->cache.erase(stale);
+            co_await releaseSliced(std::move(records));
+        }
 
         Decoded decoded = co_await decode(core, raw);
         if (decoded.damaged) {

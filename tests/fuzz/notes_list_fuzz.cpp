@@ -5,11 +5,14 @@
 // Properties: a value that cannot be read is kept, unchanged, under its backup
 // key and reads as an empty list; a readable list keeps every note through an
 // add and a delete (deleted notes as tombstones); what the service writes reads back to the same notes; no
-// other stored value changes.
+// other stored value changes. A note's text read or written directly gives
+// what the general reader and writer give.
 
 #include "fake_preferences_store.h"
 #include "fuzz_support.h"
 #include "models/bookmark_model.h"
+#include "models/bookmark_stored_text.h"
+#include "models/record_type_error.h"
 #include "services/bookmark_service.h"
 #include "services/scoped_json_list_store.h"
 
@@ -58,6 +61,34 @@ BookmarkModel freshNote()
     return BookmarkModel(std::move(f));
 }
 
+// One stored object's text: what the direct reader takes reads as the
+// general reader reads it, and is called the writer's own exactly when it is.
+void checkDirectRead(std::string_view element)
+{
+    const std::optional<BookmarkStoredText::Read> direct = BookmarkStoredText::read(element);
+    if (!direct)
+        return;
+    const Json object = list_store_detail::parseElement(element);
+    FUZZ_CHECK(!object.is_discarded(), QStringLiteral("read directly, refused by the parser"));
+    std::optional<BookmarkModel> general;
+    try {
+        general = BookmarkModel::fromJson(object);
+    } catch (const RecordTypeError &) {
+    }
+    FUZZ_CHECK(general.has_value(), QStringLiteral("read directly, refused by the general reader"));
+    FUZZ_CHECK(direct->note.fields() == general->fields() && dumpOf(direct->note) == dumpOf(*general),
+               dumpOf(direct->note) + QStringLiteral("\nexpected:\n") + dumpOf(*general));
+    const std::string generalText = list_store_detail::encodeCompact(general->toJson());
+    FUZZ_CHECK(direct->canonical == (generalText == element), QString::fromStdString(generalText));
+}
+
+void checkDirectWrite(const BookmarkModel &note)
+{
+    std::string text;
+    BookmarkStoredText::write(note, text);
+    FUZZ_CHECK(text == list_store_detail::encodeCompact(note.toJson()), QString::fromStdString(text));
+}
+
 QHash<QString, QVariant> othersThan(const FakePreferencesStore &store, const QString &key)
 {
     QHash<QString, QVariant> out = store.values;
@@ -85,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     store->values.insert(QStringLiteral("app_language"), QStringLiteral("ar"));
     const QHash<QString, QVariant> others = othersThan(*store, key);
 
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    checkDirectRead(input);
+    if (const std::optional<std::vector<list_store_detail::Span>> spans = list_store_detail::objectSpans(input))
+        for (const list_store_detail::Span &span : *spans)
+            checkDirectRead(input.substr(std::size_t(span.first), std::size_t(span.second)));
+
     // First read: a value it cannot read stays as it was and is backed up.
     const QList<BookmarkModel> before = readList(key);
     const QString backup = list_store_detail::backupKey(key, raw.toUtf8());
@@ -96,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // form (a lone surrogate has none and reads as a replacement).
         FUZZ_CHECK(store->values.value(backup).toString().toUtf8() == raw.toUtf8(), QStringLiteral("backup differs from the value"));
     }
+
+    for (const BookmarkModel &note : before)
+        checkDirectWrite(note);
 
     // The service adds a note: every note read before is still there (a
     // deleted one as its tombstone, which keeps none of its content).

@@ -14,7 +14,7 @@ DocumentSnapshot snapshotOf(const QString &path, const DocumentData *data)
 {
     DocumentSnapshot s;
     s.path = path;
-    s.id = path.section(QLatin1Char('/'), -1);
+    s.id = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     s.exists = data != nullptr;
     if (data)
         s.data = *data;
@@ -56,12 +56,19 @@ QCoro::Task<void> FakeCloudDocuments::pause(bool write)
 
 DocumentData FakeCloudDocuments::stamped(DocumentData data) const
 {
-    if (isServerTimestamp(data))
-        return zq::localNow().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    stampInPlace(data);
+    return data;
+}
+
+void FakeCloudDocuments::stampInPlace(DocumentData &data) const
+{
+    if (isServerTimestamp(data)) {
+        data = zq::localNow().toUTC().toString(Qt::ISODateWithMs).toStdString();
+        return;
+    }
     if (data.is_object() || data.is_array())
         for (auto &member : data)
-            member = stamped(member);
-    return data;
+            stampInPlace(member);
 }
 
 void FakeCloudDocuments::mergeInto(DocumentData &target, const DocumentData &patch)
@@ -76,6 +83,23 @@ void FakeCloudDocuments::mergeInto(DocumentData &target, const DocumentData &pat
             mergeInto(*existing, item.value());
         else
             target[item.key()] = item.value();
+    }
+}
+
+void FakeCloudDocuments::mergeMovingInto(DocumentData &target, DocumentData &&patch)
+{
+    if (!target.is_object() || !patch.is_object()) {
+        target = std::move(patch);
+        return;
+    }
+    for (auto &item : patch.items()) {
+        auto existing = target.find(item.key());
+        if (existing == target.end())
+            target[item.key()] = std::move(item.value());
+        else if (existing->is_object() && item.value().is_object())
+            mergeMovingInto(*existing, std::move(item.value()));
+        else
+            *existing = std::move(item.value());
     }
 }
 
@@ -100,13 +124,13 @@ QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData dat
 {
     calls << Call{QStringLiteral("set"), path, data, merge};
     co_await pause(true);
-    DocumentData value = stamped(std::move(data));
+    stampInPlace(data);
     auto found = documents.find(path);
     if (merge && found != documents.end())
-        mergeInto(found->second, value);
+        mergeMovingInto(found->second, std::move(data));
     else
-        documents[path] = std::move(value);
-    cache[path] = documents[path];
+        found = documents.insert_or_assign(path, std::move(data)).first;
+    cache.insert_or_assign(path, found->second);
 }
 
 QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, DocumentData data)
@@ -126,21 +150,35 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
     const auto &source = offline ? cache : documents;
     // A server copies its documents away from the interface thread: here
     // thousands are copied a slice at a time, so the fake's own work is not
-    // counted as the caller's. (No test removes documents meanwhile.)
+    // counted as the caller's. (No test removes documents meanwhile.) As a
+    // server's index does, only the paths under the collection are visited;
+    // the cache is brought up to date in path order beside them.
     constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
     slice.start();
+    const QString prefix = collectionPath + QLatin1Char('/');
     std::vector<DocumentSnapshot> out;
-    for (auto it = source.begin(); it != source.end(); ++it) {
+    auto cacheAt = cache.lower_bound(prefix);
+    for (auto it = source.lower_bound(prefix); it != source.end() && it->first.startsWith(prefix); ++it) {
         if (slice.nsecsElapsed() >= kCopySliceNs) {
             co_await zq::delay(0);
             slice.restart();
+            if (!offline)
+                cacheAt = cache.lower_bound(it->first);
         }
-        if (parentOf(it->first) != collectionPath)
-            continue;
+        if (it->first.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
+            continue; // a document of a collection further down
         out.push_back(snapshotOf(it->first, &it->second));
-        if (!offline)
-            cache[it->first] = it->second;
+        if (offline)
+            continue;
+        // A cached copy that is still current is kept as it is.
+        if (cacheAt != cache.end() && cacheAt->first == it->first) {
+            if (cacheAt->second != it->second)
+                cacheAt->second = it->second;
+            ++cacheAt;
+        } else {
+            cacheAt = std::next(cache.emplace_hint(cacheAt, it->first, it->second));
+        }
     }
     co_return out;
 }

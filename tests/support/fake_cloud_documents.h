@@ -50,5 +50,8 @@ public:
 private:
     QCoro::Task<void> pause(bool write);
     DocumentData stamped(DocumentData data) const;
+    void stampInPlace(DocumentData &data) const;
+    // mergeInto, taking the patch's values instead of copying them.
+    static void mergeMovingInto(DocumentData &target, DocumentData &&patch);
     int m_nextId = 0;
 };

@@ -208,6 +208,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordTypeError, BookmarkModel::fromJson(parse(json)));
     }
 
+    // A synchronisation learns a cloud note's last change without making the
+    // note: the same change fromJson's note has, and nothing exactly where
+    // fromJson fails or would take the creation time from the clock.
+    void lastChangeWithoutMakingTheNote_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected"); // empty: nothing
+        const QString created = QStringLiteral(R"("createdAt":"2024-05-01T09:30:00.125")");
+        QTest::newRow("changed") << "{" + created + R"(,"updatedAt":"2024-05-02T10:00:00.000"})" << "2024-05-02T10:00:00.000";
+        QTest::newRow("deleted after a change")
+            << "{" + created + R"(,"updatedAt":"2024-05-02T10:00:00.000","deletedAt":"2024-05-03T01:00:00Z"})"
+            << "2024-05-03T01:00:00.000Z";
+        QTest::newRow("unreadable change time") << "{" + created + R"(,"updatedAt":"kemarin","deletedAt":null})"
+                                                << "2024-05-01T09:30:00.125";
+        QTest::newRow("null title, citations of any kind, unknown members")
+            << "{" + created + R"(,"title":null,"citations":7,"legacy":{"a":[1]}})" << "2024-05-01T09:30:00.125";
+        QTest::newRow("unreadable creation time") << R"({"createdAt":"kemarin","updatedAt":"2024-05-02T10:00:00.000"})" << "";
+        QTest::newRow("no creation time") << R"({"updatedAt":"2024-05-02T10:00:00.000"})" << "";
+        QTest::newRow("numeric title") << "{" + created + R"(,"title":42})" << "";
+        QTest::newRow("numeric status") << "{" + created + R"(,"verificationStatus":0})" << "";
+        QTest::newRow("list for the deletion time") << "{" + created + R"(,"deletedAt":["2024-05-03"]})" << "";
+        QTest::newRow("not an object") << R"(["createdAt"])" << "";
+    }
+    void lastChangeWithoutMakingTheNote()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        const std::optional<DateTime> change = BookmarkModel::lastChangeOf(parse(json));
+        QCOMPARE(change ? change->toIsoString() : QString(), expected);
+        if (change)
+            QCOMPARE(BookmarkModel::fromJson(parse(json)).lastChange().toIsoString(), expected);
+    }
+
     void citationsThatDoNotParseAreDropped()
     {
         const BookmarkModel note = BookmarkModel::fromJson(parse(

@@ -2,6 +2,7 @@
 #include "core/async.h"
 #include "core/keyed_lock.h"
 #include "models/bookmark_model.h"
+#include "models/bookmark_stored_text.h"
 #include "models/record_type_error.h"
 #include "services/scoped_json_list_store.h"
 #include "platform/native_services.h"
@@ -341,12 +342,15 @@ private slots:
     void longListsAreStoredAsTheWriterWritesThem_data()
     {
         QTest::addColumn<bool>("sqlite");
-        QTest::newRow("strings in memory") << false;
-        QTest::newRow("SQLite store") << true;
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("strings in memory") << false << false;
+        QTest::newRow("SQLite store") << true << false;
+        QTest::newRow("SQLite store, notes' own text form") << true << true;
     }
     void longListsAreStoredAsTheWriterWritesThem()
     {
         QFETCH(bool, sqlite);
+        QFETCH(bool, direct);
         TestEnvironment env;
         QTemporaryDir dir;
         std::shared_ptr<SqlitePreferencesStore> database;
@@ -356,8 +360,18 @@ private slots:
             NativeServices::instance().preferences = database;
         }
         PreferencesStore &prefs = *NativeServices::instance().preferences;
+        ScopedJsonListStore<BookmarkModel>::TextForm textForm;
+        if (direct) {
+            textForm.read = [](std::string_view text) -> std::optional<std::pair<BookmarkModel, bool>> {
+                std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::read(text);
+                if (!read)
+                    return std::nullopt;
+                return std::pair<BookmarkModel, bool>(read->note, read->canonical);
+            };
+            textForm.write = &BookmarkStoredText::write;
+        }
         const ScopedJsonListStore<BookmarkModel> store(
-            &BookmarkModel::fromJson, [](const BookmarkModel &n) { return n.toJson(); });
+            &BookmarkModel::fromJson, [](const BookmarkModel &n) { return n.toJson(); }, {}, textForm);
         const auto note = [](int n, const QString &title) {
             BookmarkModel::Fields f;
             f.id = QStringLiteral("note_%1").arg(n);
