@@ -68,8 +68,12 @@ std::optional<QString> optionalText(const NoteMembers &members, NoteMember membe
 
 std::optional<zq::DateTime> optionalDate(const NoteMembers &members, NoteMember member)
 {
-    const std::optional<QString> value = optionalText(members, member);
-    return value ? zq::DateTime::parse(*value) : std::nullopt;
+    const Json *value = members[std::size_t(member)];
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw RecordTypeError(kNoteMemberNames[member]);
+    return BookmarkModel::storedDate(value->get_ref<const std::string &>());
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }
@@ -186,6 +190,22 @@ QString BookmarkModel::storedText(QByteArrayView utf8)
         return decode(utf8);
     }
     return QString::fromUtf8(utf8);
+}
+
+std::optional<zq::DateTime> BookmarkModel::storedDate(std::string_view utf8)
+{
+    // Dates are short ASCII: read without making a string first.
+    char16_t units[48];
+    if (utf8.size() <= std::size(units)) {
+        bool ascii = true;
+        for (std::size_t i = 0; i < utf8.size() && ascii; ++i) {
+            ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
+            units[i] = char16_t(static_cast<unsigned char>(utf8[i]));
+        }
+        if (ascii)
+            return zq::DateTime::parse(QStringView(units, qsizetype(utf8.size())));
+    }
+    return zq::DateTime::parse(storedText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
 }
 
 BookmarkModel BookmarkModel::fromJson(const Json &map)
