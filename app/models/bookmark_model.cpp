@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -42,15 +43,26 @@ using NoteMembers = std::array<const Json *, kNoteMemberCount>;
 
 NoteMembers noteMembersOf(const Json &map)
 {
+    static constexpr auto keys = [] {
+        std::array<std::string_view, kNoteMemberCount> out{};
+        for (int i = 0; i < kNoteMemberCount; ++i)
+            out[std::size_t(i)] = kNoteMemberNames[i];
+        return out;
+    }();
     NoteMembers found{};
+    // Members usually come in the written order: the next one is tried first.
+    int next = 0;
     for (const auto &[key, value] : *map.get_ptr<const Json::object_t *>()) {
-        for (int i = 0; i < kNoteMemberCount; ++i) {
-            if (key == kNoteMemberNames[i]) {
-                if (!found[std::size_t(i)])
-                    found[std::size_t(i)] = &value;
-                break;
-            }
-        }
+        const std::string_view name(key);
+        int match = next < kNoteMemberCount && name == keys[std::size_t(next)] ? next : -1;
+        for (int i = 0; i < kNoteMemberCount && match < 0; ++i)
+            if (name == keys[std::size_t(i)])
+                match = i;
+        if (match < 0)
+            continue;
+        next = match + 1;
+        if (!found[std::size_t(match)])
+            found[std::size_t(match)] = &value;
     }
     return found;
 }
