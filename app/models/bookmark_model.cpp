@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -42,15 +43,26 @@ using NoteMembers = std::array<const Json *, kNoteMemberCount>;
 
 NoteMembers noteMembersOf(const Json &map)
 {
+    static constexpr auto keys = [] {
+        std::array<std::string_view, kNoteMemberCount> out{};
+        for (int i = 0; i < kNoteMemberCount; ++i)
+            out[std::size_t(i)] = kNoteMemberNames[i];
+        return out;
+    }();
     NoteMembers found{};
+    // Members usually come in the written order: the next one is tried first.
+    int next = 0;
     for (const auto &[key, value] : *map.get_ptr<const Json::object_t *>()) {
-        for (int i = 0; i < kNoteMemberCount; ++i) {
-            if (key == kNoteMemberNames[i]) {
-                if (!found[std::size_t(i)])
-                    found[std::size_t(i)] = &value;
-                break;
-            }
-        }
+        const std::string_view name(key);
+        int match = next < kNoteMemberCount && name == keys[std::size_t(next)] ? next : -1;
+        for (int i = 0; i < kNoteMemberCount && match < 0; ++i)
+            if (name == keys[std::size_t(i)])
+                match = i;
+        if (match < 0)
+            continue;
+        next = match + 1;
+        if (!found[std::size_t(match)])
+            found[std::size_t(match)] = &value;
     }
     return found;
 }
@@ -68,8 +80,12 @@ std::optional<QString> optionalText(const NoteMembers &members, NoteMember membe
 
 std::optional<zq::DateTime> optionalDate(const NoteMembers &members, NoteMember member)
 {
-    const std::optional<QString> value = optionalText(members, member);
-    return value ? zq::DateTime::parse(*value) : std::nullopt;
+    const Json *value = members[std::size_t(member)];
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw RecordTypeError(kNoteMemberNames[member]);
+    return BookmarkModel::storedDate(value->get_ref<const std::string &>());
 }
 
 std::string utf8(const QString &s) { return s.toStdString(); }
@@ -186,6 +202,22 @@ QString BookmarkModel::storedText(QByteArrayView utf8)
         return decode(utf8);
     }
     return QString::fromUtf8(utf8);
+}
+
+std::optional<zq::DateTime> BookmarkModel::storedDate(std::string_view utf8)
+{
+    // Dates are short ASCII: read without making a string first.
+    char16_t units[48];
+    if (utf8.size() <= std::size(units)) {
+        bool ascii = true;
+        for (std::size_t i = 0; i < utf8.size() && ascii; ++i) {
+            ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
+            units[i] = char16_t(static_cast<unsigned char>(utf8[i]));
+        }
+        if (ascii)
+            return zq::DateTime::parse(QStringView(units, qsizetype(utf8.size())));
+    }
+    return zq::DateTime::parse(storedText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
 }
 
 BookmarkModel BookmarkModel::fromJson(const Json &map)

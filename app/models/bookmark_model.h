@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // The order is the screens' order: personal notes first, book cards last.
 enum class BookmarkDocumentKind { personalNote, aiAnswer, bookReference };
@@ -126,6 +127,8 @@ public:
     static BookmarkModel fromStoredMembers(StoredMembers members);
     // A stored text as fromJson reads it: UTF-8, a leading U+FEFF kept.
     static QString storedText(QByteArrayView utf8);
+    // A stored date as fromJson reads it from its UTF-8 text.
+    static std::optional<zq::DateTime> storedDate(std::string_view utf8);
 
     // A new note with the change time and the given changes; everything
     // else (id, createdAt, kind, status, citations) carried over.

@@ -321,22 +321,6 @@ private:
     std::size_t m_at = 0;
 };
 
-std::optional<zq::DateTime> storedDate(std::string_view utf8)
-{
-    // Dates are short ASCII: read without making a string first.
-    char16_t units[48];
-    if (utf8.size() <= std::size(units)) {
-        bool ascii = true;
-        for (std::size_t i = 0; i < utf8.size() && ascii; ++i) {
-            ascii = static_cast<unsigned char>(utf8[i]) < 0x80;
-            units[i] = char16_t(static_cast<unsigned char>(utf8[i]));
-        }
-        if (ascii)
-            return zq::DateTime::parse(QStringView(units, qsizetype(utf8.size())));
-    }
-    return zq::DateTime::parse(BookmarkModel::storedText(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
-}
-
 bool writtenAs(std::string_view raw, const QString &text)
 {
     return text == QLatin1StringView(raw.data(), qsizetype(raw.size()));
@@ -489,7 +473,7 @@ std::optional<BookmarkStoredText::Read> BookmarkStoredText::read(std::string_vie
             case kMemberCreatedAt:
             case kMemberUpdatedAt:
             case kMemberDeletedAt: {
-                const std::optional<zq::DateTime> date = storedDate(value.value);
+                const std::optional<zq::DateTime> date = BookmarkModel::storedDate(value.value);
                 if (!date || !writtenAs(value.raw, date->toIsoString()))
                     canonical = false;
                 if (member == kMemberCreatedAt)

@@ -141,6 +141,7 @@ struct CloudNotes {
         zq::DateTime lastChange;
         DocumentData data;
         std::optional<BookmarkModel> note;
+        qsizetype device = -1; // where the merge found the device's note of this id
     };
     std::vector<Entry> entries;
     QHash<QString, qsizetype> position;
@@ -221,7 +222,9 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, Cl
         if ((i & 63) == 0)
             co_await yieldWhenLong(slice);
         const BookmarkModel &note = merged.notes.at(i);
-        const CloudNotes::Entry *cloud = remote->find(note.id());
+        CloudNotes::Entry *cloud = remote->find(note.id());
+        if (cloud)
+            cloud->device = i; // the cloud pass below needs no second look-up
         if (!cloud || note.lastChange() > cloud->lastChange) {
             outcome->uploads.append(note);
             uploading.insert(note.id());
@@ -231,9 +234,10 @@ QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, Cl
         if ((i & 15) == 0)
             co_await yieldWhenLong(slice);
         CloudNotes::Entry &cloud = remote->entries[std::size_t(i)];
-        const BookmarkModel *mine = merged.find(cloud.id);
-        if (!mine || cloud.lastChange > mine->lastChange())
+        if (cloud.device < 0)
             merged.put(CloudNotes::noteOf(cloud));
+        else if (cloud.lastChange > merged.notes.at(cloud.device).lastChange())
+            merged.notes[cloud.device] = CloudNotes::noteOf(cloud);
         else if (!pending.contains(cloud.id))
             cloud.data = DocumentData(); // not needed: freed here, a slice at a time, not all at the end
     }
@@ -602,7 +606,10 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
             QElapsedTimer slice;
             slice.start();
             for (DocumentSnapshot &document : documents) {
-                co_await yieldWhenLong(slice);
+                // The clock is read here: a task per document would cost more
+                // than reading it.
+                if (slice.nsecsElapsed() >= list_store_detail::kSliceNs)
+                    co_await yieldWhenLong(slice);
                 if (!self)
                     throw ServiceGone();
                 if (!document.exists || !document.data.is_object())

@@ -11,7 +11,9 @@ bool isCloudPathSegment(const QString &segment)
         return false;
     if (segment.size() >= 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
         return false;
-    return segment.toUtf8().size() <= kMaxBytes;
+    // A UTF-16 unit never takes more than three bytes: most segments need
+    // no conversion to be measured.
+    return segment.size() * 3 <= kMaxBytes || segment.toUtf8().size() <= kMaxBytes;
 }
 
 QString cloudPath(std::initializer_list<QString> segments)

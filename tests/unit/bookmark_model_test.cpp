@@ -241,6 +241,31 @@ private slots:
             QCOMPARE(BookmarkModel::fromJson(parse(json)).lastChange().toIsoString(), expected);
     }
 
+    // Dates are read straight from their UTF-8 bytes; whatever the bytes,
+    // the date is the one the decoded text gives.
+    void storedDateReadsAsItsDecodedText_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("written form") << QByteArray("2024-05-01T09:30:00.125");
+        QTest::newRow("with an offset") << QByteArray("2024-05-03T01:00:00+07:00");
+        QTest::newRow("seconds since the epoch") << QByteArray("1714530600");
+        QTest::newRow("words") << QByteArray("kemarin");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("leading byte order mark") << QByteArray("\xEF\xBB\xBF" "2024-05-01T09:30:00.125");
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("\u0662\u0660\u0662\u0664-05-01T09:30:00").toUtf8();
+        QTest::newRow("longer than any date") << QByteArray("2024-05-01T09:30:00.125").repeated(3);
+        QTest::newRow("invalid UTF-8") << QByteArray("2024-05-01T09:30:00\xFF");
+    }
+    void storedDateReadsAsItsDecodedText()
+    {
+        QFETCH(QByteArray, utf8);
+        const std::optional<DateTime> direct = BookmarkModel::storedDate(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        const std::optional<DateTime> decoded = DateTime::parse(BookmarkModel::storedText(utf8));
+        QCOMPARE(direct.has_value(), decoded.has_value());
+        if (direct)
+            QCOMPARE(direct->toIsoString(), decoded->toIsoString());
+    }
+
     void citationsThatDoNotParseAreDropped()
     {
         const BookmarkModel note = BookmarkModel::fromJson(parse(
