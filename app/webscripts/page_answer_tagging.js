@@ -193,6 +193,16 @@ var zqTagging = (function () {
 
   function setAttr(el, name, value) { if (el && el.getAttribute(name) !== value) el.setAttribute(name, value); }
   function setClass(el, name, on) { if (el && el.classList.contains(name) !== on) el.classList.toggle(name, on); }
+  // Several classes on and off with at most one write of the attribute.
+  function setClasses(el, on, off) {
+    var list = el.classList;
+    var changed = on.some(function (name) { return !list.contains(name); }) || off.some(function (name) { return list.contains(name); });
+    if (!changed) return;
+    var kept = (el.getAttribute('class') || '').split(/\s+/).filter(function (name) {
+      return name && on.indexOf(name) < 0 && off.indexOf(name) < 0;
+    });
+    el.setAttribute('class', kept.concat(on).join(' '));
+  }
   function setStyle(el, prop, value) { if (el && el.style.getPropertyValue(prop) !== value) el.style.setProperty(prop, value); }
 
   // ----------------------------------------------------- card direction
@@ -352,8 +362,8 @@ var zqTagging = (function () {
       if (last && last.kind === kinds[j]) last.segments.push(segments[j]);
       else groups.push({ kind: kinds[j], segments: [segments[j]] });
     }
-    while (block.firstChild) block.removeChild(block.firstChild);
-    groups.forEach(function (group) {
+    // The boxes are made apart from the page and put in with one change.
+    var boxes = groups.map(function (group) {
       var box = document.createElement('div');
       if (group.kind === 'ibarah') {
         box.className = 'zq-ibarah';
@@ -369,14 +379,12 @@ var zqTagging = (function () {
           box.appendChild(node);
         });
       });
-      block.appendChild(box);
+      return box;
     });
+    block.replaceChildren.apply(block, boxes);
     edits += 1;
     block.dataset.zqSplit = '1';
-    setClass(block, 'zq-ibarah-host', true);
-    setClass(block, 'zq-ltr-block', true);
-    setClass(block, 'zq-rtl-block', false);
-    setClass(block, 'zq-ibarah', false);
+    setClasses(block, ['zq-ibarah-host', 'zq-ltr-block'], ['zq-rtl-block', 'zq-ibarah']);
     setAttr(block, 'dir', 'ltr');
     var item = block.closest('li');
     if (item && groups[0].kind === 'ibarah') setClass(item, 'zq-ibarah-item', true);
@@ -624,7 +632,9 @@ var zqTagging = (function () {
 
   // The answer containers and question cards to look at; questionsInOrder()
   // gives every question card of the page, asked for only when needed.
+  var passNumber = 0;
   function tag(T, containers, questionCards, questionsInOrder) {
+    passNumber += 1;
     learnVideoHosts(T.video);
     ibarahMemo = new Map();
     try {
@@ -658,9 +668,12 @@ var zqTagging = (function () {
     if (!card) return;
     var finished = !!container.querySelector(T.finishedMark);
     var text = cardText(card);
-    if (!card.__zqDir || card.__zqDir.len !== text.length) {
+    if (card.__zqDir && card.__zqDir.pass === passNumber) {
+      // Only this pass's own regrouping changed the text since it decided.
+      card.__zqDir.len = text.length;
+    } else if (!card.__zqDir || card.__zqDir.len !== text.length) {
       var dir = decideAnswer(text, pairedQuestion(card, T, questionsInOrder));
-      card.__zqDir = { len: text.length, dir: dir };
+      card.__zqDir = { len: text.length, dir: dir, pass: passNumber };
       if (dir) setCardDir(card, dir);
     }
     var rtl = card.getAttribute('dir') === 'rtl';
