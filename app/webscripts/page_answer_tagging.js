@@ -20,6 +20,7 @@ var zqTagging = (function () {
   var PROSE_HINT = /(?:^|[^A-Za-z])(artinya|arti\/intisari|intisari|terjemahan|kesimpulan|penjelasan|dalil|rujukan|ibarah|jawaban|mazhab|hukumnya|berikut|conclusion|meaning|translation|summary)(?![A-Za-z])/i;
   var ARABIC_REQUEST = /bahasa\s+arab|in\s+arabic|بالعربية|باللغة\s+العربية/i;
   var MODE_LINE = /^\s*[▸▶►▷]?\s*mode:\s*(.+?)\s*$/i;
+  var MODE_WORD = /mode:/i;
   var SECTION = /^[A-Z]\.\s+[A-Z0-9 ,&'’\/()\-–]+$/;
   var METADATA_LINE = /^\s*(?:محاضرة|المحاضرة|درس|الدرس|معرف الفيديو|معرّف الفيديو|الرابط|رابط الفيديو|المصدر|المرجع|الكتاب|الجزء|الصفحة|القناة|الشيخ|المتحدث|فيديو)\s*[:：]/;
   var PAREN_ONLY = new RegExp('^\\s*\\([^()]*[' + AR + '][^()]*\\)\\s*$');
@@ -74,26 +75,31 @@ var zqTagging = (function () {
     var t = String(text);
     var video = videoPattern();
     if (video && (!videoHint || videoHint.test(t))) t = t.replace(video, ' ');
-    t = t.replace(/https?:\/\/\S+/gi, ' ');
-    t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
-    t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
+    // Each pattern runs only over text holding the characters it needs.
+    if (t.indexOf('://') >= 0) t = t.replace(/https?:\/\/\S+/gi, ' ');
+    if (t.indexOf('الفيديو') >= 0) t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
+    if (MODE_WORD.test(t)) t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
     if (isAnswer) {
       var quoted = function (min) {
         return function (match, inner) { return basicArabic(inner) >= min ? ' ' : match; };
       };
-      t = t.replace(/«([^»]*)»/g, quoted(3));
-      t = t.replace(/﴿([^﴾﴿]*)﴾/g, quoted(3));
-      t = t.replace(/﴾([^﴾﴿]*)﴿/g, quoted(3));
-      t = t.replace(/["“”]([^"“”]*)["“”]/g, quoted(8));
-      t = t.replace(/\(([^()]*)\)/g, function (match, inner) { return BASIC_AR.test(inner) ? ' ' : match; });
+      if (t.indexOf('«') >= 0) t = t.replace(/«([^»]*)»/g, quoted(3));
+      if (t.indexOf('﴿') >= 0 && t.indexOf('﴾') >= 0) {
+        t = t.replace(/﴿([^﴾﴿]*)﴾/g, quoted(3));
+        t = t.replace(/﴾([^﴾﴿]*)﴿/g, quoted(3));
+      }
+      if (t.indexOf('"') >= 0 || t.indexOf('“') >= 0 || t.indexOf('”') >= 0) t = t.replace(/["“”]([^"“”]*)["“”]/g, quoted(8));
+      if (t.indexOf('(') >= 0) t = t.replace(/\(([^()]*)\)/g, function (match, inner) { return BASIC_AR.test(inner) ? ' ' : match; });
     }
     return t;
   }
 
   // ------------------------------------------------------------ ibarah test
 
+  var QUOTE_OPENERS = '«﴿﴾"“”';
   function quotationInside(text) {
     var t = String(text).replace(QUOTE_LEAD, '');
+    if (QUOTE_OPENERS.indexOf(t.charAt(0)) < 0) return null;
     var m = t.match(/^«([^»]*)»/) || t.match(/^﴿([^﴾﴿]*)﴾/) || t.match(/^﴾([^﴾﴿]*)﴿/) || t.match(/^["“”]([^"“”]*)["“”]/);
     return m ? m[1] : null;
   }
@@ -543,7 +549,7 @@ var zqTagging = (function () {
   }
 
   function markMode(block, text) {
-    var m = String(text).trim().match(MODE_LINE);
+    var m = MODE_WORD.test(text) ? String(text).trim().match(MODE_LINE) : null;
     setClass(block, 'zq-mode', !!m);
     if (m) setAttr(block, 'data-zq-mode', m[1]);
     else if (block.hasAttribute('data-zq-mode')) block.removeAttribute('data-zq-mode');
