@@ -20,6 +20,7 @@ var zqTagging = (function () {
   var PROSE_HINT = /(?:^|[^A-Za-z])(artinya|arti\/intisari|intisari|terjemahan|kesimpulan|penjelasan|dalil|rujukan|ibarah|jawaban|mazhab|hukumnya|berikut|conclusion|meaning|translation|summary)(?![A-Za-z])/i;
   var ARABIC_REQUEST = /bahasa\s+arab|in\s+arabic|بالعربية|باللغة\s+العربية/i;
   var MODE_LINE = /^\s*[▸▶►▷]?\s*mode:\s*(.+?)\s*$/i;
+  var MODE_WORD = /mode:/i;
   var SECTION = /^[A-Z]\.\s+[A-Z0-9 ,&'’\/()\-–]+$/;
   var METADATA_LINE = /^\s*(?:محاضرة|المحاضرة|درس|الدرس|معرف الفيديو|معرّف الفيديو|الرابط|رابط الفيديو|المصدر|المرجع|الكتاب|الجزء|الصفحة|القناة|الشيخ|المتحدث|فيديو)\s*[:：]/;
   var PAREN_ONLY = new RegExp('^\\s*\\([^()]*[' + AR + '][^()]*\\)\\s*$');
@@ -74,26 +75,31 @@ var zqTagging = (function () {
     var t = String(text);
     var video = videoPattern();
     if (video && (!videoHint || videoHint.test(t))) t = t.replace(video, ' ');
-    t = t.replace(/https?:\/\/\S+/gi, ' ');
-    t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
-    t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
+    // Each pattern runs only over text holding the characters it needs.
+    if (t.indexOf('://') >= 0) t = t.replace(/https?:\/\/\S+/gi, ' ');
+    if (t.indexOf('الفيديو') >= 0) t = t.replace(/معرّ?ف الفيديو\s*[:：]\s*[A-Za-z0-9_-]{6,}/g, ' ');
+    if (MODE_WORD.test(t)) t = t.replace(/^[ \t]*[▸▶►▷]?[ \t]*mode:.*$/gim, ' ');
     if (isAnswer) {
       var quoted = function (min) {
         return function (match, inner) { return basicArabic(inner) >= min ? ' ' : match; };
       };
-      t = t.replace(/«([^»]*)»/g, quoted(3));
-      t = t.replace(/﴿([^﴾﴿]*)﴾/g, quoted(3));
-      t = t.replace(/﴾([^﴾﴿]*)﴿/g, quoted(3));
-      t = t.replace(/["“”]([^"“”]*)["“”]/g, quoted(8));
-      t = t.replace(/\(([^()]*)\)/g, function (match, inner) { return BASIC_AR.test(inner) ? ' ' : match; });
+      if (t.indexOf('«') >= 0) t = t.replace(/«([^»]*)»/g, quoted(3));
+      if (t.indexOf('﴿') >= 0 && t.indexOf('﴾') >= 0) {
+        t = t.replace(/﴿([^﴾﴿]*)﴾/g, quoted(3));
+        t = t.replace(/﴾([^﴾﴿]*)﴿/g, quoted(3));
+      }
+      if (t.indexOf('"') >= 0 || t.indexOf('“') >= 0 || t.indexOf('”') >= 0) t = t.replace(/["“”]([^"“”]*)["“”]/g, quoted(8));
+      if (t.indexOf('(') >= 0) t = t.replace(/\(([^()]*)\)/g, function (match, inner) { return BASIC_AR.test(inner) ? ' ' : match; });
     }
     return t;
   }
 
   // ------------------------------------------------------------ ibarah test
 
+  var QUOTE_OPENERS = '«﴿﴾"“”';
   function quotationInside(text) {
     var t = String(text).replace(QUOTE_LEAD, '');
+    if (QUOTE_OPENERS.indexOf(t.charAt(0)) < 0) return null;
     var m = t.match(/^«([^»]*)»/) || t.match(/^﴿([^﴾﴿]*)﴾/) || t.match(/^﴾([^﴾﴿]*)﴿/) || t.match(/^["“”]([^"“”]*)["“”]/);
     return m ? m[1] : null;
   }
@@ -193,6 +199,16 @@ var zqTagging = (function () {
 
   function setAttr(el, name, value) { if (el && el.getAttribute(name) !== value) el.setAttribute(name, value); }
   function setClass(el, name, on) { if (el && el.classList.contains(name) !== on) el.classList.toggle(name, on); }
+  // Several classes on and off with at most one write of the attribute.
+  function setClasses(el, on, off) {
+    var list = el.classList;
+    var changed = on.some(function (name) { return !list.contains(name); }) || off.some(function (name) { return list.contains(name); });
+    if (!changed) return;
+    var kept = (el.getAttribute('class') || '').split(/\s+/).filter(function (name) {
+      return name && on.indexOf(name) < 0 && off.indexOf(name) < 0;
+    });
+    el.setAttribute('class', kept.concat(on).join(' '));
+  }
   function setStyle(el, prop, value) { if (el && el.style.getPropertyValue(prop) !== value) el.style.setProperty(prop, value); }
 
   // ----------------------------------------------------- card direction
@@ -352,8 +368,8 @@ var zqTagging = (function () {
       if (last && last.kind === kinds[j]) last.segments.push(segments[j]);
       else groups.push({ kind: kinds[j], segments: [segments[j]] });
     }
-    while (block.firstChild) block.removeChild(block.firstChild);
-    groups.forEach(function (group) {
+    // The boxes are made apart from the page and put in with one change.
+    var boxes = groups.map(function (group) {
       var box = document.createElement('div');
       if (group.kind === 'ibarah') {
         box.className = 'zq-ibarah';
@@ -369,14 +385,12 @@ var zqTagging = (function () {
           box.appendChild(node);
         });
       });
-      block.appendChild(box);
+      return box;
     });
+    block.replaceChildren.apply(block, boxes);
     edits += 1;
     block.dataset.zqSplit = '1';
-    setClass(block, 'zq-ibarah-host', true);
-    setClass(block, 'zq-ltr-block', true);
-    setClass(block, 'zq-rtl-block', false);
-    setClass(block, 'zq-ibarah', false);
+    setClasses(block, ['zq-ibarah-host', 'zq-ltr-block'], ['zq-rtl-block', 'zq-ibarah']);
     setAttr(block, 'dir', 'ltr');
     var item = block.closest('li');
     if (item && groups[0].kind === 'ibarah') setClass(item, 'zq-ibarah-item', true);
@@ -535,7 +549,7 @@ var zqTagging = (function () {
   }
 
   function markMode(block, text) {
-    var m = String(text).trim().match(MODE_LINE);
+    var m = MODE_WORD.test(text) ? String(text).trim().match(MODE_LINE) : null;
     setClass(block, 'zq-mode', !!m);
     if (m) setAttr(block, 'data-zq-mode', m[1]);
     else if (block.hasAttribute('data-zq-mode')) block.removeAttribute('data-zq-mode');
@@ -624,7 +638,9 @@ var zqTagging = (function () {
 
   // The answer containers and question cards to look at; questionsInOrder()
   // gives every question card of the page, asked for only when needed.
+  var passNumber = 0;
   function tag(T, containers, questionCards, questionsInOrder) {
+    passNumber += 1;
     learnVideoHosts(T.video);
     ibarahMemo = new Map();
     try {
@@ -658,9 +674,12 @@ var zqTagging = (function () {
     if (!card) return;
     var finished = !!container.querySelector(T.finishedMark);
     var text = cardText(card);
-    if (!card.__zqDir || card.__zqDir.len !== text.length) {
+    if (card.__zqDir && card.__zqDir.pass === passNumber) {
+      // Only this pass's own regrouping changed the text since it decided.
+      card.__zqDir.len = text.length;
+    } else if (!card.__zqDir || card.__zqDir.len !== text.length) {
       var dir = decideAnswer(text, pairedQuestion(card, T, questionsInOrder));
-      card.__zqDir = { len: text.length, dir: dir };
+      card.__zqDir = { len: text.length, dir: dir, pass: passNumber };
       if (dir) setCardDir(card, dir);
     }
     var rtl = card.getAttribute('dir') === 'rtl';

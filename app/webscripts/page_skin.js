@@ -381,40 +381,49 @@
     return l.copy;
   }
 
-  var copyRowTemplate = null;
+  // A row is a copy of a prepared one already labelled in the page's
+  // language; the buttons' keys and results are handled on the document.
+  var copyRowTemplates = {};
   function makeCopyRow() {
-    if (!copyRowTemplate) {
-      copyRowTemplate = document.createElement('div');
-      copyRowTemplate.className = 'zq-answer-actions';
+    var code = lang();
+    if (!copyRowTemplates[code]) {
+      var template = document.createElement('div');
+      template.className = 'zq-answer-actions';
       var model = document.createElement('div');
       model.className = 'zq-copy-answer';
       model.setAttribute('role', 'button');
       model.setAttribute('tabindex', '0');
-      copyRowTemplate.appendChild(model);
+      template.appendChild(model);
+      refreshCopyLabel(model);
+      copyRowTemplates[code] = template;
     }
-    var row = copyRowTemplate.cloneNode(true);
-    var button = row.firstChild;
-    button.addEventListener('keydown', function (e) {
-      if (e.key === 'Enter' || e.key === ' ') {
-        e.preventDefault();
-        button.click();
-      }
-    });
-    button.addEventListener('zq-copy-result', function (e) {
-      var ok = !!(e && e.detail === true);
-      button.__zqResult = ok;
-      setClass(button, 'zq-copied', ok);
-      refreshCopyLabel(button);
-      clearTimeout(button.__zqResultTimer);
-      button.__zqResultTimer = setTimeout(function () {
-        button.__zqResult = undefined;
-        setClass(button, 'zq-copied', false);
-        refreshCopyLabel(button);
-      }, 1800);
-    });
-    refreshCopyLabel(button);
-    return row;
+    return copyRowTemplates[code].cloneNode(true);
   }
+  function copyButtonOf(e) {
+    var target = e.target;
+    return target && target.nodeType === 1 && target.classList.contains('zq-copy-answer') ? target : null;
+  }
+  document.addEventListener('keydown', function (e) {
+    var button = copyButtonOf(e);
+    if (button && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      button.click();
+    }
+  }, true);
+  document.addEventListener('zq-copy-result', function (e) {
+    var button = copyButtonOf(e);
+    if (!button) return;
+    var ok = e.detail === true;
+    button.__zqResult = ok;
+    setClass(button, 'zq-copied', ok);
+    refreshCopyLabel(button);
+    clearTimeout(button.__zqResultTimer);
+    button.__zqResultTimer = setTimeout(function () {
+      button.__zqResult = undefined;
+      setClass(button, 'zq-copied', false);
+      refreshCopyLabel(button);
+    }, 1800);
+  }, true);
   function refreshCopyLabel(button) {
     var text = copyLabelFor(button);
     if (button.getAttribute('title') !== text) button.setAttribute('title', text);

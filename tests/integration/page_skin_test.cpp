@@ -364,6 +364,55 @@ private slots:
         QCOMPARE(h->eval(title).toString(), QStringLiteral("نسخ الجواب"));
     }
 
+    // A copy button made after the language changed speaks that language,
+    // answers the keyboard and shows the copy's result.
+    void copyButtonsOfNewAnswersFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("failed");
+        QTest::newRow("id") << QStringLiteral("id") << QStringLiteral("Salin jawaban") << QStringLiteral("Tersalin")
+                            << QStringLiteral("Gagal menyalin");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Copy answer") << QStringLiteral("Copied")
+                            << QStringLiteral("Could not copy");
+        QTest::newRow("ar") << QStringLiteral("ar") << QStringLiteral("نسخ الجواب") << QStringLiteral("تم النسخ")
+                            << QStringLiteral("تعذّر النسخ");
+    }
+    void copyButtonsOfNewAnswersFollowTheLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, copy);
+        QFETCH(QString, copied);
+        QFETCH(QString, failed);
+        // Opened in another language, so that its first copy row is made there.
+        auto h = openNotebook(QStringLiteral("turns=1"), lang == QLatin1String("en") ? QStringLiteral("id") : QStringLiteral("en"));
+        QVERIFY(h);
+        QVERIFY(h->waitFor(QStringLiteral("!!document.querySelector('.zq-copy-answer')")));
+        QSignalSpy spy(h->bridge.get(), &PageBridge::answerCopied);
+        h->bridge->setLanguage(lang);
+        h->eval(QStringLiteral("zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati untuk melakukan ibadah.']); 1"));
+        const QString button = QStringLiteral("document.querySelectorAll('.zq-copy-answer')[1]");
+        QVERIFY(h->waitFor(QStringLiteral("!!%1").arg(button)));
+        const QString labels = QStringLiteral("[%1.getAttribute('title'), %1.getAttribute('aria-label'), %1.getAttribute('data-zq-label')].join('|')")
+                                   .arg(button);
+        QCOMPARE(h->eval(labels).toString(), QStringList({copy, copy, copy}).join(QLatin1Char('|')));
+
+        h->eval(QStringLiteral("%1.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true })); 1").arg(button));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 5000);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Niat adalah maksud hati untuk melakukan ibadah."));
+        QVERIFY(h->waitFor(QStringLiteral("%1.classList.contains('zq-copied') && %1.getAttribute('title') === '%2'").arg(button, copied)));
+
+        h->eval(QStringLiteral("%1.dispatchEvent(new CustomEvent('zq-copy-result', { detail: false })); 1").arg(button));
+        QCOMPARE(h->eval(QStringLiteral("[%1.classList.contains('zq-copied'), %1.getAttribute('aria-label')].join('|')").arg(button)).toString(),
+                 QStringLiteral("false|") + failed);
+        // Other keys and other elements are left alone.
+        h->eval(QStringLiteral("document.querySelectorAll('.zq-copy-answer')[0].dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true })); "
+                               "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })); 1"));
+        QTest::qWait(300);
+        QCOMPARE(spy.size(), 1);
+    }
+
     void layoutMarksFollowTheConversation()
     {
         auto h = openNotebook(QStringLiteral("turns=1"));
