@@ -39,13 +39,18 @@
     }
   };
   function has(table, key) { return typeof key === 'string' && Object.prototype.hasOwnProperty.call(table, key); }
-  // Within one pass the language is read once.
+  // Within one pass the language is read once. Only zqSetLang stores it, so
+  // the stored choice is read again only when the application's global moved.
   var passLang = null;
+  var storedLang = { read: false, from: undefined, value: null };
   function lang() {
     if (passLang) return passLang;
-    var stored = null;
-    try { stored = window.sessionStorage.getItem('zq_lang'); } catch (e) { /* storage off */ }
-    if (has(LABELS, stored)) return stored;
+    if (!storedLang.read || storedLang.from !== window._zqLang) {
+      var stored = null;
+      try { stored = window.sessionStorage.getItem('zq_lang'); } catch (e) { /* storage off */ }
+      storedLang = { read: true, from: window._zqLang, value: stored };
+    }
+    if (has(LABELS, storedLang.value)) return storedLang.value;
     if (has(LABELS, window._zqLang)) return window._zqLang;
     return 'id';
   }
@@ -645,6 +650,7 @@
     if (!has(LABELS, code)) return false;
     window._zqLang = code;
     try { window.sessionStorage.setItem('zq_lang', code); } catch (e) { /* storage off */ }
+    storedLang = { read: false, from: undefined, value: null };
     apply(null);
     return true;
   };
