@@ -338,9 +338,13 @@
   }
 
   var stageIndex = -1;
+  // The language the labels were last written in: while nobody touched the
+  // root's style since, they all stand.
+  var labelsWritten = null;
   function writeLabels() {
     watchRootStyle();
     noteRootStyle();
+    if (!rootStyleTouched && labelsWritten === lang()) return;
     var l = quoted();
     setRootProperty('--zq-label-disclaimer', l.disclaimer);
     setRootProperty('--zq-label-thought', l.thought);
@@ -351,6 +355,7 @@
     setRootProperty('--zq-send-icon', ICONS.send);
     setRootProperty('--zq-arch-sprite', ICONS.arch);
     rootStyleTouched = false;
+    labelsWritten = lang();
   }
 
   // ------------------------------------------------------------ answer pass
@@ -436,15 +441,28 @@
     if (button.getAttribute('aria-label') !== text) button.setAttribute('aria-label', text);
   }
 
+  // The copy button sits at the start of its answer, in the answer's
+  // direction: a new row is turned before it goes in.
   function copyButtons(containers) {
     containers.forEach(function (container) {
       var finished = !!container.querySelector(T.finishedMark);
       var row = null;
       for (var c = container.lastElementChild; c; c = c.previousElementSibling)
         if (c.classList.contains('zq-answer-actions')) { row = c; break; }
-      if (finished && !row) container.appendChild(makeCopyRow());
-      else if (!finished && row) container.removeChild(row);
-      else if (row && row.firstElementChild) refreshCopyLabel(row.firstElementChild);
+      if (!finished) {
+        if (row) container.removeChild(row);
+        return;
+      }
+      var card = container.querySelector(T.answerCard);
+      var dir = card ? card.getAttribute('dir') : null;
+      if (!row) {
+        row = makeCopyRow();
+        if (dir) row.setAttribute('dir', dir);
+        container.appendChild(row);
+        return;
+      }
+      if (row.firstElementChild) refreshCopyLabel(row.firstElementChild);
+      if (dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
     });
   }
 
@@ -479,20 +497,15 @@
     thinkingNow = thinking.length > 0;
     if (!scope || scope.chrome) stopShown = composerButtons().some(function (b) { return isStopButton(b) && shownByStyle(b); });
     if (document.body) setClass(document.body, 'zq-generating', thinkingNow || stopShown);
-    copyButtons(containers);
     var questions = null;
-    zqTagging.tag(T, containers, scope ? scope.questions : qsa(document, T.questionCard), function () {
-      if (!questions) questions = qsa(document, T.questionCard);
-      return questions;
-    });
-    // The copy button sits at the start of its answer, in the answer's direction.
-    containers.forEach(function (container) {
-      var row = container.lastElementChild;
-      if (!row || !row.classList.contains('zq-answer-actions')) return;
-      var card = container.querySelector(T.answerCard);
-      var dir = card ? card.getAttribute('dir') : null;
-      if (dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
-    });
+    try {
+      zqTagging.tag(T, containers, scope ? scope.questions : qsa(document, T.questionCard), function () {
+        if (!questions) questions = qsa(document, T.questionCard);
+        return questions;
+      });
+    } finally {
+      copyButtons(containers);
+    }
   }
 
   // ------------------------------------------------------------- limit state
