@@ -345,10 +345,11 @@ var zqTagging = (function () {
     return nodes.map(function (n) { return n.nodeType === 3 ? n.nodeValue : n.textContent; }).join('');
   }
 
-  function splitBlock(block) {
+  // text: the block's text as blockText reads it.
+  function splitBlock(block, text) {
     if (block.dataset.zqSplit) return true;
     if (block.querySelector('.zq-ibarah, .zq-ibarah-trans, ul, ol, table')) return false;
-    var probeSegments = segmentsOfText(blockText(block));
+    var probeSegments = segmentsOfText(text);
     if (!mixedKinds(probeSegments)) return false;
     flattenPlainSpans(block);
     var segments = segmentsOf(block);
@@ -605,7 +606,7 @@ var zqTagging = (function () {
       return;
     }
     var L = lettersOf(text);
-    if (finished && !item && !cell && L.ar >= 10 && L.la >= 6 && splitBlock(block)) return;
+    if (finished && !item && !cell && L.ar >= 10 && L.la >= 6 && splitBlock(block, text)) return;
     var holder = listHolder(block);
     var ibarah = !holder && !cell &&
       ((block.tagName === 'BLOCKQUOTE' && L.ar >= 10 && L.ratio >= 0.55) || segmentIsIbarah(text));
@@ -696,7 +697,8 @@ var zqTagging = (function () {
         if (!li.closest('.thinking-chain') && li.querySelector(':scope > ul, :scope > ol')) wrapLead(li);
       });
     }
-    if (finished) {
+    // Only an answer naming the video site can hold a video address.
+    if (finished && videoHostNamed(card.textContent || '')) {
       card.querySelectorAll(BLOCKS).forEach(function (block) {
         if (block.closest('.thinking-chain')) return;
         var t = block.textContent || '';

@@ -396,7 +396,10 @@
   var themeWatch = null;
   function themeKept(root, mode) {
     if (!themeWatch || themeWatch.mode !== mode || themeWatch.dirty) return false;
-    if (themeWatch.observer.takeRecords().length) return false;
+    if (themeWatch.observer.takeRecords().length) {
+      themeWatch.dirty = true;
+      return false;
+    }
     return themeWatch.root === root && themeWatch.body === document.body && !!themeMeta && themeMeta.isConnected;
   }
   function watchTheme(root, mode) {
@@ -1416,12 +1419,27 @@
     }, delay);
   }
 
+  // Changes inside messages and settled turns alone, while no answer is
+  // written and the theme and style sheet stand as the last pass left them:
+  // a pass would find nothing to do, and the progress check nothing to report.
+  function nothingToClean() {
+    if (pendingRoots.length || pendingStructural || generating || writingKnown !== false) return false;
+    if (!styleElement || !styleElement.isConnected) return false;
+    var root = document.documentElement;
+    return !!root && themeKept(root, wantedTheme() ? 'dark' : 'light');
+  }
+
   function onMutations(records) {
     if (paused) return;
     if (noteMutations(records)) {
       try { dismissPopups(); } catch (e) { /* next sweep */ }
     }
-    if (cleanTimer === null) runCleanTimer(300);
+    if (cleanTimer !== null) return;
+    if (nothingToClean()) {
+      pendingTurns = false;
+      return;
+    }
+    runCleanTimer(300);
   }
 
   function observe() {

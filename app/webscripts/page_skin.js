@@ -39,13 +39,18 @@
     }
   };
   function has(table, key) { return typeof key === 'string' && Object.prototype.hasOwnProperty.call(table, key); }
-  // Within one pass the language is read once.
+  // Within one pass the language is read once. Only zqSetLang stores it, so
+  // the stored choice is read again only when the application's global moved.
   var passLang = null;
+  var storedLang = { read: false, from: undefined, value: null };
   function lang() {
     if (passLang) return passLang;
-    var stored = null;
-    try { stored = window.sessionStorage.getItem('zq_lang'); } catch (e) { /* storage off */ }
-    if (has(LABELS, stored)) return stored;
+    if (!storedLang.read || storedLang.from !== window._zqLang) {
+      var stored = null;
+      try { stored = window.sessionStorage.getItem('zq_lang'); } catch (e) { /* storage off */ }
+      storedLang = { read: true, from: window._zqLang, value: stored };
+    }
+    if (has(LABELS, storedLang.value)) return storedLang.value;
     if (has(LABELS, window._zqLang)) return window._zqLang;
     return 'id';
   }
@@ -333,9 +338,13 @@
   }
 
   var stageIndex = -1;
+  // The language the labels were last written in: while nobody touched the
+  // root's style since, they all stand.
+  var labelsWritten = null;
   function writeLabels() {
     watchRootStyle();
     noteRootStyle();
+    if (!rootStyleTouched && labelsWritten === lang()) return;
     var l = quoted();
     setRootProperty('--zq-label-disclaimer', l.disclaimer);
     setRootProperty('--zq-label-thought', l.thought);
@@ -346,6 +355,7 @@
     setRootProperty('--zq-send-icon', ICONS.send);
     setRootProperty('--zq-arch-sprite', ICONS.arch);
     rootStyleTouched = false;
+    labelsWritten = lang();
   }
 
   // ------------------------------------------------------------ answer pass
@@ -431,15 +441,28 @@
     if (button.getAttribute('aria-label') !== text) button.setAttribute('aria-label', text);
   }
 
+  // The copy button sits at the start of its answer, in the answer's
+  // direction: a new row is turned before it goes in.
   function copyButtons(containers) {
     containers.forEach(function (container) {
       var finished = !!container.querySelector(T.finishedMark);
       var row = null;
       for (var c = container.lastElementChild; c; c = c.previousElementSibling)
         if (c.classList.contains('zq-answer-actions')) { row = c; break; }
-      if (finished && !row) container.appendChild(makeCopyRow());
-      else if (!finished && row) container.removeChild(row);
-      else if (row && row.firstElementChild) refreshCopyLabel(row.firstElementChild);
+      if (!finished) {
+        if (row) container.removeChild(row);
+        return;
+      }
+      var card = container.querySelector(T.answerCard);
+      var dir = card ? card.getAttribute('dir') : null;
+      if (!row) {
+        row = makeCopyRow();
+        if (dir) row.setAttribute('dir', dir);
+        container.appendChild(row);
+        return;
+      }
+      if (row.firstElementChild) refreshCopyLabel(row.firstElementChild);
+      if (dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
     });
   }
 
@@ -474,20 +497,15 @@
     thinkingNow = thinking.length > 0;
     if (!scope || scope.chrome) stopShown = composerButtons().some(function (b) { return isStopButton(b) && shownByStyle(b); });
     if (document.body) setClass(document.body, 'zq-generating', thinkingNow || stopShown);
-    copyButtons(containers);
     var questions = null;
-    zqTagging.tag(T, containers, scope ? scope.questions : qsa(document, T.questionCard), function () {
-      if (!questions) questions = qsa(document, T.questionCard);
-      return questions;
-    });
-    // The copy button sits at the start of its answer, in the answer's direction.
-    containers.forEach(function (container) {
-      var row = container.lastElementChild;
-      if (!row || !row.classList.contains('zq-answer-actions')) return;
-      var card = container.querySelector(T.answerCard);
-      var dir = card ? card.getAttribute('dir') : null;
-      if (dir && row.getAttribute('dir') !== dir) row.setAttribute('dir', dir);
-    });
+    try {
+      zqTagging.tag(T, containers, scope ? scope.questions : qsa(document, T.questionCard), function () {
+        if (!questions) questions = qsa(document, T.questionCard);
+        return questions;
+      });
+    } finally {
+      copyButtons(containers);
+    }
   }
 
   // ------------------------------------------------------------- limit state
@@ -645,6 +663,7 @@
     if (!has(LABELS, code)) return false;
     window._zqLang = code;
     try { window.sessionStorage.setItem('zq_lang', code); } catch (e) { /* storage off */ }
+    storedLang = { read: false, from: undefined, value: null };
     apply(null);
     return true;
   };

@@ -274,6 +274,12 @@ private slots:
         QCOMPARE(h->eval(theme).toString(), QStringLiteral("light false false light light"));
         h->eval(QStringLiteral("document.querySelector('meta[name=\"color-scheme\"]').remove(); window.zqNotebook.activate(); 1"));
         QCOMPARE(h->eval(theme).toString(), QStringLiteral("light false false light light"));
+        // A finished turn joining the conversation needs no cleaning of its
+        // own, but a theme the page changed meanwhile is still put back.
+        QTest::qWait(900);
+        h->eval(QStringLiteral("document.body.classList.add('dark'); document.documentElement.setAttribute('data-theme', 'dark'); "
+                               "zqFixture.addTurn('Apa itu niat?', ['Niat adalah maksud hati.']); 1"));
+        QVERIFY(h->waitFor(theme + QStringLiteral(" === 'light false false light light'"), 5000));
     }
 
     void themeAndTextScaleFollowTheApplicationLive()
