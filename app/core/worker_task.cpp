@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zq {
 
 namespace {
@@ -31,6 +35,17 @@ QThreadPool *Worker::pool()
 bool Worker::waitForIdle(int limitMs)
 {
     return !s_workerPool || s_workerPool->waitForDone(limitMs);
+}
+
+void Worker::foldFreedMemory()
+{
+#ifdef __GLIBC__
+    // glibc folds the main heap's freed blocks at the start of every
+    // mallopt call; this parameter has had no effect since glibc 2.34 (3 was
+    // its default before), so nothing about the allocator changes. Unlike
+    // malloc_trim, no memory goes back to the system only to be taken again.
+    mallopt(M_CHECK_ACTION, 3);
+#endif
 }
 
 namespace detail {

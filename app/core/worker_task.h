@@ -29,6 +29,11 @@ public:
     // Waits at most limitMs for the work already started (quitting: nothing
     // may be left running once the services are gone). True when idle.
     static bool waitForIdle(int limitMs);
+    // For work that let go of thousands of blocks the interface thread
+    // allocated: folds them together here. Otherwise the allocator does it
+    // on the interface thread's next large allocation, holding the window
+    // for tens of milliseconds.
+    static void foldFreedMemory();
 };
 
 namespace detail {
@@ -71,12 +76,12 @@ QCoro::Task<R> onWorker(std::function<R()> work, int limitMs)
         } catch (...) {
             outcome->error = std::current_exception();
         }
-        work = nullptr; // whatever the work held goes here, off the interface thread
         Latch *latch = &outcome->latch;
         // The outcome travels with the call, so it is only ever let go of on
         // the interface thread, where its latch lives.
         QMetaObject::invokeMethod(latch, [outcome = std::move(outcome)] { outcome->latch.fire(); },
                                   Qt::QueuedConnection);
+        work = nullptr; // whatever the work held goes here, off the interface thread
     });
     const WaitEnd end = co_await outcome->latch.wait(limitMs);
     if (end == WaitEnd::TimedOut)
