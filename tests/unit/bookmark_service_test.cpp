@@ -316,6 +316,47 @@ private slots:
         QCOMPARE(service.pendingSyncCount(), 0);
     }
 
+    // Two cloud documents holding one note id: the later document (in path
+    // order) wins, also when one of them has no creation time and its note
+    // is made now, on the interface thread where the clock is.
+    void aLaterCloudDocumentOfTheSameIdWinsWithOrWithoutACreationTime_data()
+    {
+        QTest::addColumn<bool>("firstUndated");
+        QTest::newRow("undated, then dated") << true;
+        QTest::newRow("dated, then undated") << false;
+    }
+    void aLaterCloudDocumentOfTheSameIdWinsWithOrWithoutACreationTime()
+    {
+        QFETCH(bool, firstUndated);
+        Fixture fx;
+        const QDateTime now = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
+        fx.env.clock->freeze(now);
+        const auto document = [](const char *title, bool undated) {
+            Json json = note(QStringLiteral("kembar"), "2024-05-01T08:00:00.000").toJson();
+            json["title"] = title;
+            if (undated)
+                json.erase("createdAt");
+            return json;
+        };
+        fx.env.documents->put(docPath(kUid, "a-first"), document("Catatan pertama", firstUndated));
+        fx.env.documents->put(docPath(kUid, "b-second"), document("Catatan kedua", !firstUndated));
+        fx.putCloud(note(QStringLiteral("lain"), "2024-04-01T08:00:00.000"));
+
+        fx.service();
+        QVERIFY(fx.sync(kUid));
+
+        const QList<BookmarkModel> notes = awaitTask(BookmarkService::instance().getBookmarks());
+        QCOMPARE(notes.size(), 2);
+        const auto twin = std::find_if(notes.cbegin(), notes.cend(),
+                                       [](const BookmarkModel &n) { return n.id() == QStringLiteral("kembar"); });
+        QVERIFY(twin != notes.cend());
+        QCOMPARE(twin->title(), QStringLiteral("Catatan kedua"));
+        if (firstUndated)
+            QCOMPARE(twin->createdAt(), at("2024-05-01T08:00:00.000"));
+        else
+            QCOMPARE(twin->createdAt(), DateTime::fromQDateTime(now));
+    }
+
     void callsDuringARunJoinItAndAskForOneMoreRun()
     {
         Fixture fx;
