@@ -225,6 +225,7 @@ CloudRead readCloudDocuments(std::vector<DocumentSnapshot> documents)
         out.inOrder = std::move(entries);
     } else {
         out.remote.entries.reserve(entries.size());
+        out.remote.position.reserve(qsizetype(entries.size()));
         for (CloudNotes::Entry &entry : entries)
             out.remote.put(std::move(entry));
     }
@@ -297,6 +298,18 @@ MergeResult mergeWithCloud(const QList<BookmarkModel> &device, CloudNotes &remot
     for (const auto &[time, i] : order)
         result.merged.append(merged.notes.at(i).tombstone());
     return result;
+}
+
+// Reads the device list into the store's memory, so that a long list is
+// decoded on the worker while the cloud's documents arrive. A failure shows
+// again in the merge that follows, which reports it.
+QCoro::Task<void> warmDeviceList(ScopedJsonListStore<BookmarkModel> store, QString key)
+{
+    try {
+        const QList<BookmarkModel> notes = co_await store.read(key);
+        Q_UNUSED(notes);
+    } catch (...) {
+    }
 }
 
 // The merge on the worker pool; `remote` is emptied there, `outcome`
@@ -646,6 +659,7 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
         if (db) {
             const QString collection = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                                   QString::fromLatin1(kNotesCollection)});
+            zq::runDetached(warmDeviceList(store, key));
             QCoro::Task<std::vector<DocumentSnapshot>> read =
                 holding<std::vector<DocumentSnapshot>>(db, db->getCollection(collection));
             std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
