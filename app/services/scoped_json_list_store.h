@@ -80,7 +80,6 @@ inline constexpr qsizetype kWorkerRecords = 512;
 // The longest a read or write waits for the worker (tens of megabytes of
 // notes take about a second).
 inline constexpr int kWorkerLimitMs = 30 * 1000;
-inline constexpr const char *kCannotRead = "Saved data is not available";
 
 // The record's identity when its type offers one (a free function
 // recordIdentity found by argument-dependent lookup): equal identities are
@@ -287,7 +286,7 @@ private:
                 std::function<std::optional<DirectRead>()> work = [core, raw] { return readDirect(*core, raw); };
                 direct = co_await zq::onWorker(std::move(work), list_store_detail::kWorkerLimitMs);
             } catch (const TimeoutError &) {
-                throw SavedDataError(list_store_detail::kCannotRead);
+                throw SavedDataError(PreferencesStringStore::kStoreUnavailable);
             }
             if (direct) {
                 std::optional<Decoded> finished = co_await finishDirect(core, raw, std::move(*direct));
@@ -460,7 +459,9 @@ private:
     {
         if (core->text.write
             && (previous.raw.size() >= list_store_detail::kWorkerBytes || list.size() >= list_store_detail::kWorkerRecords)) {
-            std::function<Encoded()> work = [core, list, previous] { return encodeDirect(*core, list, previous); };
+            std::function<Encoded()> work = [core, list, previous = std::move(previous)] {
+                return encodeDirect(*core, list, previous);
+            };
             try {
                 Encoded encoded = co_await zq::onWorker(std::move(work), list_store_detail::kWorkerLimitMs);
                 co_return encoded;
@@ -521,7 +522,10 @@ private:
 
     static QCoro::Task<void> writeUnlocked(std::shared_ptr<Core> core, QString key, QList<T> list)
     {
-        Encoded encoded = co_await encode(core, list, core->cache.value(key));
+        // Taken, not copied: a failed write forgets it anyway, and a copy of
+        // a long list's spans is one more large allocation here.
+        Cached previous = core->cache.take(key);
+        Encoded encoded = co_await encode(core, list, std::move(previous));
         const bool written = co_await core->strings.writeUtf8(key, encoded.text);
         if (!written) {
             core->cache.remove(key);
