@@ -186,6 +186,27 @@ QCoro::Task<void> yieldWhenLong(QElapsedTimer &slice)
 // The longest a synchronisation waits for its work on the worker pool
 // (reading or merging tens of thousands of notes takes about a second).
 constexpr int kMergeWorkLimitMs = 30 * 1000;
+// Fewer notes than this are read and merged right here: it takes less than
+// handing them over.
+constexpr std::size_t kWorkerNotes = 512;
+
+// Runs `work` on the worker pool when it covers many notes, then folds the
+// memory it freed there; otherwise here, at once.
+template<typename R>
+QCoro::Task<R> runForNotes(std::size_t notes, std::function<R()> work)
+{
+    if (notes < kWorkerNotes) {
+        R result = work();
+        co_return result;
+    }
+    std::function<R()> folding = [work = std::move(work)] {
+        R result = work();
+        zq::Worker::foldFreedMemory();
+        return result;
+    };
+    R result = co_await zq::onWorker(std::move(folding), kMergeWorkLimitMs);
+    co_return result;
+}
 
 // What reading the cloud's documents gives: the notes by id. When a
 // document's note would be dated now, every document is left in `inOrder`
@@ -319,16 +340,12 @@ QCoro::Task<QList<BookmarkModel>> mergeOnWorker(QList<BookmarkModel> device, std
 {
     // The cloud's notes are let go of on the worker too, before it answers
     // (see readCloudDocuments).
+    const std::size_t notes = std::size_t(device.size()) + remote->entries.size();
     std::function<MergeResult()> merging = [device = std::move(device), remote, pending] {
-        MergeResult result;
-        {
-            CloudNotes notes = std::move(*remote);
-            result = mergeWithCloud(device, notes, pending);
-        }
-        zq::Worker::foldFreedMemory();
-        return result;
+        CloudNotes cloud = std::move(*remote);
+        return mergeWithCloud(device, cloud, pending);
     };
-    MergeResult result = co_await zq::onWorker(std::move(merging), kMergeWorkLimitMs);
+    MergeResult result = co_await runForNotes(notes, std::move(merging));
     *outcome = std::move(result.outcome);
     QList<BookmarkModel> merged = std::move(result.merged);
     co_return merged;
@@ -666,12 +683,11 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
 
             // Thousands of notes are read, merged and let go of on the
             // worker pool, so the window keeps drawing meanwhile.
+            const std::size_t count = documents.size();
             std::function<CloudRead()> reading = [documents = std::move(documents)]() mutable {
-                CloudRead out = readCloudDocuments(std::move(documents));
-                zq::Worker::foldFreedMemory();
-                return out;
+                return readCloudDocuments(std::move(documents));
             };
-            CloudRead cloudRead = co_await zq::onWorker(std::move(reading), kMergeWorkLimitMs);
+            CloudRead cloudRead = co_await runForNotes(count, std::move(reading));
             if (!self)
                 throw ServiceGone();
             auto remote = std::make_shared<CloudNotes>(std::move(cloudRead.remote));

@@ -318,16 +318,21 @@ private slots:
 
     // Two cloud documents holding one note id: the later document (in path
     // order) wins, also when one of them has no creation time and its note
-    // is made now, on the interface thread where the clock is.
+    // is made now, on the interface thread where the clock is. Among many
+    // notes, read and merged on the worker thread, the same holds.
     void aLaterCloudDocumentOfTheSameIdWinsWithOrWithoutACreationTime_data()
     {
         QTest::addColumn<bool>("firstUndated");
-        QTest::newRow("undated, then dated") << true;
-        QTest::newRow("dated, then undated") << false;
+        QTest::addColumn<int>("others");
+        QTest::newRow("undated, then dated") << true << 1;
+        QTest::newRow("dated, then undated") << false << 1;
+        QTest::newRow("undated, then dated, among many") << true << 700;
+        QTest::newRow("dated, then undated, among many") << false << 700;
     }
     void aLaterCloudDocumentOfTheSameIdWinsWithOrWithoutACreationTime()
     {
         QFETCH(bool, firstUndated);
+        QFETCH(int, others);
         Fixture fx;
         const QDateTime now = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
         fx.env.clock->freeze(now);
@@ -340,13 +345,14 @@ private slots:
         };
         fx.env.documents->put(docPath(kUid, "a-first"), document("Catatan pertama", firstUndated));
         fx.env.documents->put(docPath(kUid, "b-second"), document("Catatan kedua", !firstUndated));
-        fx.putCloud(note(QStringLiteral("lain"), "2024-04-01T08:00:00.000"));
+        for (int n = 0; n < others; ++n)
+            fx.putCloud(note(QStringLiteral("lain-%1").arg(n, 4, 10, QLatin1Char('0')), "2024-04-01T08:00:00.000"));
 
         fx.service();
         QVERIFY(fx.sync(kUid));
 
         const QList<BookmarkModel> notes = awaitTask(BookmarkService::instance().getBookmarks());
-        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.size(), others + 1);
         const auto twin = std::find_if(notes.cbegin(), notes.cend(),
                                        [](const BookmarkModel &n) { return n.id() == QStringLiteral("kembar"); });
         QVERIFY(twin != notes.cend());
