@@ -334,6 +334,9 @@ private slots:
         QFETCH(bool, firstUndated);
         QFETCH(int, others);
         Fixture fx;
+        // Listing hundreds of documents takes longer than the usual limit
+        // under the sanitizers.
+        BookmarkService::setCloudWaitMsForTests(5000);
         const QDateTime now = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
         fx.env.clock->freeze(now);
         const auto document = [](const char *title, bool undated) {
