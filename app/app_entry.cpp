@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "core/async.h"
+#include "core/worker_task.h"
 #include "platform/native_services.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@ namespace {
 
 // Delivers what the loop would have: resumes queued by ended waits, then
 // deleteLater() calls. A few rounds, as each may queue the next.
+constexpr int kWorkerQuitLimitMs = 3000;
+
 void drainEvents()
 {
     for (int round = 0; round < 3; ++round) {
@@ -29,6 +32,10 @@ void zarqelinShutdown()
 {
     drainEvents();
     zq::endAllWaits();
+    drainEvents();
+    // Work handed to the worker pool is at most a second or so of reading or
+    // writing a list; what outlasts the limit is dropped with the pool.
+    zq::Worker::waitForIdle(kWorkerQuitLimitMs);
     drainEvents();
     NativeServices::reset();
     // Waits begun while the services went.

@@ -53,12 +53,15 @@ void run(QCoro::Task<void> task)
 }
 
 // The longest the event loop went without a turn while operations ran: a
-// timer due at every turn notes the gaps between its calls.
+// timer due every millisecond notes the gaps between its calls. (A timer due
+// at every turn would keep the loop spinning, as an idle window's never does,
+// and take half of a single core from work running on a worker thread.)
 class HoldWatch {
 public:
     HoldWatch()
     {
-        m_timer.setInterval(0);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { mark(); });
     }
     void start()

@@ -78,7 +78,8 @@ int localOffsetAt(qint64 msUtc)
         qint64 bornMs = 0;
         QHash<qint64, int> byDay;
     };
-    static Memo memo;
+    // One per thread: long lists are read and written on worker threads too.
+    thread_local Memo memo;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     if (nowMs - memo.bornMs > kMemoLifeMs || nowMs < memo.bornMs) {
         memo.byDay.clear();

@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/completion.h"
 #include "core/preferences.h"
+#include "core/worker_task.h"
 #include "models/bookmark_stored_text.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"
@@ -142,6 +143,7 @@ struct CloudNotes {
         DocumentData data;
         std::optional<BookmarkModel> note;
         qsizetype device = -1; // where the merge found the device's note of this id
+        bool undated = false;  // read where the clock is: its note would be made now
     };
     std::vector<Entry> entries;
     QHash<QString, qsizetype> position;
@@ -181,16 +183,74 @@ QCoro::Task<void> yieldWhenLong(QElapsedTimer &slice)
     slice.restart();
 }
 
-// Lets go of the cloud's notes a slice at a time: freeing thousands of
-// notes at once would stall the window.
-QCoro::Task<void> releaseSliced(std::vector<CloudNotes::Entry> entries)
+// The longest a synchronisation waits for its work on the worker pool
+// (reading or merging tens of thousands of notes takes about a second).
+constexpr int kMergeWorkLimitMs = 30 * 1000;
+// Fewer notes than this are read and merged right here: it takes less than
+// handing them over.
+constexpr std::size_t kWorkerNotes = 512;
+
+// Runs `work` on the worker pool when it covers many notes, then folds the
+// memory it freed there; otherwise here, at once.
+template<typename R>
+QCoro::Task<R> runForNotes(std::size_t notes, std::function<R()> work)
 {
-    QElapsedTimer slice;
-    slice.start();
-    while (!entries.empty()) {
-        co_await yieldWhenLong(slice);
-        entries.resize(entries.size() - std::min<std::size_t>(entries.size(), 64));
+    if (notes < kWorkerNotes) {
+        R result = work();
+        co_return result;
     }
+    std::function<R()> folding = [work = std::move(work)] {
+        R result = work();
+        zq::Worker::foldFreedMemory();
+        return result;
+    };
+    R result = co_await zq::onWorker(std::move(folding), kMergeWorkLimitMs);
+    co_return result;
+}
+
+// What reading the cloud's documents gives: the notes by id. When a
+// document's note would be dated now, every document is left in `inOrder`
+// instead, to be put into `remote` in order where the clock is.
+struct CloudRead {
+    CloudNotes remote;
+    std::vector<CloudNotes::Entry> inOrder;
+};
+
+// Runs on the worker pool: touches nothing but the documents. What is left
+// of them is let go of here, while the interface thread waits idle: the
+// documents came from its heap, and freeing them beside its own work would
+// stall it on the allocator's lock.
+CloudRead readCloudDocuments(std::vector<DocumentSnapshot> documents)
+{
+    CloudRead out;
+    std::vector<CloudNotes::Entry> entries;
+    entries.reserve(documents.size());
+    bool undated = false;
+    for (DocumentSnapshot &document : documents) {
+        if (!document.exists || !document.data.is_object())
+            continue;
+        DocumentData data = std::move(document.data);
+        const auto id = data.find("id");
+        if (id == data.end() || isBlankText(*id))
+            data["id"] = document.id.toStdString();
+        const std::optional<zq::DateTime> lastChange = BookmarkModel::lastChangeOf(data);
+        if (!lastChange) {
+            undated = true;
+            entries.push_back({QString(), zq::DateTime(), std::move(data), std::nullopt, -1, true});
+            continue;
+        }
+        const QString noteId = BookmarkModel::storedText(QByteArrayView(data["id"].get_ref<const std::string &>()));
+        entries.push_back({noteId, *lastChange, std::move(data), std::nullopt});
+    }
+    if (undated) {
+        out.inOrder = std::move(entries);
+    } else {
+        out.remote.entries.reserve(entries.size());
+        out.remote.position.reserve(qsizetype(entries.size()));
+        for (CloudNotes::Entry &entry : entries)
+            out.remote.put(std::move(entry));
+    }
+    return out;
 }
 
 // What a merge leaves for its synchronisation besides the list to store.
@@ -199,75 +259,96 @@ struct MergeOutcome {
     QSet<QString> settled; // pending ids the cloud already holds as the device does
 };
 
+struct MergeResult {
+    QList<BookmarkModel> merged;
+    MergeOutcome outcome;
+};
+
 // The device list merged with the cloud's notes by each note's last change,
-// newest first; a slice at a time, so thousands of notes never stall the
-// window. `remote` and `outcome` outlive the task.
-QCoro::Task<QList<BookmarkModel>> mergeWithCloud(QList<BookmarkModel> device, CloudNotes *remote,
-                                                 QSet<QString> pending, MergeOutcome *outcome)
+// newest first. Runs on the worker pool: `device` and `pending` are copies,
+// `remote` is its own (its documents are made into notes here).
+MergeResult mergeWithCloud(const QList<BookmarkModel> &device, CloudNotes &remote, const QSet<QString> &pending)
 {
-    QElapsedTimer slice;
-    slice.start();
+    MergeResult result;
+    MergeOutcome &outcome = result.outcome;
     NoteIndex merged;
-    const qsizetype remoteCount = qsizetype(remote->entries.size());
+    const qsizetype remoteCount = qsizetype(remote.entries.size());
     merged.notes.reserve(device.size() + remoteCount);
     merged.position.reserve(device.size() + remoteCount);
-    for (qsizetype i = 0; i < device.size(); ++i) {
-        if ((i & 63) == 0)
-            co_await yieldWhenLong(slice);
-        merged.put(device.at(i).tombstone());
-    }
-    device = QList<BookmarkModel>();
+    for (const BookmarkModel &note : device)
+        merged.put(note.tombstone());
     QSet<QString> uploading;
     for (qsizetype i = 0; i < merged.notes.size(); ++i) {
-        if ((i & 63) == 0)
-            co_await yieldWhenLong(slice);
         const BookmarkModel &note = merged.notes.at(i);
-        CloudNotes::Entry *cloud = remote->find(note.id());
+        CloudNotes::Entry *cloud = remote.find(note.id());
         if (cloud)
             cloud->device = i; // the cloud pass below needs no second look-up
         if (!cloud || note.lastChange() > cloud->lastChange) {
-            outcome->uploads.append(note);
+            outcome.uploads.append(note);
             uploading.insert(note.id());
         }
     }
-    for (qsizetype i = 0; i < remoteCount; ++i) {
-        if ((i & 15) == 0)
-            co_await yieldWhenLong(slice);
-        CloudNotes::Entry &cloud = remote->entries[std::size_t(i)];
+    for (CloudNotes::Entry &cloud : remote.entries) {
         if (cloud.device < 0)
             merged.put(CloudNotes::noteOf(cloud));
         else if (cloud.lastChange > merged.notes.at(cloud.device).lastChange())
             merged.notes[cloud.device] = CloudNotes::noteOf(cloud);
         else if (!pending.contains(cloud.id))
-            cloud.data = DocumentData(); // not needed: freed here, a slice at a time, not all at the end
+            cloud.data = DocumentData(); // not needed: freed as the merge passes it
     }
     // A pending id is settled once the cloud holds the device copy (a write
     // that timed out after it was stored, or a newer cloud copy that won
     // above); any other device copy is sent again so the id can clear.
     for (const QString &id : pending) {
-        co_await yieldWhenLong(slice);
         const BookmarkModel *mine = merged.find(id);
-        CloudNotes::Entry *cloud = remote->find(id);
+        CloudNotes::Entry *cloud = remote.find(id);
         if (!mine || (cloud && mine->toJson() == CloudNotes::noteOf(*cloud).toJson()))
-            outcome->settled.insert(id);
+            outcome.settled.insert(id);
         else if (!uploading.contains(id))
-            outcome->uploads.append(*mine);
+            outcome.uploads.append(*mine);
     }
     // Sorted by keys taken once: the notes themselves lie all over memory.
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(std::size_t(merged.notes.size()));
     for (qsizetype i = 0; i < merged.notes.size(); ++i)
         order.emplace_back(merged.notes.at(i).sortTime().microsecondsSinceEpoch(), i);
-    co_await yieldWhenLong(slice);
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    co_await yieldWhenLong(slice);
-    QList<BookmarkModel> sorted;
-    sorted.reserve(merged.notes.size());
+    result.merged.reserve(merged.notes.size());
     // A deletion from another device (or an earlier version) keeps no text
     // here either.
     for (const auto &[time, i] : order)
-        sorted.append(merged.notes.at(i).tombstone());
-    co_return sorted;
+        result.merged.append(merged.notes.at(i).tombstone());
+    return result;
+}
+
+// Reads the device list into the store's memory, so that a long list is
+// decoded on the worker while the cloud's documents arrive. A failure shows
+// again in the merge that follows, which reports it.
+QCoro::Task<void> warmDeviceList(ScopedJsonListStore<BookmarkModel> store, QString key)
+{
+    try {
+        const QList<BookmarkModel> notes = co_await store.read(key);
+        Q_UNUSED(notes);
+    } catch (...) {
+    }
+}
+
+// The merge on the worker pool; `remote` is emptied there, `outcome`
+// outlives the task.
+QCoro::Task<QList<BookmarkModel>> mergeOnWorker(QList<BookmarkModel> device, std::shared_ptr<CloudNotes> remote,
+                                                QSet<QString> pending, MergeOutcome *outcome)
+{
+    // The cloud's notes are let go of on the worker too, before it answers
+    // (see readCloudDocuments).
+    const std::size_t notes = std::size_t(device.size()) + remote->entries.size();
+    std::function<MergeResult()> merging = [device = std::move(device), remote, pending] {
+        CloudNotes cloud = std::move(*remote);
+        return mergeWithCloud(device, cloud, pending);
+    };
+    MergeResult result = co_await runForNotes(notes, std::move(merging));
+    *outcome = std::move(result.outcome);
+    QList<BookmarkModel> merged = std::move(result.merged);
+    co_return merged;
 }
 
 } // namespace
@@ -595,61 +676,48 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
         if (db) {
             const QString collection = cloudPath({QString::fromLatin1(kUsersCollection), userId,
                                                   QString::fromLatin1(kNotesCollection)});
+            zq::runDetached(warmDeviceList(store, key));
             QCoro::Task<std::vector<DocumentSnapshot>> read =
                 holding<std::vector<DocumentSnapshot>>(db, db->getCollection(collection));
             std::vector<DocumentSnapshot> documents = co_await zq::withTimeoutOrThrow(std::move(read), limit);
 
-            // Thousands of notes are read a slice at a time, so the window
-            // keeps drawing meanwhile.
-            CloudNotes remote;
-            remote.entries.reserve(documents.size());
+            // Thousands of notes are read, merged and let go of on the
+            // worker pool, so the window keeps drawing meanwhile.
+            const std::size_t count = documents.size();
+            std::function<CloudRead()> reading = [documents = std::move(documents)]() mutable {
+                return readCloudDocuments(std::move(documents));
+            };
+            CloudRead cloudRead = co_await runForNotes(count, std::move(reading));
+            if (!self)
+                throw ServiceGone();
+            auto remote = std::make_shared<CloudNotes>(std::move(cloudRead.remote));
             QElapsedTimer slice;
             slice.start();
-            for (DocumentSnapshot &document : documents) {
-                // The clock is read here: a task per document would cost more
-                // than reading it.
-                if (slice.nsecsElapsed() >= list_store_detail::kSliceNs)
-                    co_await yieldWhenLong(slice);
-                if (!self)
-                    throw ServiceGone();
-                if (!document.exists || !document.data.is_object())
-                    continue;
-                // Taken out of the snapshot, so each document is freed in
-                // its own slice rather than all at once at the end.
-                DocumentData data = std::move(document.data);
-                const auto id = data.find("id");
-                if (id == data.end() || isBlankText(*id))
-                    data["id"] = document.id.toStdString();
-                // An unreadable document is skipped.
-                const std::optional<zq::DateTime> lastChange = BookmarkModel::lastChangeOf(data);
-                if (lastChange) {
-                    const QString noteId = BookmarkModel::storedText(QByteArrayView(data["id"].get_ref<const std::string &>()));
-                    remote.put({noteId, *lastChange, std::move(data), std::nullopt});
+            for (CloudNotes::Entry &entry : cloudRead.inOrder) {
+                co_await yieldWhenLong(slice);
+                if (!entry.undated) {
+                    remote->put(std::move(entry));
                     continue;
                 }
+                // An unreadable document is skipped.
                 try {
                     // Read at once: no creation time, so made now.
-                    const BookmarkModel note = BookmarkModel::fromJson(data);
-                    remote.put({note.id(), note.lastChange(), DocumentData(), note});
+                    const BookmarkModel note = BookmarkModel::fromJson(entry.data);
+                    remote->put({note.id(), note.lastChange(), DocumentData(), note});
                 } catch (...) {
                 }
             }
+            zq::releaseOnWorker(std::move(cloudRead.inOrder));
 
-            if (!self)
-                throw ServiceGone();
             MergeOutcome outcome;
-            const auto merge = [&remote, &outcome, pending = m_pendingCloudIds](QList<BookmarkModel> device) {
-                return mergeWithCloud(std::move(device), &remote, pending, &outcome);
+            const auto merge = [remote, &outcome, pending = m_pendingCloudIds](QList<BookmarkModel> device) {
+                return mergeOnWorker(std::move(device), remote, pending, &outcome);
             };
             co_await store.update(key, merge);
             if (!self)
                 throw ServiceGone();
             for (const QString &id : outcome.settled)
                 m_pendingCloudIds.remove(id);
-            remote.position.clear();
-            co_await releaseSliced(std::move(remote.entries));
-            if (!self)
-                throw ServiceGone();
 
             // Started a slice at a time; they still run side by side.
             std::vector<QCoro::Task<void>> pushes;

@@ -2,6 +2,7 @@
 
 #include "core/keyed_lock.h"
 #include "core/async.h"
+#include "core/worker_task.h"
 #include "services/preferences_string_store.h"
 
 #include <QByteArray>
@@ -71,6 +72,14 @@ QByteArray joinArray(const std::vector<std::string_view> &pieces, std::vector<Sp
 inline constexpr qint64 kSliceNs = 6 * 1000 * 1000;
 // How much stored text is scanned between looks at the clock.
 inline constexpr std::size_t kScanBytes = 256 * 1024;
+// Stored text at least this long is read and written on the worker pool
+// (several milliseconds of work); shorter text costs less than the hand-over.
+inline constexpr qsizetype kWorkerBytes = 256 * 1024;
+// The same for a list of at least this many records.
+inline constexpr qsizetype kWorkerRecords = 512;
+// The longest a read or write waits for the worker (tens of megabytes of
+// notes take about a second).
+inline constexpr int kWorkerLimitMs = 30 * 1000;
 
 // The record's identity when its type offers one (a free function
 // recordIdentity found by argument-dependent lookup): equal identities are
@@ -124,7 +133,9 @@ public:
     // list needs: `read` gives the record of one stored object's text and
     // whether that text is exactly the writer's (nothing leaves the text to
     // the reader); `write` appends exactly the bytes of the writer's object,
-    // written compactly.
+    // written compactly. Both may run on the worker pool, so they touch
+    // nothing but their arguments (the clock included: `read` leaves a record
+    // it would date now to the reader).
     struct TextForm {
         std::function<std::optional<std::pair<T, bool>>(std::string_view text)> read;
         std::function<void(const T &record, std::string &out)> write;
@@ -231,11 +242,59 @@ private:
         }
     }
 
+    // What the direct reader makes of text of the written form, in one go:
+    // nothing for text of another form. Elements it leaves are default
+    // records listed in `left`.
+    struct DirectRead {
+        Decoded decoded;
+        std::vector<std::size_t> left;
+    };
+    static std::optional<DirectRead> readDirect(const Core &core, const QByteArray &raw)
+    {
+        const std::string_view text(raw.constData(), std::size_t(raw.size()));
+        std::optional<std::vector<Span>> spans = list_store_detail::objectSpans(text);
+        if (!spans)
+            return std::nullopt;
+        DirectRead out;
+        const std::size_t n = spans->size();
+        out.decoded.records.reserve(qsizetype(n));
+        out.decoded.reusable.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Span span = (*spans)[i];
+            std::optional<std::pair<T, bool>> direct =
+                core.text.read(text.substr(std::size_t(span.first), std::size_t(span.second)));
+            if (!direct) {
+                out.left.push_back(i);
+                out.decoded.records.append(T());
+                continue;
+            }
+            out.decoded.records.append(std::move(direct->first));
+            out.decoded.reusable[i] = direct->second;
+        }
+        out.decoded.spans = std::move(*spans);
+        return out;
+    }
+
     // Element by element when the text has the written form: each element's
     // text is kept, and marked reusable when the writer gives it back
     // unchanged. Anything else is read as one document.
     static QCoro::Task<Decoded> decode(std::shared_ptr<Core> core, QByteArray raw)
     {
+        if (core->text.read && raw.size() >= list_store_detail::kWorkerBytes) {
+            std::optional<DirectRead> direct;
+            try {
+                std::function<std::optional<DirectRead>()> work = [core, raw] { return readDirect(*core, raw); };
+                direct = co_await zq::onWorker(std::move(work), list_store_detail::kWorkerLimitMs);
+            } catch (const TimeoutError &) {
+                throw SavedDataError(PreferencesStringStore::kStoreUnavailable);
+            }
+            if (direct) {
+                std::optional<Decoded> finished = co_await finishDirect(core, raw, std::move(*direct));
+                if (finished)
+                    co_return std::move(*finished);
+            }
+            co_return co_await decodeWhole(core, raw);
+        }
         QElapsedTimer slice;
         slice.start();
         const std::string_view text(raw.constData(), std::size_t(raw.size()));
@@ -276,9 +335,42 @@ private:
                 out.spans = std::move(*spans);
                 co_return out;
             }
-            out = Decoded{};
         }
-        // The careful way: one document, read as a whole.
+        co_return co_await decodeWhole(core, raw);
+    }
+
+    // The elements the direct reader left, read the general way here (the
+    // reader may date a record now); nothing when one is not an object.
+    static QCoro::Task<std::optional<Decoded>> finishDirect(std::shared_ptr<Core> core, QByteArray raw, DirectRead direct)
+    {
+        QElapsedTimer slice;
+        slice.start();
+        const std::string_view text(raw.constData(), std::size_t(raw.size()));
+        Decoded &out = direct.decoded;
+        for (std::size_t k = 0; k < direct.left.size(); ++k) {
+            if ((k & 15) == 0)
+                co_await yieldIfLong(slice);
+            const std::size_t i = direct.left[k];
+            const Span span = out.spans[i];
+            const std::string_view element = text.substr(std::size_t(span.first), std::size_t(span.second));
+            const Json object = list_store_detail::parseElement(element);
+            if (object.is_discarded())
+                co_return std::nullopt;
+            try {
+                out.records[qsizetype(i)] = core->reader(object);
+                out.reusable[i] = list_store_detail::encodeCompact(core->writer(out.records.at(qsizetype(i)))) == element;
+            } catch (...) {
+                co_return Decoded{.damaged = true};
+            }
+        }
+        co_return std::move(out);
+    }
+
+    // The careful way: one document, read as a whole.
+    static QCoro::Task<Decoded> decodeWhole(std::shared_ptr<Core> core, QByteArray raw)
+    {
+        const std::string_view text(raw.constData(), std::size_t(raw.size()));
+        Decoded out;
         try {
             const std::optional<Json> array = list_store_detail::decodeObjectArray(text);
             if (!array)
@@ -292,12 +384,11 @@ private:
         co_return out;
     }
 
-    // The text of `list`: records the previous text holds reusably keep their
-    // piece of it, the others go through the writer.
-    static QCoro::Task<Encoded> encode(std::shared_ptr<Core> core, QList<T> list, Cached previous)
+    // Where each record of `list` that the previous text holds reusably lies
+    // in it; the indexes of the others, which go through the writer.
+    static std::vector<qsizetype> reusedPieces(const QList<T> &list, const Cached &previous,
+                                               std::vector<std::string_view> &pieces)
     {
-        QElapsedTimer slice;
-        slice.start();
         const bool spanned = previous.spans.size() == std::size_t(previous.records.size());
         // Where a record of the new list was in the previous one: a change
         // usually keeps the order (a note added in front, one replaced in
@@ -331,7 +422,7 @@ private:
             return j;
         };
         const std::string_view previousText(previous.raw.constData(), std::size_t(previous.raw.size()));
-        std::vector<std::string_view> pieces(static_cast<std::size_t>(list.size()));
+        pieces.assign(static_cast<std::size_t>(list.size()), std::string_view());
         std::vector<qsizetype> fresh;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const void *identity = list_store_detail::identityOf(list.at(i));
@@ -343,6 +434,45 @@ private:
             const Span span = previous.spans[std::size_t(at)];
             pieces[std::size_t(i)] = previousText.substr(std::size_t(span.first), std::size_t(span.second));
         }
+        return fresh;
+    }
+
+    // The whole text at once through the direct writer, for the worker pool.
+    static Encoded encodeDirect(const Core &core, const QList<T> &list, const Cached &previous)
+    {
+        std::vector<std::string_view> pieces;
+        const std::vector<qsizetype> fresh = reusedPieces(list, previous, pieces);
+        // Pieces point into `made`, so it must not move once filled.
+        std::vector<std::string> made(fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            core.text.write(list.at(fresh[k]), made[k]);
+            pieces[std::size_t(fresh[k])] = made[k];
+        }
+        Encoded out;
+        out.text = list_store_detail::joinArray(pieces, out.spans);
+        return out;
+    }
+
+    // The text of `list`: records the previous text holds reusably keep their
+    // piece of it, the others go through the writer.
+    static QCoro::Task<Encoded> encode(std::shared_ptr<Core> core, QList<T> list, Cached previous)
+    {
+        if (core->text.write
+            && (previous.raw.size() >= list_store_detail::kWorkerBytes || list.size() >= list_store_detail::kWorkerRecords)) {
+            std::function<Encoded()> work = [core, list, previous = std::move(previous)] {
+                return encodeDirect(*core, list, previous);
+            };
+            try {
+                Encoded encoded = co_await zq::onWorker(std::move(work), list_store_detail::kWorkerLimitMs);
+                co_return encoded;
+            } catch (const TimeoutError &) {
+                throw SavedDataError(list_store_detail::kCannotWrite);
+            }
+        }
+        QElapsedTimer slice;
+        slice.start();
+        std::vector<std::string_view> pieces;
+        const std::vector<qsizetype> fresh = reusedPieces(list, previous, pieces);
         // Pieces point into `made`, so it must not move once filled.
         std::vector<std::string> made(fresh.size());
         for (std::size_t k = 0; k < fresh.size(); ++k) {
@@ -374,7 +504,10 @@ private:
         if (const auto stale = core->cache.find(key); stale != core->cache.end()) {
             QList<T> records = std::move(stale->records);
             core->cache.erase(stale);
-            co_await releaseSliced(std::move(records));
+            if (records.size() >= list_store_detail::kWorkerRecords && zq::Worker::pool())
+                zq::releaseOnWorker(std::move(records));
+            else
+                co_await releaseSliced(std::move(records));
         }
 
         Decoded decoded = co_await decode(core, raw);
@@ -389,7 +522,10 @@ private:
 
     static QCoro::Task<void> writeUnlocked(std::shared_ptr<Core> core, QString key, QList<T> list)
     {
-        Encoded encoded = co_await encode(core, list, core->cache.value(key));
+        // Taken, not copied: a failed write forgets it anyway, and a copy of
+        // a long list's spans is one more large allocation here.
+        Cached previous = core->cache.take(key);
+        Encoded encoded = co_await encode(core, list, std::move(previous));
         const bool written = co_await core->strings.writeUtf8(key, encoded.text);
         if (!written) {
             core->cache.remove(key);

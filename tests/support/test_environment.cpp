@@ -7,6 +7,7 @@
 #include "core/build_config.h"
 #include "core/conversation_font_scale.h"
 #include "core/keyed_lock.h"
+#include "core/worker_task.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "platform/method_channel.h"
@@ -39,6 +40,9 @@
 #include "test_hosts.h"
 
 namespace {
+
+constexpr int kWorkerTeardownLimitMs = 5000;
+
 void resetProcessState()
 {
     AgentSessionManager::resetForTests();
@@ -100,5 +104,7 @@ TestEnvironment::~TestEnvironment()
     // Hanging fakes and waits the test left behind end here, while every fake
     // is still registered, so no coroutine outlives the test.
     zq::endAllWaits();
+    // Nothing a test handed to the worker pool runs on into the next one.
+    zq::Worker::waitForIdle(kWorkerTeardownLimitMs);
     resetProcessState();
 }

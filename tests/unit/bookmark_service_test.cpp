@@ -316,6 +316,56 @@ private slots:
         QCOMPARE(service.pendingSyncCount(), 0);
     }
 
+    // Two cloud documents holding one note id: the later document (in path
+    // order) wins, also when one of them has no creation time and its note
+    // is made now, on the interface thread where the clock is. Among many
+    // notes, read and merged on the worker thread, the same holds.
+    void aLaterCloudDocumentOfTheSameIdWinsWithOrWithoutACreationTime_data()
+    {
+        QTest::addColumn<bool>("firstUndated");
+        QTest::addColumn<int>("others");
+        QTest::newRow("undated, then dated") << true << 1;
+        QTest::newRow("dated, then undated") << false << 1;
+        QTest::newRow("undated, then dated, among many") << true << 700;
+        QTest::newRow("dated, then undated, among many") << false << 700;
+    }
+    void aLaterCloudDocumentOfTheSameIdWinsWithOrWithoutACreationTime()
+    {
+        QFETCH(bool, firstUndated);
+        QFETCH(int, others);
+        Fixture fx;
+        // Listing hundreds of documents takes longer than the usual limit
+        // under the sanitizers.
+        BookmarkService::setCloudWaitMsForTests(5000);
+        const QDateTime now = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
+        fx.env.clock->freeze(now);
+        const auto document = [](const char *title, bool undated) {
+            Json json = note(QStringLiteral("kembar"), "2024-05-01T08:00:00.000").toJson();
+            json["title"] = title;
+            if (undated)
+                json.erase("createdAt");
+            return json;
+        };
+        fx.env.documents->put(docPath(kUid, "a-first"), document("Catatan pertama", firstUndated));
+        fx.env.documents->put(docPath(kUid, "b-second"), document("Catatan kedua", !firstUndated));
+        for (int n = 0; n < others; ++n)
+            fx.putCloud(note(QStringLiteral("lain-%1").arg(n, 4, 10, QLatin1Char('0')), "2024-04-01T08:00:00.000"));
+
+        fx.service();
+        QVERIFY(fx.sync(kUid));
+
+        const QList<BookmarkModel> notes = awaitTask(BookmarkService::instance().getBookmarks());
+        QCOMPARE(notes.size(), others + 1);
+        const auto twin = std::find_if(notes.cbegin(), notes.cend(),
+                                       [](const BookmarkModel &n) { return n.id() == QStringLiteral("kembar"); });
+        QVERIFY(twin != notes.cend());
+        QCOMPARE(twin->title(), QStringLiteral("Catatan kedua"));
+        if (firstUndated)
+            QCOMPARE(twin->createdAt(), at("2024-05-01T08:00:00.000"));
+        else
+            QCOMPARE(twin->createdAt(), DateTime::fromQDateTime(now));
+    }
+
     void callsDuringARunJoinItAndAskForOneMoreRun()
     {
         Fixture fx;

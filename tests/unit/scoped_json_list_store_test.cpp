@@ -335,10 +335,12 @@ private slots:
         QCOMPARE(awaitTask(store.read(kKey)).size(), 2);
     }
 
-    // A list long enough to be read and written in slices: what is stored is
-    // still exactly the writer's text of the whole list, also when
-    // the store answers its own bytes back (the SQLite store) and parsed
-    // lists are reused; what cannot be read is still backed up whole.
+    // A list long enough to be read and written in slices (or, in the notes'
+    // own text form, on the worker pool): what is stored is still exactly the
+    // writer's text of the whole list, also when the store answers its own
+    // bytes back (the SQLite store) and parsed lists are reused; a record
+    // without a creation time is dated by the clock; what cannot be read is
+    // still backed up whole.
     void longListsAreStoredAsTheWriterWritesThem_data()
     {
         QTest::addColumn<bool>("sqlite");
@@ -387,6 +389,9 @@ private slots:
         for (int n = 0; n < 1500; ++n)
             found << QString::fromStdString(note(n, QStringLiteral("Catatan %1").arg(n)).toJson().dump());
         found[700] = QStringLiteral(R"({"title":"Lama","id":"old","createdAt":"2023-01-01T08:00:00.000","legacy":1})");
+        found[701] = QStringLiteral(R"({"id":"undated","title":"Tanpa tanggal"})");
+        const QDateTime now(QDate(2024, 6, 1), QTime(12, 0));
+        env.clock->freeze(now);
         QVERIFY(awaitTask(prefs.setString(kKey, QStringLiteral("[") + found.join(QStringLiteral(", ")) + QStringLiteral("]"))));
         const auto canonical = [&] {
             QStringList texts;
@@ -396,7 +401,11 @@ private slots:
         };
         const auto storedText = [&] { return prefs.getString(kKey).value_or(QString()); };
 
-        QCOMPARE(awaitTask(store.read(kKey)).size(), 1500);
+        const QList<BookmarkModel> first = awaitTask(store.read(kKey));
+        QCOMPARE(first.size(), 1500);
+        QCOMPARE(first.at(700).title(), QStringLiteral("Lama"));
+        QCOMPARE(first.at(701).id(), QStringLiteral("undated"));
+        QCOMPARE(first.at(701).createdAt(), zq::DateTime::fromQDateTime(now));
         awaitTask(store.update(kKey, [&](QList<BookmarkModel> list) {
             list.prepend(note(2000, QStringLiteral("Baru \"dikutip\" \\ نور\n")));
             return list;
