@@ -9,10 +9,13 @@
 
 namespace {
 
-// Delivers what the loop would have: resumes queued by ended waits, then
-// deleteLater() calls. A few rounds, as each may queue the next.
+// Work handed to the worker pool is at most a second or so of reading or
+// writing a list; the pool, owned by the application object, still waits
+// for anything longer when it goes.
 constexpr int kWorkerQuitLimitMs = 3000;
 
+// Delivers what the loop would have: resumes queued by ended waits, then
+// deleteLater() calls. A few rounds, as each may queue the next.
 void drainEvents()
 {
     for (int round = 0; round < 3; ++round) {
@@ -33,8 +36,6 @@ void zarqelinShutdown()
     drainEvents();
     zq::endAllWaits();
     drainEvents();
-    // Work handed to the worker pool is at most a second or so of reading or
-    // writing a list; what outlasts the limit is dropped with the pool.
     zq::Worker::waitForIdle(kWorkerQuitLimitMs);
     drainEvents();
     NativeServices::reset();
