@@ -242,6 +242,23 @@ private:
         }
     }
 
+    enum class ElementRead { Read, NotAnObject, Damaged };
+    // One element the general way: parsed, read, and marked reusable when
+    // the writer gives its text back unchanged.
+    static ElementRead readElement(const Core &core, std::string_view element, T &record, char &reusable)
+    {
+        const Json object = list_store_detail::parseElement(element);
+        if (object.is_discarded())
+            return ElementRead::NotAnObject;
+        try {
+            record = core.reader(object);
+            reusable = list_store_detail::encodeCompact(core.writer(record)) == element;
+        } catch (...) {
+            return ElementRead::Damaged;
+        }
+        return ElementRead::Read;
+    }
+
     // What the direct reader makes of text of the written form, in one go:
     // nothing for text of another form. Elements it leaves are default
     // records listed in `left`.
@@ -319,17 +336,11 @@ private:
                         continue;
                     }
                 }
-                const Json object = list_store_detail::parseElement(element);
-                if (object.is_discarded()) {
-                    unparsed = true;
-                    break;
-                }
-                try {
-                    out.records.append(core->reader(object));
-                    out.reusable[i] = list_store_detail::encodeCompact(core->writer(out.records.constLast())) == element;
-                } catch (...) {
+                out.records.append(T());
+                const ElementRead read = readElement(*core, element, out.records.last(), out.reusable[i]);
+                if (read == ElementRead::Damaged)
                     co_return Decoded{.damaged = true};
-                }
+                unparsed = read == ElementRead::NotAnObject;
             }
             if (!unparsed) {
                 out.spans = std::move(*spans);
@@ -353,15 +364,11 @@ private:
             const std::size_t i = direct.left[k];
             const Span span = out.spans[i];
             const std::string_view element = text.substr(std::size_t(span.first), std::size_t(span.second));
-            const Json object = list_store_detail::parseElement(element);
-            if (object.is_discarded())
+            const ElementRead read = readElement(*core, element, out.records[qsizetype(i)], out.reusable[i]);
+            if (read == ElementRead::NotAnObject)
                 co_return std::nullopt;
-            try {
-                out.records[qsizetype(i)] = core->reader(object);
-                out.reusable[i] = list_store_detail::encodeCompact(core->writer(out.records.at(qsizetype(i)))) == element;
-            } catch (...) {
+            if (read == ElementRead::Damaged)
                 co_return Decoded{.damaged = true};
-            }
         }
         co_return std::move(out);
     }
