@@ -10,14 +10,13 @@ namespace {
 
 QString parentOf(const QString &path) { return path.section(QLatin1Char('/'), 0, -2); }
 
-DocumentSnapshot snapshotOf(const QString &path, const DocumentData *data)
+DocumentSnapshot snapshotOf(const QString &path, std::shared_ptr<const DocumentData> content)
 {
     DocumentSnapshot s;
     s.path = path;
     s.id = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    s.exists = data != nullptr;
-    if (data)
-        s.data = *data;
+    s.exists = content != nullptr;
+    s.content = std::move(content);
     return s;
 }
 
@@ -103,6 +102,14 @@ void FakeCloudDocuments::mergeMovingInto(DocumentData &target, DocumentData &&pa
     }
 }
 
+std::shared_ptr<const DocumentData> FakeCloudDocuments::cachedCopy(const QString &path, const DocumentData &server)
+{
+    std::shared_ptr<const DocumentData> &cached = cache[path];
+    if (!cached || *cached != server)
+        cached = std::make_shared<const DocumentData>(server);
+    return cached;
+}
+
 QCoro::Task<DocumentSnapshot> FakeCloudDocuments::getDocument(QString path)
 {
     calls << Call{QStringLiteral("get"), path, {}, false};
@@ -111,13 +118,12 @@ QCoro::Task<DocumentSnapshot> FakeCloudDocuments::getDocument(QString path)
         auto cached = cache.find(path);
         if (cached == cache.end())
             throw CloudDocumentsError(QStringLiteral("unavailable"), QStringLiteral("offline, not cached"));
-        co_return snapshotOf(path, &cached->second);
+        co_return snapshotOf(path, cached->second);
     }
     auto found = documents.find(path);
     if (found == documents.end())
         co_return snapshotOf(path, nullptr);
-    cache[path] = found->second;
-    co_return snapshotOf(path, &found->second);
+    co_return snapshotOf(path, cachedCopy(path, found->second));
 }
 
 QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData data, bool merge)
@@ -130,7 +136,7 @@ QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData dat
         mergeMovingInto(found->second, std::move(data));
     else
         found = documents.insert_or_assign(path, std::move(data)).first;
-    cache.insert_or_assign(path, found->second);
+    cache.insert_or_assign(path, std::make_shared<const DocumentData>(found->second));
 }
 
 QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, DocumentData data)
@@ -146,39 +152,42 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
 {
     calls << Call{QStringLiteral("list"), collectionPath, {}, false};
     co_await pause(false);
-    const bool offline = mode == Mode::Offline;
-    const auto &source = offline ? cache : documents;
-    // A server copies its documents away from the interface thread: here
-    // thousands are copied a slice at a time, so the fake's own work is not
-    // counted as the caller's. (No test removes documents meanwhile.) As a
-    // server's index does, only the paths under the collection are visited;
-    // the cache is brought up to date in path order beside them.
+    const QString prefix = collectionPath + QLatin1Char('/');
+    const auto nested = [&prefix](const QString &path) { return path.indexOf(QLatin1Char('/'), prefix.size()) >= 0; };
+    std::vector<DocumentSnapshot> out;
+    if (mode == Mode::Offline) {
+        for (auto it = cache.lower_bound(prefix); it != cache.end() && it->first.startsWith(prefix); ++it)
+            if (!nested(it->first))
+                out.push_back(snapshotOf(it->first, it->second));
+        co_return out;
+    }
+    // A server compares and copies its documents away from the interface
+    // thread: here thousands are compared with the cache a slice at a time,
+    // so the fake's own work is not counted as the caller's. (No test removes
+    // documents meanwhile.) As a server's index does, only the paths under
+    // the collection are visited; the cache is brought up to date in path
+    // order beside them.
     constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
     slice.start();
-    const QString prefix = collectionPath + QLatin1Char('/');
-    std::vector<DocumentSnapshot> out;
     auto cacheAt = cache.lower_bound(prefix);
-    for (auto it = source.lower_bound(prefix); it != source.end() && it->first.startsWith(prefix); ++it) {
+    for (auto it = documents.lower_bound(prefix); it != documents.end() && it->first.startsWith(prefix); ++it) {
         if (slice.nsecsElapsed() >= kCopySliceNs) {
             co_await zq::delay(0);
             slice.restart();
-            if (!offline)
-                cacheAt = cache.lower_bound(it->first);
+            cacheAt = cache.lower_bound(it->first);
         }
-        if (it->first.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
+        if (nested(it->first))
             continue; // a document of a collection further down
-        out.push_back(snapshotOf(it->first, &it->second));
-        if (offline)
-            continue;
-        // A cached copy that is still current is kept as it is.
+        // A cached copy that is still current is shared as it is.
         if (cacheAt != cache.end() && cacheAt->first == it->first) {
-            if (cacheAt->second != it->second)
-                cacheAt->second = it->second;
-            ++cacheAt;
+            if (*cacheAt->second != it->second)
+                cacheAt->second = std::make_shared<const DocumentData>(it->second);
         } else {
-            cacheAt = std::next(cache.emplace_hint(cacheAt, it->first, it->second));
+            cacheAt = cache.emplace_hint(cacheAt, it->first, std::make_shared<const DocumentData>(it->second));
         }
+        out.push_back(snapshotOf(it->first, cacheAt->second));
+        ++cacheAt;
     }
     co_return out;
 }

@@ -6,9 +6,13 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 // An in-process document database. `documents` is the server's side; reads
 // copy what they return into `cache`, which answers while `mode` is Offline.
+// Snapshots share the cache's copies, as a real client's snapshots share the
+// documents it parsed: a copy is made only when the server's document
+// differs from the cached one, and never changed afterwards.
 // Every call is recorded when it is made, before any delay or failure.
 class FakeCloudDocuments : public CloudDocuments {
 public:
@@ -31,7 +35,7 @@ public:
     QString failCode = QStringLiteral("unavailable");
 
     std::map<QString, DocumentData> documents;
-    std::map<QString, DocumentData> cache;
+    std::map<QString, std::shared_ptr<const DocumentData>> cache;
     QList<Call> calls;
 
     void put(const QString &path, DocumentData data) { documents[path] = std::move(data); }
@@ -51,6 +55,9 @@ private:
     QCoro::Task<void> pause(bool write);
     DocumentData stamped(DocumentData data) const;
     void stampInPlace(DocumentData &data) const;
+    // The cached copy of the server's document at `path`, made anew when it
+    // differs from the server's.
+    std::shared_ptr<const DocumentData> cachedCopy(const QString &path, const DocumentData &server);
     // mergeInto, taking the patch's values instead of copying them.
     static void mergeMovingInto(DocumentData &target, DocumentData &&patch);
     int m_nextId = 0;

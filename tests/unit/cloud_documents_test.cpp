@@ -37,7 +37,7 @@ private slots:
         const DocumentSnapshot s = awaitTask(docs.getDocument("app_config/features"));
         QVERIFY(!s.exists);
         QCOMPARE(s.id, QStringLiteral("features"));
-        QVERIFY(s.data.is_null());
+        QVERIFY(s.data().is_null());
         QVERIFY(awaitTask(docs.getCollection("users/u/bookmarks")).empty());
         QCOMPARE(failureCode(docs.setDocument("users/u/bookmarks/n1", Json{{"a", 1}}, true)),
                  QStringLiteral("unavailable"));
@@ -83,6 +83,26 @@ private slots:
         QVERIFY(list[1].exists);
     }
 
+    void snapshotsStayAsReadWhenTheServerChanges()
+    {
+        TestEnvironment env;
+        FakeCloudDocuments &docs = *env.documents;
+        docs.put("users/u/bookmarks/a", Json{{"n", 1}});
+        const auto listed = awaitTask(docs.getCollection("users/u/bookmarks"));
+        const DocumentSnapshot got = awaitTask(docs.getDocument("users/u/bookmarks/a"));
+        awaitTask(docs.setDocument("users/u/bookmarks/a", Json{{"n", 2}}, true));
+        const auto afterWrite = awaitTask(docs.getCollection("users/u/bookmarks"));
+        docs.documents.at("users/u/bookmarks/a")["m"] = 3; // changed on the server alone
+        const auto afterChange = awaitTask(docs.getCollection("users/u/bookmarks"));
+        QCOMPARE(QString::fromStdString(listed.at(0).data().dump()), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(QString::fromStdString(got.data().dump()), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(QString::fromStdString(afterWrite.at(0).data().dump()), QStringLiteral("{\"n\":2}"));
+        QCOMPARE(QString::fromStdString(afterChange.at(0).data().dump()), QStringLiteral("{\"n\":2,\"m\":3}"));
+        docs.mode = FakeCloudDocuments::Mode::Offline;
+        QCOMPARE(QString::fromStdString(awaitTask(docs.getDocument("users/u/bookmarks/a")).data().dump()),
+                 QStringLiteral("{\"n\":2,\"m\":3}"));
+    }
+
     void offlineReadsFallBackToTheCache()
     {
         TestEnvironment env;
@@ -90,7 +110,7 @@ private slots:
         awaitTask(env.documents->getDocument("app_config/features"));
         env.documents->put("app_config/features", Json{{"v", 2}});
         env.documents->mode = FakeCloudDocuments::Mode::Offline;
-        QCOMPARE(awaitTask(env.documents->getDocument("app_config/features")).data.at("v").get<int>(), 1);
+        QCOMPARE(awaitTask(env.documents->getDocument("app_config/features")).data().at("v").get<int>(), 1);
         QCOMPARE(failureCode(env.documents->getDocument("app_config/agents")), QStringLiteral("unavailable"));
         QCOMPARE(failureCode(env.documents->setDocument("app_config/features", Json{}, true)),
                  QStringLiteral("unavailable"));
