@@ -102,14 +102,6 @@ void FakeCloudDocuments::mergeMovingInto(DocumentData &target, DocumentData &&pa
     }
 }
 
-std::shared_ptr<const DocumentData> FakeCloudDocuments::cachedCopy(const QString &path, const DocumentData &server)
-{
-    std::shared_ptr<const DocumentData> &cached = cache[path];
-    if (!cached || *cached != server)
-        cached = std::make_shared<const DocumentData>(server);
-    return cached;
-}
-
 QCoro::Task<DocumentSnapshot> FakeCloudDocuments::getDocument(QString path)
 {
     calls << Call{QStringLiteral("get"), path, {}, false};
@@ -123,7 +115,8 @@ QCoro::Task<DocumentSnapshot> FakeCloudDocuments::getDocument(QString path)
     auto found = documents.find(path);
     if (found == documents.end())
         co_return snapshotOf(path, nullptr);
-    co_return snapshotOf(path, cachedCopy(path, found->second));
+    cache[path] = found->second;
+    co_return snapshotOf(path, found->second);
 }
 
 QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData data, bool merge)
@@ -132,11 +125,14 @@ QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData dat
     co_await pause(true);
     stampInPlace(data);
     auto found = documents.find(path);
-    if (merge && found != documents.end())
-        mergeMovingInto(found->second, std::move(data));
-    else
-        found = documents.insert_or_assign(path, std::move(data)).first;
-    cache.insert_or_assign(path, std::make_shared<const DocumentData>(found->second));
+    if (merge && found != documents.end()) {
+        DocumentData merged = *found->second;
+        mergeMovingInto(merged, std::move(data));
+        data = std::move(merged);
+    }
+    const Version written = std::make_shared<const DocumentData>(std::move(data));
+    documents.insert_or_assign(path, written);
+    cache.insert_or_assign(path, written);
 }
 
 QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, DocumentData data)
@@ -144,7 +140,7 @@ QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, Doc
     calls << Call{QStringLiteral("add"), collectionPath, data, false};
     const QString id = QStringLiteral("auto%1").arg(++m_nextId, 6, 10, QLatin1Char('0'));
     co_await pause(true);
-    documents[collectionPath + QLatin1Char('/') + id] = stamped(std::move(data));
+    documents[collectionPath + QLatin1Char('/') + id] = std::make_shared<const DocumentData>(stamped(std::move(data)));
     co_return id;
 }
 
@@ -152,42 +148,37 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
 {
     calls << Call{QStringLiteral("list"), collectionPath, {}, false};
     co_await pause(false);
-    const QString prefix = collectionPath + QLatin1Char('/');
-    const auto nested = [&prefix](const QString &path) { return path.indexOf(QLatin1Char('/'), prefix.size()) >= 0; };
-    std::vector<DocumentSnapshot> out;
-    if (mode == Mode::Offline) {
-        for (auto it = cache.lower_bound(prefix); it != cache.end() && it->first.startsWith(prefix); ++it)
-            if (!nested(it->first))
-                out.push_back(snapshotOf(it->first, it->second));
-        co_return out;
-    }
-    // A server compares and copies its documents away from the interface
-    // thread: here thousands are compared with the cache a slice at a time,
-    // so the fake's own work is not counted as the caller's. (No test removes
-    // documents meanwhile.) As a server's index does, only the paths under
-    // the collection are visited; the cache is brought up to date in path
-    // order beside them.
-    constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
+    const bool offline = mode == Mode::Offline;
+    const auto &source = offline ? cache : documents;
+    // A server lists its documents away from the interface thread: here
+    // thousands are listed a slice at a time, so the fake's own work is not
+    // counted as the caller's. (No test removes documents meanwhile.) As a
+    // server's index does, only the paths under the collection are visited;
+    // the cache is brought up to date in path order beside them.
+    constexpr qint64 kListSliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
     slice.start();
+    const QString prefix = collectionPath + QLatin1Char('/');
+    std::vector<DocumentSnapshot> out;
     auto cacheAt = cache.lower_bound(prefix);
-    for (auto it = documents.lower_bound(prefix); it != documents.end() && it->first.startsWith(prefix); ++it) {
-        if (slice.nsecsElapsed() >= kCopySliceNs) {
+    for (auto it = source.lower_bound(prefix); it != source.end() && it->first.startsWith(prefix); ++it) {
+        if (slice.nsecsElapsed() >= kListSliceNs) {
             co_await zq::delay(0);
             slice.restart();
-            cacheAt = cache.lower_bound(it->first);
+            if (!offline)
+                cacheAt = cache.lower_bound(it->first);
         }
-        if (nested(it->first))
+        if (it->first.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
             continue; // a document of a collection further down
-        // A cached copy that is still current is shared as it is.
+        out.push_back(snapshotOf(it->first, it->second));
+        if (offline)
+            continue;
         if (cacheAt != cache.end() && cacheAt->first == it->first) {
-            if (*cacheAt->second != it->second)
-                cacheAt->second = std::make_shared<const DocumentData>(it->second);
+            cacheAt->second = it->second;
+            ++cacheAt;
         } else {
-            cacheAt = cache.emplace_hint(cacheAt, it->first, std::make_shared<const DocumentData>(it->second));
+            cacheAt = std::next(cache.emplace_hint(cacheAt, it->first, it->second));
         }
-        out.push_back(snapshotOf(it->first, cacheAt->second));
-        ++cacheAt;
     }
     co_return out;
 }

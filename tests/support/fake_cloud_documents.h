@@ -9,10 +9,11 @@
 #include <memory>
 
 // An in-process document database. `documents` is the server's side; reads
-// copy what they return into `cache`, which answers while `mode` is Offline.
-// Snapshots share the cache's copies, as a real client's snapshots share the
-// documents it parsed: a copy is made only when the server's document
-// differs from the cached one, and never changed afterwards.
+// put what they return into `cache`, which answers while `mode` is Offline.
+// Every stored version of a document is immutable: a write replaces it with
+// a new one, so snapshots, the cache and the server share versions the way
+// a real client's snapshots share the documents it parsed, and a snapshot
+// never changes once handed out.
 // Every call is recorded when it is made, before any delay or failure.
 class FakeCloudDocuments : public CloudDocuments {
 public:
@@ -34,11 +35,12 @@ public:
     int delayMs = 0;
     QString failCode = QStringLiteral("unavailable");
 
-    std::map<QString, DocumentData> documents;
-    std::map<QString, std::shared_ptr<const DocumentData>> cache;
+    using Version = std::shared_ptr<const DocumentData>;
+    std::map<QString, Version> documents;
+    std::map<QString, Version> cache;
     QList<Call> calls;
 
-    void put(const QString &path, DocumentData data) { documents[path] = std::move(data); }
+    void put(const QString &path, DocumentData data) { documents[path] = std::make_shared<const DocumentData>(std::move(data)); }
     QList<Call> callsOf(const QString &op) const;
     // Documents directly under the collection, in id order.
     QList<QString> documentPaths(const QString &collectionPath) const;
@@ -55,9 +57,6 @@ private:
     QCoro::Task<void> pause(bool write);
     DocumentData stamped(DocumentData data) const;
     void stampInPlace(DocumentData &data) const;
-    // The cached copy of the server's document at `path`, made anew when it
-    // differs from the server's.
-    std::shared_ptr<const DocumentData> cachedCopy(const QString &path, const DocumentData &server);
     // mergeInto, taking the patch's values instead of copying them.
     static void mergeMovingInto(DocumentData &target, DocumentData &&patch);
     int m_nextId = 0;

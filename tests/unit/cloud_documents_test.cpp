@@ -50,10 +50,10 @@ private slots:
         FakeCloudDocuments &docs = *env.documents;
         docs.put("users/u/bookmarks/n1", Json{{"title", "a"}, {"count", 42}, {"meta", {{"x", 1}, {"y", 2}}}});
         awaitTask(docs.setDocument("users/u/bookmarks/n1", Json{{"count", 42.0}, {"meta", {{"y", 3}}}}, true));
-        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1").dump()),
+        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1")->dump()),
                  QStringLiteral("{\"title\":\"a\",\"count\":42.0,\"meta\":{\"x\":1,\"y\":3}}"));
         awaitTask(docs.setDocument("users/u/bookmarks/n1", Json{{"only", true}}, false));
-        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1").dump()),
+        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1")->dump()),
                  QStringLiteral("{\"only\":true}"));
     }
 
@@ -65,7 +65,7 @@ private slots:
             "client_error_logs", Json{{"a", 1}, {"createdAt", CloudDocuments::serverTimestamp()}, {"z", 2}}));
         QVERIFY(!id.isEmpty());
         QVERIFY(CloudDocuments::isServerTimestamp(env.documents->calls.last().data.at("createdAt")));
-        QCOMPARE(QString::fromStdString(env.documents->documents.at("client_error_logs/" + id).dump()),
+        QCOMPARE(QString::fromStdString(env.documents->documents.at("client_error_logs/" + id)->dump()),
                  QStringLiteral("{\"a\":1,\"createdAt\":\"2024-05-01T09:00:00.000Z\",\"z\":2}"));
     }
 
@@ -92,7 +92,7 @@ private slots:
         const DocumentSnapshot got = awaitTask(docs.getDocument("users/u/bookmarks/a"));
         awaitTask(docs.setDocument("users/u/bookmarks/a", Json{{"n", 2}}, true));
         const auto afterWrite = awaitTask(docs.getCollection("users/u/bookmarks"));
-        docs.documents.at("users/u/bookmarks/a")["m"] = 3; // changed on the server alone
+        docs.put("users/u/bookmarks/a", Json{{"n", 2}, {"m", 3}}); // changed on the server alone
         const auto afterChange = awaitTask(docs.getCollection("users/u/bookmarks"));
         QCOMPARE(QString::fromStdString(listed.at(0).data().dump()), QStringLiteral("{\"n\":1}"));
         QCOMPARE(QString::fromStdString(got.data().dump()), QStringLiteral("{\"n\":1}"));
