@@ -216,10 +216,11 @@ struct CloudRead {
     std::vector<CloudNotes::Entry> inOrder;
 };
 
-// Runs on the worker pool: touches nothing but the documents. What is left
-// of them is let go of here, while the interface thread waits idle: the
-// documents came from its heap, and freeing them beside its own work would
-// stall it on the allocator's lock.
+// Runs on the worker pool: touches nothing but the documents, whose shared
+// data nobody changes. What is left of them is let go of here (data whose
+// last share a snapshot held is freed), while the interface thread waits
+// idle: the documents came from its heap, and freeing them beside its own
+// work would stall it on the allocator's lock.
 CloudRead readCloudDocuments(std::vector<DocumentSnapshot> documents)
 {
     CloudRead out;
