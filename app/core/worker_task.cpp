@@ -7,12 +7,43 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#endif
 
 namespace zq {
 
 namespace {
 
 QPointer<QThreadPool> s_workerPool;
+
+// The worker's threads give way to the interface thread when both want one
+// core: at equal priority the scheduler lets a long decode run for a whole
+// time slice (over ten milliseconds) while the window waits for its turn.
+// Only the calling thread's own niceness changes (Linux keeps one per
+// thread); the work still runs at full speed on an idle core.
+void giveWayToInterface()
+{
+#ifdef Q_OS_LINUX
+    // About a tenth of the interface thread's share while both run; all of
+    // the core once the interface thread waits.
+    constexpr int kLowerBy = 10;
+    constexpr int kLowestNiceness = 19;
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const id_t self = id_t(gettid());
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(niceness + kLowerBy, kLowestNiceness));
+#endif
+}
 
 } // namespace
 
@@ -57,7 +88,10 @@ void startOnWorker(std::function<void()> job)
         job();
         return;
     }
-    workers->start(std::move(job));
+    workers->start([job = std::move(job)]() mutable {
+        giveWayToInterface();
+        job();
+    });
 }
 
 } // namespace detail

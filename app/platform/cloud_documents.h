@@ -4,6 +4,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -25,12 +26,24 @@ private:
 };
 
 // One document as read. A missing document is not an error: `exists` is false
-// and `data` is null.
+// and `data()` is null.
 struct DocumentSnapshot {
     QString id;   // last path segment
     QString path; // "collection/document[/collection/document...]"
     bool exists = false;
-    DocumentData data;
+    // Never changed once handed out, so snapshots (and a database's cache)
+    // may share one copy, on any thread; a later change of the document
+    // makes a new one. Null for a missing document.
+    std::shared_ptr<const DocumentData> content;
+
+    const DocumentData &data() const { return content ? *content : missingData(); }
+
+private:
+    static const DocumentData &missingData()
+    {
+        static const DocumentData missing;
+        return missing;
+    }
 };
 
 // The cloud document database. Paths are slash-separated: a document path has

@@ -61,7 +61,7 @@ QCoro::Task<IdSet> fetchFromDocument()
         agent_state::state().timings.availabilityDocumentMs);
     if (!snapshot || !snapshot->exists)
         co_return std::nullopt;
-    co_return stringMembers(snapshot->data, "active_agent_ids");
+    co_return stringMembers(snapshot->data(), "active_agent_ids");
 }
 
 // One refresh, number n. A newer applied refresh wins; an empty or missing

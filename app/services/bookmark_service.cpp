@@ -140,7 +140,7 @@ struct CloudNotes {
     struct Entry {
         QString id;
         zq::DateTime lastChange;
-        DocumentData data;
+        std::shared_ptr<const DocumentData> data; // shared with the snapshot it came from
         std::optional<BookmarkModel> note;
         qsizetype device = -1; // where the merge found the device's note of this id
         bool undated = false;  // read where the clock is: its note would be made now
@@ -167,8 +167,8 @@ struct CloudNotes {
     static const BookmarkModel &noteOf(Entry &entry)
     {
         if (!entry.note) {
-            entry.note = BookmarkModel::fromJson(entry.data);
-            entry.data = DocumentData();
+            entry.note = BookmarkModel::fromJson(*entry.data);
+            entry.data.reset();
         }
         return *entry.note;
     }
@@ -216,10 +216,11 @@ struct CloudRead {
     std::vector<CloudNotes::Entry> inOrder;
 };
 
-// Runs on the worker pool: touches nothing but the documents. What is left
-// of them is let go of here, while the interface thread waits idle: the
-// documents came from its heap, and freeing them beside its own work would
-// stall it on the allocator's lock.
+// Runs on the worker pool: touches nothing but the documents, whose shared
+// data nobody changes. What is left of them is let go of here (data whose
+// last share a snapshot held is freed), while the interface thread waits
+// idle: the documents came from its heap, and freeing them beside its own
+// work would stall it on the allocator's lock.
 CloudRead readCloudDocuments(std::vector<DocumentSnapshot> documents)
 {
     CloudRead out;
@@ -227,19 +228,23 @@ CloudRead readCloudDocuments(std::vector<DocumentSnapshot> documents)
     entries.reserve(documents.size());
     bool undated = false;
     for (DocumentSnapshot &document : documents) {
-        if (!document.exists || !document.data.is_object())
+        if (!document.exists || !document.data().is_object())
             continue;
-        DocumentData data = std::move(document.data);
-        const auto id = data.find("id");
-        if (id == data.end() || isBlankText(*id))
-            data["id"] = document.id.toStdString();
-        const std::optional<zq::DateTime> lastChange = BookmarkModel::lastChangeOf(data);
+        std::shared_ptr<const DocumentData> data = std::move(document.content);
+        const auto id = data->find("id");
+        if (id == data->end() || isBlankText(*id)) {
+            // The snapshot stays as it came: the note is read from a copy.
+            auto named = std::make_shared<DocumentData>(*data);
+            (*named)["id"] = document.id.toStdString();
+            data = std::move(named);
+        }
+        const std::optional<zq::DateTime> lastChange = BookmarkModel::lastChangeOf(*data);
         if (!lastChange) {
             undated = true;
             entries.push_back({QString(), zq::DateTime(), std::move(data), std::nullopt, -1, true});
             continue;
         }
-        const QString noteId = BookmarkModel::storedText(QByteArrayView(data["id"].get_ref<const std::string &>()));
+        const QString noteId = BookmarkModel::storedText(QByteArrayView(data->at("id").get_ref<const std::string &>()));
         entries.push_back({noteId, *lastChange, std::move(data), std::nullopt});
     }
     if (undated) {
@@ -294,7 +299,7 @@ MergeResult mergeWithCloud(const QList<BookmarkModel> &device, CloudNotes &remot
         else if (cloud.lastChange > merged.notes.at(cloud.device).lastChange())
             merged.notes[cloud.device] = CloudNotes::noteOf(cloud);
         else if (!pending.contains(cloud.id))
-            cloud.data = DocumentData(); // not needed: freed as the merge passes it
+            cloud.data.reset(); // not needed: freed as the merge passes it
     }
     // A pending id is settled once the cloud holds the device copy (a write
     // that timed out after it was stored, or a newer cloud copy that won
@@ -702,8 +707,8 @@ QCoro::Task<void> BookmarkService::performCloudSync(QString userId, std::shared_
                 // An unreadable document is skipped.
                 try {
                     // Read at once: no creation time, so made now.
-                    const BookmarkModel note = BookmarkModel::fromJson(entry.data);
-                    remote->put({note.id(), note.lastChange(), DocumentData(), note});
+                    const BookmarkModel note = BookmarkModel::fromJson(*entry.data);
+                    remote->put({note.id(), note.lastChange(), nullptr, note});
                 } catch (...) {
                 }
             }

@@ -90,7 +90,7 @@ QCoro::Task<FeatureFlags> FeatureFlagsService::sync(bool force)
         }
         flagsState().lastFetch = now;
         if (snapshot->exists)
-            flagsState().notifier->setValue(FeatureFlags::parse(snapshot->data));
+            flagsState().notifier->setValue(FeatureFlags::parse(snapshot->data()));
     } catch (...) {
         qDebug() << "[FeatureFlags] Fetch failed";
     }

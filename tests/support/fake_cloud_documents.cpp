@@ -10,14 +10,13 @@ namespace {
 
 QString parentOf(const QString &path) { return path.section(QLatin1Char('/'), 0, -2); }
 
-DocumentSnapshot snapshotOf(const QString &path, const DocumentData *data)
+DocumentSnapshot snapshotOf(const QString &path, std::shared_ptr<const DocumentData> content)
 {
     DocumentSnapshot s;
     s.path = path;
     s.id = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    s.exists = data != nullptr;
-    if (data)
-        s.data = *data;
+    s.exists = content != nullptr;
+    s.content = std::move(content);
     return s;
 }
 
@@ -111,13 +110,13 @@ QCoro::Task<DocumentSnapshot> FakeCloudDocuments::getDocument(QString path)
         auto cached = cache.find(path);
         if (cached == cache.end())
             throw CloudDocumentsError(QStringLiteral("unavailable"), QStringLiteral("offline, not cached"));
-        co_return snapshotOf(path, &cached->second);
+        co_return snapshotOf(path, cached->second);
     }
     auto found = documents.find(path);
     if (found == documents.end())
         co_return snapshotOf(path, nullptr);
     cache[path] = found->second;
-    co_return snapshotOf(path, &found->second);
+    co_return snapshotOf(path, found->second);
 }
 
 QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData data, bool merge)
@@ -126,11 +125,14 @@ QCoro::Task<void> FakeCloudDocuments::setDocument(QString path, DocumentData dat
     co_await pause(true);
     stampInPlace(data);
     auto found = documents.find(path);
-    if (merge && found != documents.end())
-        mergeMovingInto(found->second, std::move(data));
-    else
-        found = documents.insert_or_assign(path, std::move(data)).first;
-    cache.insert_or_assign(path, found->second);
+    if (merge && found != documents.end()) {
+        DocumentData merged = *found->second;
+        mergeMovingInto(merged, std::move(data));
+        data = std::move(merged);
+    }
+    const Version written = std::make_shared<const DocumentData>(std::move(data));
+    documents.insert_or_assign(path, written);
+    cache.insert_or_assign(path, written);
 }
 
 QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, DocumentData data)
@@ -138,7 +140,7 @@ QCoro::Task<QString> FakeCloudDocuments::addDocument(QString collectionPath, Doc
     calls << Call{QStringLiteral("add"), collectionPath, data, false};
     const QString id = QStringLiteral("auto%1").arg(++m_nextId, 6, 10, QLatin1Char('0'));
     co_await pause(true);
-    documents[collectionPath + QLatin1Char('/') + id] = stamped(std::move(data));
+    documents[collectionPath + QLatin1Char('/') + id] = std::make_shared<const DocumentData>(stamped(std::move(data)));
     co_return id;
 }
 
@@ -148,19 +150,19 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
     co_await pause(false);
     const bool offline = mode == Mode::Offline;
     const auto &source = offline ? cache : documents;
-    // A server copies its documents away from the interface thread: here
-    // thousands are copied a slice at a time, so the fake's own work is not
+    // A server lists its documents away from the interface thread: here
+    // thousands are listed a slice at a time, so the fake's own work is not
     // counted as the caller's. (No test removes documents meanwhile.) As a
     // server's index does, only the paths under the collection are visited;
     // the cache is brought up to date in path order beside them.
-    constexpr qint64 kCopySliceNs = 4 * 1000 * 1000;
+    constexpr qint64 kListSliceNs = 4 * 1000 * 1000;
     QElapsedTimer slice;
     slice.start();
     const QString prefix = collectionPath + QLatin1Char('/');
     std::vector<DocumentSnapshot> out;
     auto cacheAt = cache.lower_bound(prefix);
     for (auto it = source.lower_bound(prefix); it != source.end() && it->first.startsWith(prefix); ++it) {
-        if (slice.nsecsElapsed() >= kCopySliceNs) {
+        if (slice.nsecsElapsed() >= kListSliceNs) {
             co_await zq::delay(0);
             slice.restart();
             if (!offline)
@@ -168,13 +170,11 @@ QCoro::Task<std::vector<DocumentSnapshot>> FakeCloudDocuments::getCollection(QSt
         }
         if (it->first.indexOf(QLatin1Char('/'), prefix.size()) >= 0)
             continue; // a document of a collection further down
-        out.push_back(snapshotOf(it->first, &it->second));
+        out.push_back(snapshotOf(it->first, it->second));
         if (offline)
             continue;
-        // A cached copy that is still current is kept as it is.
         if (cacheAt != cache.end() && cacheAt->first == it->first) {
-            if (cacheAt->second != it->second)
-                cacheAt->second = it->second;
+            cacheAt->second = it->second;
             ++cacheAt;
         } else {
             cacheAt = std::next(cache.emplace_hint(cacheAt, it->first, it->second));

@@ -6,9 +6,14 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 // An in-process document database. `documents` is the server's side; reads
-// copy what they return into `cache`, which answers while `mode` is Offline.
+// put what they return into `cache`, which answers while `mode` is Offline.
+// Every stored version of a document is immutable: a write replaces it with
+// a new one, so snapshots, the cache and the server share versions the way
+// a real client's snapshots share the documents it parsed, and a snapshot
+// never changes once handed out.
 // Every call is recorded when it is made, before any delay or failure.
 class FakeCloudDocuments : public CloudDocuments {
 public:
@@ -30,11 +35,12 @@ public:
     int delayMs = 0;
     QString failCode = QStringLiteral("unavailable");
 
-    std::map<QString, DocumentData> documents;
-    std::map<QString, DocumentData> cache;
+    using Version = std::shared_ptr<const DocumentData>;
+    std::map<QString, Version> documents;
+    std::map<QString, Version> cache;
     QList<Call> calls;
 
-    void put(const QString &path, DocumentData data) { documents[path] = std::move(data); }
+    void put(const QString &path, DocumentData data) { documents[path] = std::make_shared<const DocumentData>(std::move(data)); }
     QList<Call> callsOf(const QString &op) const;
     // Documents directly under the collection, in id order.
     QList<QString> documentPaths(const QString &collectionPath) const;

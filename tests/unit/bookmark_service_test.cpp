@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(DateTime::parse(QString::fromStdString(tomb.at("deletedAt").get<std::string>()))->microsecondsSinceEpoch(),
                  qint64(1717225200000) * 1000);
         QTRY_VERIFY(fx.env.documents->documents.count(docPath(kUid, "a"))
-                    && fx.env.documents->documents.at(docPath(kUid, "a")).at("deletedAt").is_string());
+                    && fx.env.documents->documents.at(docPath(kUid, "a"))->at("deletedAt").is_string());
         QCOMPARE(changed.count(), 1);
 
         const int writes = fx.setPaths().size();
@@ -237,8 +237,8 @@ private slots:
         QCOMPARE(tomb.documentKind(), written.documentKind());
         if (cloudUser) {
             // Written with merge over the copy that held the text.
-            QTRY_VERIFY(fx.env.documents->documents.at(docPath(kUid, "a")).at("deletedAt").is_string());
-            const std::string cloud = fx.env.documents->documents.at(docPath(kUid, "a")).dump();
+            QTRY_VERIFY(fx.env.documents->documents.at(docPath(kUid, "a"))->at("deletedAt").is_string());
+            const std::string cloud = fx.env.documents->documents.at(docPath(kUid, "a"))->dump();
             for (const char *gone : {"Teks rahasia", "نص محذوف", "kutipan", "Penulis"})
                 QVERIFY2(cloud.find(gone) == std::string::npos, gone);
         }
@@ -312,7 +312,7 @@ private slots:
         uploaded.sort();
         QCOMPARE(uploaded, QStringList({docPath(kUid, "newer-here"), docPath(kUid, "only-here"),
                                         docPath(kUid, "tombstone-here")}));
-        QVERIFY(fx.env.documents->documents.at(docPath(kUid, "same-time")).at("fullAnswer") == "versi awan");
+        QVERIFY(fx.env.documents->documents.at(docPath(kUid, "same-time"))->at("fullAnswer") == "versi awan");
         QCOMPARE(service.pendingSyncCount(), 0);
     }
 
@@ -460,7 +460,7 @@ private slots:
 
         QVERIFY(fx.sync());
         QCOMPARE(service.pendingSyncCount(), 0);
-        QVERIFY(fx.env.documents->documents.at(docPath(kUid, "n")).at("fullAnswer") == "versi ini");
+        QVERIFY(fx.env.documents->documents.at(docPath(kUid, "n"))->at("fullAnswer") == "versi ini");
     }
 
     void webSessionUserNeverReachesTheCloud()

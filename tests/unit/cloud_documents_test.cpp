@@ -37,7 +37,7 @@ private slots:
         const DocumentSnapshot s = awaitTask(docs.getDocument("app_config/features"));
         QVERIFY(!s.exists);
         QCOMPARE(s.id, QStringLiteral("features"));
-        QVERIFY(s.data.is_null());
+        QVERIFY(s.data().is_null());
         QVERIFY(awaitTask(docs.getCollection("users/u/bookmarks")).empty());
         QCOMPARE(failureCode(docs.setDocument("users/u/bookmarks/n1", Json{{"a", 1}}, true)),
                  QStringLiteral("unavailable"));
@@ -50,10 +50,10 @@ private slots:
         FakeCloudDocuments &docs = *env.documents;
         docs.put("users/u/bookmarks/n1", Json{{"title", "a"}, {"count", 42}, {"meta", {{"x", 1}, {"y", 2}}}});
         awaitTask(docs.setDocument("users/u/bookmarks/n1", Json{{"count", 42.0}, {"meta", {{"y", 3}}}}, true));
-        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1").dump()),
+        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1")->dump()),
                  QStringLiteral("{\"title\":\"a\",\"count\":42.0,\"meta\":{\"x\":1,\"y\":3}}"));
         awaitTask(docs.setDocument("users/u/bookmarks/n1", Json{{"only", true}}, false));
-        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1").dump()),
+        QCOMPARE(QString::fromStdString(docs.documents.at("users/u/bookmarks/n1")->dump()),
                  QStringLiteral("{\"only\":true}"));
     }
 
@@ -65,7 +65,7 @@ private slots:
             "client_error_logs", Json{{"a", 1}, {"createdAt", CloudDocuments::serverTimestamp()}, {"z", 2}}));
         QVERIFY(!id.isEmpty());
         QVERIFY(CloudDocuments::isServerTimestamp(env.documents->calls.last().data.at("createdAt")));
-        QCOMPARE(QString::fromStdString(env.documents->documents.at("client_error_logs/" + id).dump()),
+        QCOMPARE(QString::fromStdString(env.documents->documents.at("client_error_logs/" + id)->dump()),
                  QStringLiteral("{\"a\":1,\"createdAt\":\"2024-05-01T09:00:00.000Z\",\"z\":2}"));
     }
 
@@ -83,6 +83,26 @@ private slots:
         QVERIFY(list[1].exists);
     }
 
+    void snapshotsStayAsReadWhenTheServerChanges()
+    {
+        TestEnvironment env;
+        FakeCloudDocuments &docs = *env.documents;
+        docs.put("users/u/bookmarks/a", Json{{"n", 1}});
+        const auto listed = awaitTask(docs.getCollection("users/u/bookmarks"));
+        const DocumentSnapshot got = awaitTask(docs.getDocument("users/u/bookmarks/a"));
+        awaitTask(docs.setDocument("users/u/bookmarks/a", Json{{"n", 2}}, true));
+        const auto afterWrite = awaitTask(docs.getCollection("users/u/bookmarks"));
+        docs.put("users/u/bookmarks/a", Json{{"n", 2}, {"m", 3}}); // changed on the server alone
+        const auto afterChange = awaitTask(docs.getCollection("users/u/bookmarks"));
+        QCOMPARE(QString::fromStdString(listed.at(0).data().dump()), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(QString::fromStdString(got.data().dump()), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(QString::fromStdString(afterWrite.at(0).data().dump()), QStringLiteral("{\"n\":2}"));
+        QCOMPARE(QString::fromStdString(afterChange.at(0).data().dump()), QStringLiteral("{\"n\":2,\"m\":3}"));
+        docs.mode = FakeCloudDocuments::Mode::Offline;
+        QCOMPARE(QString::fromStdString(awaitTask(docs.getDocument("users/u/bookmarks/a")).data().dump()),
+                 QStringLiteral("{\"n\":2,\"m\":3}"));
+    }
+
     void offlineReadsFallBackToTheCache()
     {
         TestEnvironment env;
@@ -90,7 +110,7 @@ private slots:
         awaitTask(env.documents->getDocument("app_config/features"));
         env.documents->put("app_config/features", Json{{"v", 2}});
         env.documents->mode = FakeCloudDocuments::Mode::Offline;
-        QCOMPARE(awaitTask(env.documents->getDocument("app_config/features")).data.at("v").get<int>(), 1);
+        QCOMPARE(awaitTask(env.documents->getDocument("app_config/features")).data().at("v").get<int>(), 1);
         QCOMPARE(failureCode(env.documents->getDocument("app_config/agents")), QStringLiteral("unavailable"));
         QCOMPARE(failureCode(env.documents->setDocument("app_config/features", Json{}, true)),
                  QStringLiteral("unavailable"));

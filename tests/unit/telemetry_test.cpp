@@ -149,7 +149,7 @@ private slots:
 #endif
         // The fake stores the database's time in place of the marker.
         const QString stored = fx.env.documents->documentPaths("client_error_logs").value(0);
-        QVERIFY(fx.env.documents->documents.at(stored).at("createdAt").is_string());
+        QVERIFY(fx.env.documents->documents.at(stored)->at("createdAt").is_string());
     }
 
     void longTextsAreCutAfterRedaction()

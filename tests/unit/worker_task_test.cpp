@@ -9,6 +9,11 @@
 #include <memory>
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 // Work handed to the worker pool: where it runs, what comes back, and what
 // happens when nobody waits for it any more.
 class WorkerTaskTest : public QObject {
@@ -34,6 +39,21 @@ private slots:
             QCOMPARE(QByteArray(e.what()), QByteArray("rusak"));
         }
     }
+
+#ifdef Q_OS_LINUX
+    // Sharing one core, the interface thread comes first: the work runs at a
+    // lower priority, every time, and the calling thread keeps its own.
+    void workGivesWayToTheInterfaceThread()
+    {
+        const int callerNiceness = getpriority(PRIO_PROCESS, id_t(gettid()));
+        for (int round = 0; round < 3; ++round) {
+            std::function<int()> niceness = [] { return getpriority(PRIO_PROCESS, id_t(gettid())); };
+            const int worker = awaitTask(zq::onWorker(std::move(niceness), 5000));
+            QVERIFY(worker > callerNiceness || callerNiceness == 19); // 19: none lower
+        }
+        QCOMPARE(getpriority(PRIO_PROCESS, id_t(gettid())), callerNiceness);
+    }
+#endif
 
     // A wait that ends first (its limit, or every wait ended when quitting)
     // throws; the work runs to its end and its result is dropped without

@@ -143,7 +143,7 @@ QCoro::Task<void> UpdateService::runCheck()
             const DocumentSnapshot snapshot = co_await zq::withTimeoutOrThrow(
                 documents->getDocument(QString::fromLatin1(kReleaseDocument)), settings.documentTimeoutMs);
             if (snapshot.exists)
-                release = PlatformRelease::parse(snapshot.data, settings.isTrusted);
+                release = PlatformRelease::parse(snapshot.data(), settings.isTrusted);
         }
         if (!self)
             co_return;
