@@ -107,6 +107,8 @@ var ZQ_PROVIDER = (function () {
     ]),
     notices: '[role="status"], [role="alert"], .mat-mdc-snack-bar-label',
 
+    // Made only of element names, classes, role and aria-modal: the
+    // controller looks again for dialogs when one of those changes.
     dialogs: list([
       'mat-dialog-container', '.mat-mdc-dialog-container', '[role="dialog"]', '[role="alertdialog"]', '[aria-modal="true"]',
       'app-welcome-dialog', 'app-onboarding-dialog', 'app-first-run-dialog', 'app-whats-new-dialog',
