@@ -120,6 +120,7 @@ void popupSweep(benchmark::State &state)
     for (auto _ : state)
         state.SetIterationTime(times.empty() ? 0 : times[times.size() / 2] / 1000.0);
     state.counters["runs"] = static_cast<double>(times.size());
+    state.counters["runs_over_1ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1; }));
     state.counters["turns"] = turns;
     state.counters["hidden"] = hidden ? 1 : 0;
     if (!times.empty()) {

@@ -759,13 +759,6 @@
     });
     watchDialogs();
   }
-  function stopDialogWatch() {
-    if (!dialogWatch) return;
-    dialogWatch.disconnect();
-    dialogWatch = null;
-    dialogsKnown = [];
-    dialogRecords = [];
-  }
   function dialogsOnPage() {
     if (!dialogWatch) return qsa(document, T.dialogs);
     if (dialogsRequery) {
@@ -1589,7 +1582,12 @@
       try { dismissPopups(); } catch (e) { /* next sweep */ }
       if (sweeps >= 120) {
         clearInterval(sweeper);
-        stopDialogWatch();
+        // Let go inline: a function first called this late costs the engine
+        // a compile of several milliseconds.
+        if (dialogWatch) dialogWatch.disconnect();
+        dialogWatch = null;
+        dialogsKnown = [];
+        dialogRecords = [];
       }
     }, 250);
     whenBody(observe);
