@@ -4,6 +4,8 @@
 //   build/benchmarks/page_observer_benchmark [--turns=200] [--profile] [--hidden]
 // --profile first lists the page callbacks (timers, frames, size observers)
 // that take over a millisecond.
+// popup_sweep: the controller's repeated popup sweep over the page's first
+// 30 s (while the other rows change the page), each run timed.
 // The view is shown, as a reader's is: a hidden page gets no animation
 // frames and its timers run at most once a second, so two passes can fall
 // into one measure. --hidden measures it hidden all the same.
@@ -18,6 +20,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +92,46 @@ void streamingChunkNotFollowing(benchmark::State &state)
     measure(state, QStringLiteral("zqFixture.streamAnswer(' Niat membedakan ibadah dari kebiasaan.')"));
 }
 
+// Runs at document start, before the page scripts: times each run of an
+// interval callback, listed by its period.
+const char *const kIntervalTimes = R"JS(
+(function () {
+  var raw = window.setInterval;
+  var runs = window.__zqIntervalRuns = {};
+  window.setInterval = function (fn, ms) {
+    if (typeof fn !== 'function') return raw.apply(window, arguments);
+    var list = runs[String(ms)] || (runs[String(ms)] = []);
+    return raw.call(window, function () {
+      var t = performance.now();
+      try { return fn.apply(this, arguments); } finally { list.push(performance.now() - t); }
+    }, ms);
+  };
+})();
+)JS";
+
+// The sweep's runs so far, as the other rows leave them: their count and times.
+void popupSweep(benchmark::State &state)
+{
+    const QString runs = page->eval(QStringLiteral("JSON.stringify(window.__zqIntervalRuns['250'] || [])")).toString();
+    std::vector<double> times;
+    for (const QJsonValue &v : QJsonDocument::fromJson(runs.toUtf8()).array())
+        times.push_back(v.toDouble());
+    std::sort(times.begin(), times.end());
+    for (auto _ : state)
+        state.SetIterationTime(times.empty() ? 0 : times[times.size() / 2] / 1000.0);
+    state.counters["runs"] = static_cast<double>(times.size());
+    state.counters["runs_over_1ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1; }));
+    state.counters["turns"] = turns;
+    state.counters["hidden"] = hidden ? 1 : 0;
+    if (!times.empty()) {
+        state.counters["min_ms"] = times.front();
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
+    }
+    state.counters["goal_median_ms"] = 1;
+    state.counters["goal_max_ms"] = 4;
+}
+
 void newTurn(benchmark::State &state)
 {
     page->eval(QStringLiteral("zqFixture.finishAnswer()"));
@@ -129,7 +173,7 @@ int main(int argc, char **argv)
         TestEnvironment env;
         TestHosts::install();
         QtWebViewPlatform platform(storage.path());
-        NotebookPageHarness harness(platform);
+        NotebookPageHarness harness(platform, QStringLiteral("en"), false, QString::fromUtf8(kIntervalTimes));
         page = &harness;
         if (!hidden) {
             harness.page->view()->resize(1280, 900);
@@ -166,6 +210,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("streaming_chunk", streamingChunk)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("streaming_chunk_not_following", streamingChunkNotFollowing)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("new_turn", newTurn)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("popup_sweep", popupSweep)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         if (!harness.scriptErrors.isEmpty()) {
             qCritical().noquote() << harness.scriptErrors.join(QLatin1Char('\n'));

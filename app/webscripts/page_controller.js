@@ -701,10 +701,86 @@
     return null;
   }
 
+  // While the repeated sweep runs, the dialogs on the page are kept up to
+  // date from a watch on the tree and on the marks that make an element a
+  // dialog (class, role, aria-modal), so a sweep over an unchanged page reads
+  // only the dialogs it knew and one after a new turn only what the turn
+  // brought, not the whole transcript. The watch only stores its records; the
+  // sweep reads them.
+  var DIALOG_MARKS = ['class', 'role', 'aria-modal'];
+  var dialogWatch = null;
+  var dialogsKnown = [];
+  var dialogRecords = [];
+  var dialogsRequery = false;
+  var dialogsMoved = false;
+
+  function keepDialog(el) {
+    if (dialogsKnown.indexOf(el) >= 0) return;
+    dialogsKnown.push(el);
+    dialogsMoved = true;
+  }
+  function readDialogRecords(records) {
+    for (var i = 0; i < records.length; i += 1) {
+      var record = records[i];
+      if (record.type === 'attributes') {
+        dialogsMoved = true;
+        if (matches(record.target, T.dialogs)) keepDialog(record.target);
+        continue;
+      }
+      if (record.removedNodes.length) dialogsMoved = true;
+      var added = record.addedNodes;
+      for (var j = 0; j < added.length; j += 1) {
+        var node = added[j];
+        if (node.nodeType !== 1) continue;
+        if (matches(node, T.dialogs)) keepDialog(node);
+        if (node.firstElementChild) qsa(node, T.dialogs).forEach(keepDialog);
+      }
+    }
+  }
+  function watchDialogs() {
+    dialogRecords = [];
+    dialogsRequery = false;
+    dialogsMoved = false;
+    dialogWatch.observe(document, { childList: true, subtree: true, attributes: true, attributeFilter: DIALOG_MARKS });
+    dialogsKnown = qsa(document, T.dialogs);
+  }
+  function startDialogWatch() {
+    if (dialogWatch || typeof MutationObserver !== 'function') return;
+    dialogWatch = new MutationObserver(function (records) {
+      if (dialogsRequery) return;
+      // A page rebuilding itself: looking again costs less than the records.
+      if (dialogRecords.length + records.length > 400) {
+        dialogWatch.disconnect();
+        dialogRecords = [];
+        dialogsRequery = true;
+        return;
+      }
+      for (var i = 0; i < records.length; i += 1) dialogRecords.push(records[i]);
+    });
+    watchDialogs();
+  }
+  function dialogsOnPage() {
+    if (!dialogWatch) return qsa(document, T.dialogs);
+    if (dialogsRequery) {
+      watchDialogs();
+      return dialogsKnown.slice();
+    }
+    var records = dialogRecords;
+    dialogRecords = [];
+    readDialogRecords(records);
+    readDialogRecords(dialogWatch.takeRecords());
+    if (dialogsMoved) {
+      dialogsMoved = false;
+      dialogsKnown = dialogsKnown.filter(function (d) { return d.isConnected && matches(d, T.dialogs); });
+      dialogsKnown.sort(function (a, b) { return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1; });
+    }
+    return dialogsKnown.slice();
+  }
+
   function dismissPopups() {
     var found = false;
     var now = Date.now();
-    qsa(document, T.dialogs).forEach(function (dialog) {
+    dialogsOnPage().forEach(function (dialog) {
       if (inGuard(dialog)) return;
       if (matches(dialog, T.settingsDialog) || qs(dialog, T.settingsDialog) || matches(dialog, T.menus) || qs(dialog, T.menus)) return;
       var F = fold(dialog.textContent);
@@ -1497,13 +1573,22 @@
   function start() {
     ensureStyleCached();
     clean(true);
+    startDialogWatch();
     dismissPopups();
     var sweeps = 0;
     var sweeper = setInterval(function () {
       if (paused) return;
       sweeps += 1;
       try { dismissPopups(); } catch (e) { /* next sweep */ }
-      if (sweeps >= 120) clearInterval(sweeper);
+      if (sweeps >= 120) {
+        clearInterval(sweeper);
+        // Let go inline: a function first called this late costs the engine
+        // a compile of several milliseconds.
+        if (dialogWatch) dialogWatch.disconnect();
+        dialogWatch = null;
+        dialogsKnown = [];
+        dialogRecords = [];
+      }
     }, 250);
     whenBody(observe);
     if (document.readyState === 'loading')

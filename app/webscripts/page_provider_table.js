@@ -107,6 +107,9 @@ var ZQ_PROVIDER = (function () {
     ]),
     notices: '[role="status"], [role="alert"], .mat-mdc-snack-bar-label',
 
+    // Each one element's own name, class, role or aria-modal, with no
+    // combinators: the controller looks again for dialogs only where the
+    // tree or one of those attributes changed.
     dialogs: list([
       'mat-dialog-container', '.mat-mdc-dialog-container', '[role="dialog"]', '[role="alertdialog"]', '[aria-modal="true"]',
       'app-welcome-dialog', 'app-onboarding-dialog', 'app-first-run-dialog', 'app-whats-new-dialog',

@@ -491,6 +491,57 @@ private slots:
         QVERIFY2(h->scriptErrors.isEmpty(), qPrintable(h->scriptErrors.join(QLatin1Char('\n'))));
     }
 
+    // The repeated sweep closes welcome dialogs that no new element brings:
+    // marks given later, text that changes, dialogs inside a new branch, and
+    // one that stays after its button was pressed.
+    void popupSweepFindsDialogsThatComeLater_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("dialogAtOnce");
+        QTest::addColumn<int>("presses");
+        const QString welcome = QStringLiteral("document.body.appendChild(late('div', 'Welcome to NotebookLM'))");
+        QTest::newRow("role given later") << welcome << "document.getElementById('zq-late').setAttribute('role', 'dialog')" << false << 1;
+        QTest::newRow("class given later") << welcome << "document.getElementById('zq-late').classList.add('welcome-dialog')" << false << 1;
+        QTest::newRow("modal mark given later") << welcome << "document.getElementById('zq-late').setAttribute('aria-modal', 'true')" << false << 1;
+        QTest::newRow("text turns welcoming")
+            << "var d = late('div', 'Memuat catatan'); d.setAttribute('role', 'alertdialog'); document.body.appendChild(d)"
+            << "document.querySelector('#zq-late h2').firstChild.data = 'Selamat datang di NotebookLM'" << false << 1;
+        QTest::newRow("inside a new branch")
+            << "var w = document.createElement('section'); var d = late('div', 'Welcome to NotebookLM'); "
+               "d.setAttribute('role', 'alertdialog'); w.appendChild(d); window.__zqLateBranch = w"
+            << "document.getElementById('fixture-root').appendChild(window.__zqLateBranch)" << false << 1;
+        QTest::newRow("pressed again while it stays")
+            << "var d = late('div', 'Welcome to NotebookLM'); d.setAttribute('role', 'dialog'); document.body.appendChild(d)"
+            << "1" << true << 2;
+    }
+    void popupSweepFindsDialogsThatComeLater()
+    {
+        QFETCH(QString, build);
+        QFETCH(QString, change);
+        QFETCH(bool, dialogAtOnce);
+        QFETCH(int, presses);
+        auto h = openNotebook(QStringLiteral("turns=6"));
+        QVERIFY(h);
+        h->eval(QStringLiteral("window.__zqLatePresses = 0; window.late = function (tag, text) { "
+                               "var d = document.createElement(tag); d.id = 'zq-late'; "
+                               "var t = document.createElement('h2'); t.textContent = text; d.appendChild(t); "
+                               "var b = document.createElement('button'); b.textContent = 'Got it'; "
+                               "b.addEventListener('click', function () { window.__zqLatePresses += 1; }); d.appendChild(b); "
+                               "return d; }; ") + build + QStringLiteral("; 1"));
+        if (dialogAtOnce) {
+            QVERIFY(h->waitFor(QStringLiteral("window.__zqLatePresses === 1")));
+        } else {
+            QTest::qWait(700);
+            QCOMPARE(h->eval(QStringLiteral("window.__zqLatePresses")).toInt(), 0);
+        }
+        h->eval(change + QStringLiteral("; 1"));
+        QVERIFY(h->waitFor(QStringLiteral("window.__zqLatePresses >= %1 && "
+                                          "document.getElementById('zq-late').getAttribute('data-zq-hidden') === '1'")
+                               .arg(presses)));
+        QVERIFY2(h->scriptErrors.isEmpty(), qPrintable(h->scriptErrors.join(QLatin1Char('\n'))));
+    }
+
     void refusedAndLoadingPagesAreTold_data()
     {
         QTest::addColumn<QString>("lang");

@@ -23,7 +23,8 @@ QUrl NotebookPageHarness::notebookUrl(const QString &query)
     return fixtureUrl(QString::fromLatin1(TestHosts::notebook), query);
 }
 
-NotebookPageHarness::NotebookPageHarness(QtWebViewPlatform &platform, const QString &language, bool dark)
+NotebookPageHarness::NotebookPageHarness(QtWebViewPlatform &platform, const QString &language, bool dark,
+                                         const QString &prelude)
 {
     auto created = platform.createPage();
     page.reset(static_cast<QtPageController *>(created.release()));
@@ -33,6 +34,8 @@ NotebookPageHarness::NotebookPageHarness(QtWebViewPlatform &platform, const QStr
                          if (level == 2)
                              scriptErrors << QStringLiteral("%1 (line %2)").arg(message).arg(line);
                      });
+    if (!prelude.isEmpty())
+        page->addUserScript(UserScript{QStringLiteral("zq-test-prelude"), prelude});
     page->addUserScript(PageScripts::buildCloakScript(language, dark));
     bridge = std::make_unique<PageBridge>(page.get());
     bridge->attach();

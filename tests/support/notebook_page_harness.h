@@ -24,7 +24,9 @@ struct NotebookPageHarness {
     static QUrl fixtureUrl(const QString &host, const QString &query = {});
     static QUrl notebookUrl(const QString &query = {});
 
-    NotebookPageHarness(QtWebViewPlatform &platform, const QString &language = QStringLiteral("en"), bool dark = false);
+    // prelude, when given, runs in every document before the page scripts.
+    NotebookPageHarness(QtWebViewPlatform &platform, const QString &language = QStringLiteral("en"), bool dark = false,
+                        const QString &prelude = {});
     ~NotebookPageHarness();
 
     // Loads an address and waits for the fixture to be built (and, on a
