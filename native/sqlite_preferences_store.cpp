@@ -130,7 +130,13 @@ bool SqlitePreferencesStore::open()
     // program being killed. The log is synced when it is folded back into
     // the database, later and off the writes' way, so a power cut may lose
     // the last writes but never leaves a damaged file.
-    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000; PRAGMA cache_size=-32768;")
+    // Pages freed by a rewrite are not zeroed one by one (some builds of
+    // SQLite do so by default): a rewritten notes list would otherwise put
+    // every page of its old copy in the log a second time. Deleted text
+    // inside the table's own pages is still cleared, and the freed pages are
+    // the next rewrite's pages.
+    if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000; "
+                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=FAST;")
         || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                              "type TEXT NOT NULL, value TEXT NOT NULL)")) {
         sqlite3_close_v2(db);
