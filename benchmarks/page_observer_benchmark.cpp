@@ -48,18 +48,9 @@ void settle(int ms)
     loop.exec();
 }
 
-// One batch: the change, then the page's own passes, then the time they took.
-void measure(benchmark::State &state, const QString &change)
+// The figures of a row's times, beside their goal.
+void report(benchmark::State &state, std::vector<double> times)
 {
-    page->eval(QStringLiteral("zqFixture.takeMeasure()"));
-    std::vector<double> times;
-    for (auto _ : state) {
-        page->eval(change);
-        settle(kGapMs);
-        const double ms = page->eval(QStringLiteral("zqFixture.takeMeasure()")).toDouble();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
     std::sort(times.begin(), times.end());
     state.counters["turns"] = turns;
     state.counters["hidden"] = hidden ? 1 : 0;
@@ -73,6 +64,21 @@ void measure(benchmark::State &state, const QString &change)
     // So that streaming never drops a frame.
     state.counters["goal_median_ms"] = 1;
     state.counters["goal_max_ms"] = 4;
+}
+
+// One batch: the change, then the page's own passes, then the time they took.
+void measure(benchmark::State &state, const QString &change)
+{
+    page->eval(QStringLiteral("zqFixture.takeMeasure()"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        page->eval(change);
+        settle(kGapMs);
+        const double ms = page->eval(QStringLiteral("zqFixture.takeMeasure()")).toDouble();
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    report(state, std::move(times));
 }
 
 void streamingChunk(benchmark::State &state)
@@ -121,15 +127,7 @@ void popupSweep(benchmark::State &state)
         state.SetIterationTime(times.empty() ? 0 : times[times.size() / 2] / 1000.0);
     state.counters["runs"] = static_cast<double>(times.size());
     state.counters["runs_over_1ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1; }));
-    state.counters["turns"] = turns;
-    state.counters["hidden"] = hidden ? 1 : 0;
-    if (!times.empty()) {
-        state.counters["min_ms"] = times.front();
-        state.counters["median_ms"] = times[times.size() / 2];
-        state.counters["max_ms"] = times.back();
-    }
-    state.counters["goal_median_ms"] = 1;
-    state.counters["goal_max_ms"] = 4;
+    report(state, std::move(times));
 }
 
 void newTurn(benchmark::State &state)
