@@ -595,7 +595,7 @@ QCoro::Task<void> BookmarkService::pushToCloud(BookmarkModel note, QString userI
         // Written with merge: a tombstone empties the citations too.
         if (note.isDeleted() && !fields.contains("citations"))
             fields["citations"] = nlohmann::ordered_json::array();
-        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, fields, true));
+        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, std::move(fields), true));
         if (!co_await zq::withTimeout(std::move(write), s_cloudWaitMs))
             failure = std::make_exception_ptr(TimeoutError());
     } catch (...) {
