@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace zq {
 
 namespace {
@@ -77,29 +79,48 @@ int localOffsetAt(qint64 msUtc)
     struct Memo {
         qint64 bornMs = 0;
         QHash<qint64, int> byDay;
+        // The day asked for last: a list's dates mostly share a few days.
+        qint64 lastDay = std::numeric_limits<qint64>::min();
+        int lastOffset = 0;
     };
     // One per thread: long lists are read and written on worker threads too.
     thread_local Memo memo;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     if (nowMs - memo.bornMs > kMemoLifeMs || nowMs < memo.bornMs) {
         memo.byDay.clear();
+        memo.lastDay = std::numeric_limits<qint64>::min();
         memo.bornMs = nowMs;
     }
     auto exact = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc(); };
     const qint64 day = floorDiv(msUtc, kDayMs);
-    if (const auto it = memo.byDay.constFind(day); it != memo.byDay.constEnd())
+    if (day == memo.lastDay)
+        return memo.lastOffset;
+    if (const auto it = memo.byDay.constFind(day); it != memo.byDay.constEnd()) {
+        memo.lastDay = day;
+        memo.lastOffset = *it;
         return *it;
+    }
     const int atStart = exact(day * kDayMs);
     if (atStart != exact(day * kDayMs + kDayMs - 1))
         return exact(msUtc);
     memo.byDay.insert(day, atStart);
+    memo.lastDay = day;
+    memo.lastOffset = atStart;
     return atStart;
+}
+
+// The instant whose UTC time has these fields (valid ones), counted here:
+// a list of notes reads thousands of dates.
+qint64 utcFieldsToMs(const QDate &date, const QTime &time)
+{
+    constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+    return (date.toJulianDay() - kEpochJulianDay) * kDayMs + time.msecsSinceStartOfDay();
 }
 
 // The instant whose local time has these fields, or nothing in a gap.
 std::optional<qint64> localFieldsToMs(const QDate &date, const QTime &time)
 {
-    const qint64 asUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const qint64 asUtc = utcFieldsToMs(date, time);
     const int guess = localOffsetAt(asUtc);
     const qint64 instant = asUtc - qint64(guess) * 1000;
     if (localOffsetAt(instant) == guess)
@@ -253,8 +274,7 @@ std::optional<DateTime> DateTime::parse(QStringView text)
         if (parts.sign == QLatin1String("-"))
             offsetMinutes = -offsetMinutes;
     }
-    const QDateTime utc(date, time, Qt::UTC);
-    return fromMicrosecondsSinceEpoch((utc.toMSecsSinceEpoch() - offsetMinutes * 60 * 1000) * 1000 + micros, true);
+    return fromMicrosecondsSinceEpoch((utcFieldsToMs(date, time) - offsetMinutes * 60 * 1000) * 1000 + micros, true);
 }
 
 QDateTime DateTime::toQDateTime() const

@@ -1,5 +1,6 @@
 #include "models/bookmark_model.h"
 
+#include "models/bookmark_stored_text.h"
 #include "models/record_type_error.h"
 
 #include <QStringDecoder>
@@ -153,20 +154,66 @@ QString bookmarkVerificationStatusName(BookmarkVerificationStatus status)
     return QString();
 }
 
-BookmarkModel::BookmarkModel() : d(std::make_shared<const Fields>()) {}
+BookmarkModel::BookmarkModel() : d(std::make_shared<const Data>()) {}
 
-BookmarkModel::BookmarkModel(Fields fields) : d(std::make_shared<const Fields>(std::move(fields))) {}
+BookmarkModel::BookmarkModel(Fields fields)
+{
+    auto data = std::make_shared<Data>();
+    data->fields = std::move(fields);
+    d = std::move(data);
+}
+
+BookmarkModel BookmarkModel::deferred(Fields known, QByteArray text, qsizetype at, qsizetype length)
+{
+    auto data = std::make_shared<Data>();
+    data->fields = std::move(known);
+    data->text = std::move(text);
+    data->at = at;
+    data->length = length;
+    data->deferred = true;
+    BookmarkModel note;
+    note.d = std::move(data);
+    return note;
+}
+
+void BookmarkModel::fill() const
+{
+    const Data *data = d.get();
+    std::call_once(data->filled, [data] {
+        const std::string_view text(data->text.constData() + data->at, std::size_t(data->length));
+        std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::read(text);
+        // The text was read once already when the note was made: it reads
+        // the same again (its creation time is written, so no clock).
+        if (read) {
+            const Fields &r = read->note.fields();
+            Fields &f = data->fields;
+            f.title = r.title;
+            f.agentId = r.agentId;
+            f.agentTitle = r.agentTitle;
+            f.fieldName = r.fieldName;
+            f.fieldId = r.fieldId;
+            f.arabicExcerpt = r.arabicExcerpt;
+            f.fullAnswer = r.fullAnswer;
+            f.bookReference = r.bookReference;
+            f.pageNumber = r.pageNumber;
+            f.author = r.author;
+            f.documentKind = r.documentKind;
+            f.verificationStatus = r.verificationStatus;
+        }
+        data->text = QByteArray();
+    });
+}
 
 zq::DateTime BookmarkModel::lastChange() const
 {
-    if (d->deletedAt)
-        return *d->deletedAt;
-    return d->updatedAt.value_or(d->createdAt);
+    if (d->fields.deletedAt)
+        return *d->fields.deletedAt;
+    return d->fields.updatedAt.value_or(d->fields.createdAt);
 }
 
 Json BookmarkModel::toJson() const
 {
-    const Fields &f = *d;
+    const Fields &f = full();
     Json json = Json::object();
     json["id"] = utf8(f.id);
     json["title"] = utf8(f.title);
@@ -290,21 +337,22 @@ BookmarkModel BookmarkModel::tombstone() const
 {
     if (!isDeleted())
         return *this;
+    const Fields &mine = full();
     Fields f;
-    f.id = d->id;
-    f.createdAt = d->createdAt;
-    f.updatedAt = d->updatedAt;
-    f.deletedAt = d->deletedAt;
-    f.documentKind = d->documentKind;
-    f.verificationStatus = d->verificationStatus;
-    if (f == *d)
+    f.id = mine.id;
+    f.createdAt = mine.createdAt;
+    f.updatedAt = mine.updatedAt;
+    f.deletedAt = mine.deletedAt;
+    f.documentKind = mine.documentKind;
+    f.verificationStatus = mine.verificationStatus;
+    if (f == mine)
         return *this;
     return BookmarkModel(std::move(f));
 }
 
 BookmarkModel BookmarkModel::copyWith(zq::DateTime updatedAt, Changes changes) const
 {
-    Fields f = *d;
+    Fields f = full();
     f.updatedAt = updatedAt;
     if (changes.title)
         f.title = std::move(*changes.title);

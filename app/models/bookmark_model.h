@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "models/answer_citation.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QMetaType>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +28,11 @@ QString bookmarkVerificationStatusName(BookmarkVerificationStatus status);
 // value; copies share one record. Its JSON form is the same on the device
 // and in the cloud. A note with `deletedAt` is a tombstone: kept, synchronised
 // and hidden everywhere.
+//
+// A note read from a long stored list may know at first only what a
+// synchronisation needs (its id, times and citations): its texts are read
+// from its stored text the first time anything asks for them, once, on
+// whichever thread asks first.
 class BookmarkModel {
 public:
     struct Fields {
@@ -63,30 +70,30 @@ public:
     BookmarkModel();
     explicit BookmarkModel(Fields fields);
 
-    const Fields &fields() const { return *d; }
-    const QString &id() const { return d->id; }
-    const QString &title() const { return d->title; }
-    const QString &agentId() const { return d->agentId; }
-    const QString &agentTitle() const { return d->agentTitle; }
-    const QString &fieldName() const { return d->fieldName; }
-    const QString &fieldId() const { return d->fieldId; }
-    const QString &arabicExcerpt() const { return d->arabicExcerpt; }
-    const QString &fullAnswer() const { return d->fullAnswer; }
-    const QString &bookReference() const { return d->bookReference; }
-    const QString &pageNumber() const { return d->pageNumber; }
-    const std::optional<QString> &author() const { return d->author; }
-    const zq::DateTime &createdAt() const { return d->createdAt; }
-    const std::optional<zq::DateTime> &updatedAt() const { return d->updatedAt; }
-    const std::optional<zq::DateTime> &deletedAt() const { return d->deletedAt; }
-    BookmarkDocumentKind documentKind() const { return d->documentKind; }
-    BookmarkVerificationStatus verificationStatus() const { return d->verificationStatus; }
-    const QList<AnswerCitation> &citations() const { return d->citations; }
+    const Fields &fields() const { return full(); }
+    const QString &id() const { return d->fields.id; }
+    const QString &title() const { return full().title; }
+    const QString &agentId() const { return full().agentId; }
+    const QString &agentTitle() const { return full().agentTitle; }
+    const QString &fieldName() const { return full().fieldName; }
+    const QString &fieldId() const { return full().fieldId; }
+    const QString &arabicExcerpt() const { return full().arabicExcerpt; }
+    const QString &fullAnswer() const { return full().fullAnswer; }
+    const QString &bookReference() const { return full().bookReference; }
+    const QString &pageNumber() const { return full().pageNumber; }
+    const std::optional<QString> &author() const { return full().author; }
+    const zq::DateTime &createdAt() const { return d->fields.createdAt; }
+    const std::optional<zq::DateTime> &updatedAt() const { return d->fields.updatedAt; }
+    const std::optional<zq::DateTime> &deletedAt() const { return d->fields.deletedAt; }
+    BookmarkDocumentKind documentKind() const { return full().documentKind; }
+    BookmarkVerificationStatus verificationStatus() const { return full().verificationStatus; }
+    const QList<AnswerCitation> &citations() const { return d->fields.citations; }
 
-    bool isDeleted() const { return d->deletedAt.has_value(); }
+    bool isDeleted() const { return d->fields.deletedAt.has_value(); }
     // The last change: deletedAt, else updatedAt, else createdAt.
     zq::DateTime lastChange() const;
     // updatedAt, else createdAt: the order of a synchronised list.
-    zq::DateTime sortTime() const { return d->updatedAt.value_or(d->createdAt); }
+    zq::DateTime sortTime() const { return d->fields.updatedAt.value_or(d->fields.createdAt); }
 
     // Keys in a fixed order; "author" and "deletedAt" are null when absent,
     // "updatedAt" falls back to createdAt, "citations" only when not empty.
@@ -139,13 +146,38 @@ public:
     // are gone. A note that is not deleted is returned as it is.
     BookmarkModel tombstone() const;
 
-    bool operator==(const BookmarkModel &other) const { return d == other.d || *d == *other.d; }
+    bool operator==(const BookmarkModel &other) const { return d == other.d || full() == other.full(); }
 
     // Shared by every copy of this note, and by nothing else.
     const void *identity() const { return d.get(); }
 
+    // A note of which `known` gives the id, the times and the citations; its
+    // other members are read from `text[at, at + length)`, one stored object
+    // that BookmarkStoredText::read takes, when first needed. Until then the
+    // note holds a share of `text`.
+    static BookmarkModel deferred(Fields known, QByteArray text, qsizetype at, qsizetype length);
+
 private:
-    std::shared_ptr<const Fields> d;
+    struct Data {
+        // A deferred note's texts are filled in once, under `filled`; the
+        // members it knew from the start are never written again.
+        mutable Fields fields;
+        mutable QByteArray text;
+        qsizetype at = 0;
+        qsizetype length = 0;
+        bool deferred = false;
+        mutable std::once_flag filled;
+    };
+
+    const Fields &full() const
+    {
+        if (d->deferred)
+            fill();
+        return d->fields;
+    }
+    void fill() const;
+
+    std::shared_ptr<const Data> d;
 };
 
 // Lets a list store keep the stored text of notes it has already written.

@@ -412,20 +412,34 @@ void appendStoredString(std::string &out, const QString &text)
     out += StoredTextJson(std::string(bytes)).dump(-1, ' ', false, StoredTextJson::error_handler_t::replace);
 }
 
-} // namespace
-
-std::optional<BookmarkStoredText::Read> BookmarkStoredText::read(std::string_view text)
-{
-    StoredTextScanner scan(text);
+// One stored note's members as scanned. `canonical` tells whether the text
+// can still be the writer's, as far as its members' order, spacing, escapes
+// and dates show; the kind, status and citations are judged by the caller.
+struct StoredNoteScan {
     BookmarkModel::StoredMembers m;
-    std::string buffer;
-    std::uint32_t seen = 0;
-    int expected = 0;
     bool canonical = true;
     std::string_view documentKindRaw;
     std::string_view statusRaw;
     std::string_view citationsRaw;
     bool citationsPresent = false;
+};
+
+// Scans one stored note as the direct reader takes it: nothing for text left
+// to the general reader. With `textsToo` false, the texts other than the id
+// are checked but not made (the same text is accepted either way).
+std::optional<StoredNoteScan> scanStoredNote(std::string_view text, bool textsToo)
+{
+    StoredTextScanner scan(text);
+    StoredNoteScan out;
+    BookmarkModel::StoredMembers &m = out.m;
+    std::string buffer;
+    std::uint32_t seen = 0;
+    int expected = 0;
+    bool &canonical = out.canonical;
+    std::string_view &documentKindRaw = out.documentKindRaw;
+    std::string_view &statusRaw = out.statusRaw;
+    std::string_view &citationsRaw = out.citationsRaw;
+    bool &citationsPresent = out.citationsPresent;
 
     scan.skipSpace();
     if (!scan.take('{'))
@@ -464,9 +478,11 @@ std::optional<BookmarkStoredText::Read> BookmarkStoredText::read(std::string_vie
             StoredString value;
             if (!scan.string(value, buffer))
                 return std::nullopt;
-            const auto asText = [&] {
+            const auto made = [&] {
                 return BookmarkModel::storedText(QByteArrayView(value.value.data(), qsizetype(value.value.size())));
             };
+            // Checked above either way; made only when asked for.
+            const auto asText = [&] { return textsToo ? made() : QString(); };
             if (!value.canonical)
                 canonical = false;
             switch (member) {
@@ -495,7 +511,7 @@ std::optional<BookmarkStoredText::Read> BookmarkStoredText::read(std::string_vie
             case kMemberCitations:
                 return std::nullopt;
             case kMemberId:
-                m.id = asText();
+                m.id = made();
                 break;
             case kMemberTitle:
                 m.title = asText();
@@ -557,16 +573,71 @@ std::optional<BookmarkStoredText::Read> BookmarkStoredText::read(std::string_vie
     // now, which only the general reader decides.
 
     const bool everyMember = (seen & ((1u << kMemberCitations) - 1)) == (1u << kMemberCitations) - 1;
-    Read out{BookmarkModel::fromStoredMembers(std::move(m)), false};
+    canonical = canonical && everyMember && scan.tight;
+    return out;
+}
+
+// The writer's citations text when the note has citations.
+bool citationsWrittenAs(const StoredNoteScan &scan, const QList<AnswerCitation> &citations)
+{
+    if (!scan.citationsPresent)
+        return true;
+    return !citations.isEmpty() && storedCitationsText(citations) == scan.citationsRaw;
+}
+
+// A kind or status text is the writer's exactly when it is one of the
+// names: the note then has that kind or status, and any other text gives a
+// value whose name differs from it.
+template<typename E, std::size_t N>
+bool isWrittenName(std::string_view raw, QString (*name)(E), const E (&values)[N])
+{
+    for (E value : values)
+        if (writtenAs(raw, name(value)))
+            return true;
+    return false;
+}
+
+constexpr BookmarkDocumentKind kStoredKinds[] = {BookmarkDocumentKind::personalNote, BookmarkDocumentKind::aiAnswer,
+                                                 BookmarkDocumentKind::bookReference};
+constexpr BookmarkVerificationStatus kStoredStatuses[] = {
+    BookmarkVerificationStatus::notApplicable, BookmarkVerificationStatus::unverified,
+    BookmarkVerificationStatus::needsReview, BookmarkVerificationStatus::verified};
+
+} // namespace
+
+std::optional<BookmarkStoredText::Read> BookmarkStoredText::read(std::string_view text)
+{
+    std::optional<StoredNoteScan> scan = scanStoredNote(text, true);
+    if (!scan)
+        return std::nullopt;
+    const bool canonical = scan->canonical;
+    Read out{BookmarkModel::fromStoredMembers(std::move(scan->m)), false};
     const BookmarkModel &note = out.note;
-    if (canonical && everyMember && scan.tight) {
-        canonical = writtenAs(documentKindRaw, bookmarkDocumentKindName(note.documentKind()))
-            && writtenAs(statusRaw, bookmarkVerificationStatusName(note.verificationStatus()));
-        if (canonical && citationsPresent)
-            canonical = !note.citations().isEmpty() && storedCitationsText(note.citations()) == citationsRaw;
-        out.canonical = canonical;
+    if (canonical) {
+        out.canonical = writtenAs(scan->documentKindRaw, bookmarkDocumentKindName(note.documentKind()))
+            && writtenAs(scan->statusRaw, bookmarkVerificationStatusName(note.verificationStatus()))
+            && citationsWrittenAs(*scan, note.citations());
     }
     return out;
+}
+
+std::optional<BookmarkStoredText::Read> BookmarkStoredText::readDeferred(const QByteArray &list, qsizetype at,
+                                                                        qsizetype length)
+{
+    const std::string_view text(list.constData() + at, std::size_t(length));
+    std::optional<StoredNoteScan> scan = scanStoredNote(text, false);
+    if (!scan)
+        return std::nullopt;
+    BookmarkModel::Fields known;
+    known.id = std::move(scan->m.id).value_or(QString());
+    known.createdAt = *scan->m.createdAt;
+    known.updatedAt = scan->m.updatedAt;
+    known.deletedAt = scan->m.deletedAt;
+    known.citations = std::move(scan->m.citations);
+    const bool canonical = scan->canonical && isWrittenName(scan->documentKindRaw, &bookmarkDocumentKindName, kStoredKinds)
+        && isWrittenName(scan->statusRaw, &bookmarkVerificationStatusName, kStoredStatuses)
+        && citationsWrittenAs(*scan, known.citations);
+    return Read{BookmarkModel::deferred(std::move(known), list, at, length), canonical};
 }
 
 void BookmarkStoredText::write(const BookmarkModel &note, std::string &out)

@@ -2,6 +2,8 @@
 
 #include "models/bookmark_model.h"
 
+#include <QByteArray>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,12 @@ public:
     // left to the general reader: not JSON, a member of another type, an
     // unknown or repeated member, no readable creation time.
     static std::optional<Read> read(std::string_view text);
+    // The same for the object at `list[at, at + length)`, making only what a
+    // synchronisation needs (the id, times and citations) now: the other
+    // texts are checked, and made from `list` when the note is first asked
+    // for them (BookmarkModel::deferred). Takes exactly what read() takes,
+    // and tells the same of its text.
+    static std::optional<Read> readDeferred(const QByteArray &list, qsizetype at, qsizetype length);
 
     // Appends the note's text: the bytes of toJson() dumped compactly with
     // invalid UTF-8 replaced.

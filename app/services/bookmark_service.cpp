@@ -312,6 +312,9 @@ MergeResult mergeWithCloud(const QList<BookmarkModel> &device, CloudNotes &remot
         else if (!uploading.contains(id))
             outcome.uploads.append(*mine);
     }
+    // Their texts are read here, not note by note as each upload starts.
+    for (const BookmarkModel &note : outcome.uploads)
+        static_cast<void>(note.fields());
     // Sorted by keys taken once: the notes themselves lie all over memory.
     std::vector<std::pair<qint64, qsizetype>> order;
     order.reserve(std::size_t(merged.notes.size()));
@@ -361,8 +364,11 @@ QCoro::Task<QList<BookmarkModel>> mergeOnWorker(QList<BookmarkModel> device, std
 BookmarkService::BookmarkService(QObject *parent)
     : ChangeNotifier(parent),
       m_store(&BookmarkModel::fromJson, [](const BookmarkModel &note) { return note.toJson(); }, {},
-              {.read = [](std::string_view text) -> std::optional<std::pair<BookmarkModel, bool>> {
-                   std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::read(text);
+              {.read = [](const QByteArray &text, qsizetype at, qsizetype length)
+                           -> std::optional<std::pair<BookmarkModel, bool>> {
+                   // A synchronisation needs only ids and times: the texts
+                   // are read when a screen or a write asks for them.
+                   std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::readDeferred(text, at, length);
                    if (!read)
                        return std::nullopt;
                    return std::pair<BookmarkModel, bool>(std::move(read->note), read->canonical);
@@ -510,7 +516,16 @@ QCoro::Task<QList<BookmarkModel>> BookmarkService::getBookmarks()
     const QString key = keyFor(resolveCurrentUserId());
     QList<BookmarkModel> notes = co_await m_store.read(key);
     notes.removeIf([](const BookmarkModel &note) { return note.isDeleted(); });
-    co_return notes;
+    // Screens show the texts: those of a long list not read yet are read on
+    // the worker, not where the screen draws.
+    const std::size_t count = std::size_t(notes.size());
+    std::function<QList<BookmarkModel>()> reading = [notes = std::move(notes)] {
+        for (const BookmarkModel &note : notes)
+            static_cast<void>(note.fields());
+        return notes;
+    };
+    QList<BookmarkModel> read = co_await runForNotes(count, std::move(reading));
+    co_return read;
 }
 
 QCoro::Task<bool> BookmarkService::isBookmarked(QString id)
@@ -580,7 +595,7 @@ QCoro::Task<void> BookmarkService::pushToCloud(BookmarkModel note, QString userI
         // Written with merge: a tombstone empties the citations too.
         if (note.isDeleted() && !fields.contains("citations"))
             fields["citations"] = nlohmann::ordered_json::array();
-        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, fields, true));
+        QCoro::Task<void> write = holding<void>(db, db->setDocument(path, std::move(fields), true));
         if (!co_await zq::withTimeout(std::move(write), s_cloudWaitMs))
             failure = std::make_exception_ptr(TimeoutError());
     } catch (...) {

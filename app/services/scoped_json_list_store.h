@@ -130,14 +130,16 @@ public:
     using AsyncChange = std::function<QCoro::Task<QList<T>>(QList<T> list)>;
 
     // A record type may read and write its own text directly, which a long
-    // list needs: `read` gives the record of one stored object's text and
-    // whether that text is exactly the writer's (nothing leaves the text to
-    // the reader); `write` appends exactly the bytes of the writer's object,
-    // written compactly. Both may run on the worker pool, so they touch
-    // nothing but their arguments (the clock included: `read` leaves a record
-    // it would date now to the reader).
+    // list needs: `read` gives the record of one stored object's text (the
+    // `length` bytes at `at` of the stored value) and whether that text is
+    // exactly the writer's (nothing leaves the text to the reader); the
+    // record may keep a share of the value to read more of it later.
+    // `write` appends exactly the bytes of the writer's object, written
+    // compactly. Both may run on the worker pool, so they touch nothing but
+    // their arguments (the clock included: `read` leaves a record it would
+    // date now to the reader).
     struct TextForm {
-        std::function<std::optional<std::pair<T, bool>>(std::string_view text)> read;
+        std::function<std::optional<std::pair<T, bool>>(const QByteArray &text, qsizetype at, qsizetype length)> read;
         std::function<void(const T &record, std::string &out)> write;
     };
 
@@ -278,8 +280,7 @@ private:
         out.decoded.reusable.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
             const Span span = (*spans)[i];
-            std::optional<std::pair<T, bool>> direct =
-                core.text.read(text.substr(std::size_t(span.first), std::size_t(span.second)));
+            std::optional<std::pair<T, bool>> direct = core.text.read(raw, span.first, span.second);
             if (!direct) {
                 out.left.push_back(i);
                 out.decoded.records.append(T());
@@ -330,7 +331,7 @@ private:
                 const Span span = (*spans)[i];
                 const std::string_view element = text.substr(std::size_t(span.first), std::size_t(span.second));
                 if (core->text.read) {
-                    if (std::optional<std::pair<T, bool>> direct = core->text.read(element)) {
+                    if (std::optional<std::pair<T, bool>> direct = core->text.read(raw, span.first, span.second)) {
                         out.records.append(std::move(direct->first));
                         out.reusable[i] = direct->second;
                         continue;

@@ -80,6 +80,15 @@ void checkDirectRead(std::string_view element)
                dumpOf(direct->note) + QStringLiteral("\nexpected:\n") + dumpOf(*general));
     const std::string generalText = list_store_detail::encodeCompact(general->toJson());
     FUZZ_CHECK(direct->canonical == (generalText == element), QString::fromStdString(generalText));
+
+    // Read again with its texts left for later, from inside a longer text.
+    const QByteArray list = "[" + QByteArray(element.data(), qsizetype(element.size())) + "]";
+    const std::optional<BookmarkStoredText::Read> deferred = BookmarkStoredText::readDeferred(list, 1, qsizetype(element.size()));
+    FUZZ_CHECK(deferred.has_value(), QStringLiteral("read directly, refused when read deferred"));
+    FUZZ_CHECK(deferred->canonical == direct->canonical, QStringLiteral("deferred read judges the text otherwise"));
+    FUZZ_CHECK(deferred->note.id() == general->id() && deferred->note.lastChange() == general->lastChange(),
+               QStringLiteral("deferred read knows another id or time"));
+    FUZZ_CHECK(deferred->note.fields() == general->fields(), dumpOf(deferred->note) + QStringLiteral("\nexpected:\n") + dumpOf(*general));
 }
 
 void checkDirectWrite(const BookmarkModel &note)

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <cstring>
 #include <ctime>
 
 using Json = nlohmann::ordered_json;
@@ -164,6 +165,11 @@ private slots:
         const std::optional<BookmarkStoredText::Read> direct =
             BookmarkStoredText::read(std::string_view(text.constData(), std::size_t(text.size())));
         QCOMPARE(direct.has_value(), handled);
+        // The same text inside a list, its texts read when first asked for.
+        const QByteArray list = "[{\"id\":\"before\"}," + text + ",{}]";
+        const qsizetype at = qsizetype(std::strlen("[{\"id\":\"before\"},"));
+        std::optional<BookmarkStoredText::Read> deferred = BookmarkStoredText::readDeferred(list, at, text.size());
+        QCOMPARE(deferred.has_value(), handled);
         if (!direct)
             return;
         const std::optional<BookmarkModel> general = generalRead(text);
@@ -173,6 +179,18 @@ private slots:
         QCOMPARE(direct->note.createdAt().isUtc(), general->createdAt().isUtc());
         QCOMPARE(direct->canonical, generalText(*general) == text);
         QCOMPARE(direct->canonical, canonical);
+
+        QCOMPARE(deferred->canonical, canonical);
+        const BookmarkModel copy = deferred->note;
+        QCOMPARE(copy.id(), general->id());
+        QCOMPARE(copy.lastChange(), general->lastChange());
+        QCOMPARE(copy.sortTime(), general->sortTime());
+        QCOMPARE(copy.isDeleted(), general->isDeleted());
+        QVERIFY(copy.citations() == general->citations());
+        QCOMPARE(copy.title(), general->title());
+        QVERIFY(deferred->note.fields() == general->fields());
+        QCOMPARE(generalText(deferred->note), generalText(*general));
+        QVERIFY(deferred->note == *general);
     }
 
     // The direct writer gives the general writer's bytes, whatever the texts

@@ -345,14 +345,17 @@ private slots:
     {
         QTest::addColumn<bool>("sqlite");
         QTest::addColumn<bool>("direct");
-        QTest::newRow("strings in memory") << false << false;
-        QTest::newRow("SQLite store") << true << false;
-        QTest::newRow("SQLite store, notes' own text form") << true << true;
+        QTest::addColumn<bool>("deferred");
+        QTest::newRow("strings in memory") << false << false << false;
+        QTest::newRow("SQLite store") << true << false << false;
+        QTest::newRow("SQLite store, notes' own text form") << true << true << false;
+        QTest::newRow("SQLite store, notes' texts read when needed") << true << true << true;
     }
     void longListsAreStoredAsTheWriterWritesThem()
     {
         QFETCH(bool, sqlite);
         QFETCH(bool, direct);
+        QFETCH(bool, deferred);
         TestEnvironment env;
         QTemporaryDir dir;
         std::shared_ptr<SqlitePreferencesStore> database;
@@ -364,8 +367,11 @@ private slots:
         PreferencesStore &prefs = *NativeServices::instance().preferences;
         ScopedJsonListStore<BookmarkModel>::TextForm textForm;
         if (direct) {
-            textForm.read = [](std::string_view text) -> std::optional<std::pair<BookmarkModel, bool>> {
-                std::optional<BookmarkStoredText::Read> read = BookmarkStoredText::read(text);
+            textForm.read = [deferred](const QByteArray &text, qsizetype at,
+                                       qsizetype length) -> std::optional<std::pair<BookmarkModel, bool>> {
+                std::optional<BookmarkStoredText::Read> read =
+                    deferred ? BookmarkStoredText::readDeferred(text, at, length)
+                             : BookmarkStoredText::read(std::string_view(text.constData() + at, std::size_t(length)));
                 if (!read)
                     return std::nullopt;
                 return std::pair<BookmarkModel, bool>(read->note, read->canonical);
