@@ -347,7 +347,7 @@ var zqTagging = (function () {
 
   // text: the block's text as blockText reads it.
   function splitBlock(block, text) {
-    if (block.dataset.zqSplit) return true;
+    if (block.hasAttribute('data-zq-split')) return true;
     if (block.querySelector('.zq-ibarah, .zq-ibarah-trans, ul, ol, table')) return false;
     var probeSegments = segmentsOfText(text);
     if (!mixedKinds(probeSegments)) return false;
@@ -390,7 +390,7 @@ var zqTagging = (function () {
     });
     block.replaceChildren.apply(block, boxes);
     edits += 1;
-    block.dataset.zqSplit = '1';
+    block.setAttribute('data-zq-split', '1');
     setClasses(block, ['zq-ibarah-host', 'zq-ltr-block'], ['zq-rtl-block', 'zq-ibarah']);
     setAttr(block, 'dir', 'ltr');
     var item = block.closest('li');
@@ -557,7 +557,7 @@ var zqTagging = (function () {
   }
 
   function wrapLead(item) {
-    if (item.dataset.zqLeadWrapped) return;
+    if (item.hasAttribute('data-zq-lead-wrapped')) return;
     var sub = null;
     for (var c = item.firstChild; c; c = c.nextSibling) if (c.nodeType === 1 && (c.tagName === 'UL' || c.tagName === 'OL')) { sub = c; break; }
     if (!sub || !item.firstChild || item.firstChild === sub) return;
@@ -571,7 +571,7 @@ var zqTagging = (function () {
     lead.forEach(function (node) { box.appendChild(node); });
     item.insertBefore(box, sub);
     edits += 1;
-    item.dataset.zqLeadWrapped = '1';
+    item.setAttribute('data-zq-lead-wrapped', '1');
     setClass(item, 'zq-ibarah-item', true);
   }
 
@@ -594,14 +594,14 @@ var zqTagging = (function () {
         setStyle(cell, 'text-align', 'right');
         tableDirection(cell.closest('table'), true);
       }
-      var standalone = !block.dataset.zqSplit && (block.tagName === 'BLOCKQUOTE' || standaloneQuotation(text));
+      var standalone = !block.hasAttribute('data-zq-split') && (block.tagName === 'BLOCKQUOTE' || standaloneQuotation(text));
       setClass(block, 'zq-ibarah', standalone);
       if (li) setClass(li, 'zq-ibarah-item', standalone);
       setClass(block, 'zq-section', false);
       return;
     }
     markSection(block);
-    if (block.dataset.zqSplit) {
+    if (block.hasAttribute('data-zq-split')) {
       setAttr(block, 'dir', 'ltr');
       return;
     }
@@ -626,13 +626,17 @@ var zqTagging = (function () {
 
   var BLOCKS = '.paragraph, p, blockquote, li, td, th';
 
-  function blocksOf(card) {
-    return Array.prototype.slice.call(card.querySelectorAll(BLOCKS)).filter(function (el) {
-      if (el.closest('.thinking-chain, thinking-chain-view, .zq-answer-actions, .zq-ibarah, .zq-ibarah-trans')) return false;
-      if (el.tagName === 'LI') return !el.querySelector('p, .paragraph, ul, ol');
-      if (el.tagName === 'TD' || el.tagName === 'TH') return !el.querySelector('p, .paragraph, li');
-      return true;
-    });
+  // found: the card's elements matching BLOCKS.
+  function blocksOf(found) {
+    var out = [];
+    for (var i = 0; i < found.length; i += 1) {
+      var el = found[i];
+      if (el.closest('.thinking-chain, thinking-chain-view, .zq-answer-actions, .zq-ibarah, .zq-ibarah-trans')) continue;
+      var tag = el.tagName;
+      if (tag === 'LI' ? el.querySelector('p, .paragraph, ul, ol') : (tag === 'TD' || tag === 'TH') && el.querySelector('p, .paragraph, li')) continue;
+      out.push(el);
+    }
+    return out;
   }
 
   // ------------------------------------------------------------ the pass
@@ -684,14 +688,19 @@ var zqTagging = (function () {
       if (dir) setCardDir(card, dir);
     }
     var rtl = card.getAttribute('dir') === 'rtl';
-    card.querySelectorAll('td, th').forEach(function (cell) {
+    // One search gives the cells and the blocks.
+    var found = card.querySelectorAll(BLOCKS);
+    for (var i = 0; i < found.length; i += 1) {
+      var cell = found[i];
+      if (cell.tagName !== 'TD' && cell.tagName !== 'TH') continue;
       var len = (cell.textContent || '').length;
-      if (cell.__zqCellLen === len) return;
+      if (cell.__zqCellLen === len) continue;
       cell.__zqCellLen = len;
       var w = wordsOf(cell.textContent || '');
       setAttr(cell, 'dir', w.a > 0 && w.a > 1.5 * w.l ? 'rtl' : 'ltr');
-    });
-    blocksOf(card).forEach(function (block) { processBlock(block, rtl, finished); });
+    }
+    var blocks = blocksOf(found);
+    for (var b = 0; b < blocks.length; b += 1) processBlock(blocks[b], rtl, finished);
     if (finished && !rtl) {
       card.querySelectorAll('li').forEach(function (li) {
         if (!li.closest('.thinking-chain') && li.querySelector(':scope > ul, :scope > ol')) wrapLead(li);

@@ -480,20 +480,30 @@
   var thinking = [];
   var thinkingNow = false;
   var stopShown = false;
-  function tagAnswers(scope) {
-    var containers = scope ? scope.containers : qsa(document, T.answerContainer);
-    var chains = [];
-    if (scope) containers.forEach(function (c) { chains = chains.concat(qsa(c, T.thinkingChain)); });
-    else chains = qsa(document, T.thinkingChain);
-    if (!scope) thinking = [];
-    chains.forEach(function (chain) {
-      var on = !!chain.querySelector('.is-loading');
+  // Plain loops: the pass runs seldom, so its code is not optimized and
+  // every helper call and copied list costs.
+  function markChains(list) {
+    for (var i = 0; i < list.length; i += 1) {
+      var chain = list[i];
+      var on = chain.querySelector('.is-loading') !== null;
       setClass(chain, 'zq-thinking', on);
       var at = thinking.indexOf(chain);
       if (on && at < 0) thinking.push(chain);
       else if (!on && at >= 0) thinking.splice(at, 1);
-    });
-    thinking = thinking.filter(function (chain) { return chain.isConnected && chain.classList.contains('zq-thinking'); });
+    }
+  }
+  function tagAnswers(scope) {
+    var containers = scope ? scope.containers : qsa(document, T.answerContainer);
+    if (scope) {
+      for (var c = 0; c < containers.length; c += 1) markChains(containers[c].querySelectorAll(T.thinkingChain));
+    } else {
+      thinking = [];
+      markChains(qsa(document, T.thinkingChain));
+    }
+    var still = [];
+    for (var t = 0; t < thinking.length; t += 1)
+      if (thinking[t].isConnected && thinking[t].classList.contains('zq-thinking')) still.push(thinking[t]);
+    thinking = still;
     thinkingNow = thinking.length > 0;
     if (!scope || scope.chrome) stopShown = composerButtons().some(function (b) { return isStopButton(b) && shownByStyle(b); });
     if (document.body) setClass(document.body, 'zq-generating', thinkingNow || stopShown);
