@@ -22,6 +22,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// A sign-in page loads in a second alone; with several web engines starting
+// at once on two cores it has taken over twenty.
+static constexpr int kSignInPageMs = 45000;
+
 // The sign-in screen's page scripts and its whole sign-in in the real web
 // engine, against fixture pages under the test hosts.
 class GoogleSessionAuthWebTest : public QObject {
@@ -106,7 +110,7 @@ class GoogleSessionAuthWebTest : public QObject {
             root.app->navigator()->pushNamed(QStringLiteral("/google_session_auth"),
                                              QVariant::fromValue(GoogleConnectionPurpose::appEntry));
             state = root.screen()->state();
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000); }();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), kSignInPageMs); }();
             page = state->controller();
         }
     };
@@ -315,7 +319,7 @@ private slots:
         QVERIFY(state->coverVisible());
 
         // Google asks for the account: the cover comes down on its page.
-        QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), kSignInPageMs);
         PageController *page = state->controller();
         QCOMPARE(page->url().path(), QStringLiteral("/ServiceLogin"));
         QVERIFY(!run(page, QStringLiteral("document.getElementById('zq-stealth-auth-cloak')")).isValid()
@@ -400,9 +404,9 @@ private slots:
                                          QVariant::fromValue(GoogleConnectionPurpose::appEntry));
         GoogleSessionAuthScreen *screen = root.screen();
         QVERIFY(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(screen->card()->webView(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->card()->webView(), kSignInPageMs);
         QWidget *view = screen->card()->webView();
-        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), kSignInPageMs);
         QTest::qWait(500); // the error page is in place
 
         // The user clicks into the page.
@@ -435,7 +439,7 @@ private slots:
         root.app->navigator()->pushNamed(QStringLiteral("/google_session_auth"),
                                          QVariant::fromValue(GoogleConnectionPurpose::appEntry));
         GoogleSessionAuthState *state = root.screen()->state();
-        QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->coverVisible(), kSignInPageMs);
         PageController *page = state->controller();
         QSignalSpy windowRequests(page, &PageController::newWindowRequested);
         QStringList started;
