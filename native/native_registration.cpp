@@ -1,5 +1,6 @@
 #include "native_registration.h"
 
+#include "deferred_web_view_platform.h"
 #include "env_display_preferences.h"
 #include "no_cloud_app.h"
 #include "no_cloud_auth.h"
@@ -9,9 +10,9 @@
 #include "qt_app_info.h"
 #include "qt_app_paths.h"
 #include "qt_link_opener.h"
-#include "qt_web_view_platform.h"
 #include "sqlite_preferences_store.h"
 #include "system_clock.h"
+#include "web_engine_module.h"
 
 #include "platform/native_services.h"
 
@@ -35,7 +36,8 @@ void registerNativeServices()
     s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
     s.display = std::make_shared<EnvDisplayPreferences>();
     s.clock = std::make_shared<SystemClock>();
-    s.webView = std::make_shared<QtWebViewPlatform>(QtWebViewPlatform::defaultStorageRoot());
+    s.webView = std::make_shared<DeferredWebViewPlatform>(WebEngineModule::defaultStorageRoot(),
+                                                          DeferredWebViewPlatform::defaultModulePath());
     s.linkOpener = std::make_shared<QtLinkOpener>();
     qDebug() << "[Host] Native services registered";
 }

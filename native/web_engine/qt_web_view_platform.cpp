@@ -4,6 +4,7 @@
 #include "core/build_config.h"
 #include "persisted_cookies.h"
 #include "qt_page_controller.h"
+#include "web_engine_module.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QUuid>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
@@ -51,10 +51,7 @@ QtWebViewPlatform::~QtWebViewPlatform()
     delete m_profile.data();
 }
 
-QString QtWebViewPlatform::defaultStorageRoot()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/webview");
-}
+QString QtWebViewPlatform::defaultStorageRoot() { return WebEngineModule::defaultStorageRoot(); }
 
 QStringList QtWebViewPlatform::webStorageFolders()
 {
