@@ -52,11 +52,17 @@ void ensureShareContext()
 }
 
 // A program linked with the engine's library (the tests) has the factory
-// already; the application loads it from the file beside it.
+// already.
+WebEngineModule::Factory linkedFactory()
+{
+    return reinterpret_cast<WebEngineModule::Factory>(dlsym(RTLD_DEFAULT, WebEngineModule::kFactoryName));
+}
+
+// The application loads it from the file beside it.
 WebEngineModule::Factory findFactory(const QString &modulePath)
 {
-    if (void *linked = dlsym(RTLD_DEFAULT, WebEngineModule::kFactoryName))
-        return reinterpret_cast<WebEngineModule::Factory>(linked);
+    if (const WebEngineModule::Factory linked = linkedFactory())
+        return linked;
     if (!QFileInfo(modulePath).isFile()) {
         qWarning().noquote() << "[WebView] The web engine's library is missing:" << modulePath;
         return nullptr;
@@ -89,7 +95,7 @@ QCoro::Task<void> DeferredWebViewPlatform::prepare()
 {
     if (!QDir().mkpath(m_root))
         throw std::runtime_error("web storage folder unavailable");
-    if (!m_engine && !dlsym(RTLD_DEFAULT, WebEngineModule::kFactoryName) && !QFileInfo(m_modulePath).isFile())
+    if (!m_engine && !linkedFactory() && !QFileInfo(m_modulePath).isFile())
         throw std::runtime_error("web engine library missing");
     co_return;
 }
