@@ -1,7 +1,8 @@
 #include "sqlite_preferences_store.h"
 
-#include "private_storage.h"
 #include "sqlite_store_writer.h"
+
+#include "core/private_storage.h"
 
 #include <QDebug>
 #include <QFile>
@@ -112,16 +113,22 @@ bool SqlitePreferencesStore::open()
     // The store holds the e-mail address and every note. SQLite gives its
     // journals the database file's mode, so the file is made the user's own
     // before SQLite opens it; files an older build left open are corrected.
-    // SQLite's in-memory name stands for no file at all.
+    // A folder or file that is a link or another user's is not used at all:
+    // nothing is written there. SQLite's in-memory name stands for no file.
     if (m_path != QLatin1String(":memory:")) {
-        PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
-        PrivateStorage::secureFile(m_path);
+        bool own = PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
         for (const QString &journal : journalPaths(m_path))
-            PrivateStorage::restrictFile(journal);
+            own = own && PrivateStorage::restrictFile(journal);
+        if (!own || !PrivateStorage::secureFile(m_path)) {
+            qWarning().noquote() << "[Preferences] Cannot open store: its folder or file is not the user's own";
+            return false;
+        }
     }
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr)
+        != SQLITE_OK) {
         qWarning().noquote() << "[Preferences] Cannot open store:" << (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         return false;

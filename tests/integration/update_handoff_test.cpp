@@ -230,6 +230,54 @@ private slots:
             QCOMPARE(s.stages().size(), 1);
     }
 
+    // The updates folder and what the hand-off writes into it are the
+    // user's alone, also under a umask that lets everyone in.
+    void updatesFolderIsTheUsersOwn()
+    {
+        HandoffStage s;
+        const QString support = UpdateFiles::parentOf(s.updates());
+        QVERIFY(QDir(support).removeRecursively()); // the package is only named to the script
+        const mode_t before = ::umask(0);
+        const TaskOutcome<QString> out = s.handoff();
+        ::umask(before);
+        QVERIFY2(!out.failed(), qPrintable(out.message));
+        QCOMPARE(TestFiles::modeOf(UpdateFiles::parentOf(s.updates())), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(s.updates()), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(s.record()), QStringLiteral("600"));
+        QCOMPARE(TestFiles::modeOf(QDir(s.updates()).filePath(QStringLiteral("macos_update.sh"))), QStringLiteral("600"));
+    }
+
+    // An updates folder that is a link, or another user's, is not used:
+    // no script is copied and nothing runs.
+    void foreignUpdatesFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link") << true;
+        QTest::newRow("another user's folder") << false;
+    }
+    void foreignUpdatesFolderIsRefused()
+    {
+        QFETCH(bool, link);
+        HandoffStage s;
+        const QString elsewhere = s.dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (link) {
+            QVERIFY(QDir(s.updates()).removeRecursively()); // the package is only named to the script
+            QVERIFY(QFile::link(elsewhere, s.updates()));
+        } else if (!TestFiles::giveToAnotherUser(s.updates())) {
+            QSKIP("only root can give a folder to another user");
+        }
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = entries(s.updates());
+        const TaskOutcome<QString> out = s.handoff();
+        QVERIFY(out.failedWith<UpdateFileSystemError>());
+        QCOMPARE(entries(s.updates()), before);
+        QCOMPARE(entries(elsewhere), QStringList());
+        QVERIFY(s.args(QStringLiteral("prepare")).isEmpty());
+    }
+
     void preparationRejected()
     {
         HandoffStage s(QStringLiteral("reject"));
@@ -348,6 +396,8 @@ private slots:
         DesktopUpdateInstaller::confirmReceipt(42, r.executable, r.record);
         QCOMPARE(QFile::exists(r.record), !confirmed);
         QCOMPARE(TestFiles::read(statusFolder + QStringLiteral("/confirmed")), confirmed ? QByteArray("42") : QByteArray());
+        if (confirmed)
+            QCOMPARE(TestFiles::modeOf(statusFolder + QStringLiteral("/confirmed")), QStringLiteral("600"));
     }
 
     void malformedRecordsFail_data()

@@ -1,8 +1,10 @@
 #include "coro_test.h"
 #include "sqlite_preferences_store.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -127,6 +129,79 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    }
+
+    // Under a umask that lets everyone in, every folder the store makes on
+    // the way to its file is still the user's alone.
+    void missingFoldersAreTheUsersOwnWhateverTheUmask()
+    {
+        QTemporaryDir dir;
+        const QString top = dir.filePath(QStringLiteral("share"));
+        const QString path = top + QStringLiteral("/Zarqelin/Zarqelin AI/prefs.sqlite");
+        const mode_t before = ::umask(0);
+        bool loaded = false;
+        {
+            SqlitePreferencesStore store(path);
+            loaded = awaitTask(store.load()) && awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b")));
+        }
+        ::umask(before);
+        QVERIFY(loaded);
+        for (const QString &folder : {top, top + QStringLiteral("/Zarqelin"), top + QStringLiteral("/Zarqelin/Zarqelin AI")})
+            QCOMPARE(TestFiles::modeOf(folder), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(path), QStringLiteral("600"));
+    }
+
+    // A data folder or file that another local user put in place (a link,
+    // or an entry of theirs) is refused: the store does not open, and
+    // nothing is written there or where a link leads.
+    void foreignFoldersAndFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("refused"); // the entry the warning names, and why
+        QTest::newRow("data folder is a link") << "folder-link" << "data: it is a link";
+        QTest::newRow("data folder of another user") << "folder-foreign" << "data: it belongs to another user";
+        QTest::newRow("store file is a link") << "file-link" << "prefs.sqlite: it is a link";
+        QTest::newRow("store file of another user") << "file-foreign" << "prefs.sqlite: it belongs to another user";
+        QTest::newRow("log file is a link") << "log-link" << "prefs.sqlite-wal: it is a link";
+    }
+    void foreignFoldersAndFilesAreRefused()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString path = folder + QStringLiteral("/prefs.sqlite");
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        // Empty, as a new store would be: SQLite would take it as its own.
+        const QString decoy = elsewhere + QStringLiteral("/decoy");
+        TestFiles::write(decoy, QByteArray());
+        if (planted == QLatin1String("folder-link")) {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            if (planted == QLatin1String("file-link"))
+                QVERIFY(QFile::link(decoy, path));
+            else if (planted == QLatin1String("log-link"))
+                QVERIFY(QFile::link(decoy, path + QStringLiteral("-wal")));
+            else if (planted == QLatin1String("file-foreign"))
+                TestFiles::write(path, QByteArray());
+            const QString given = planted == QLatin1String("folder-foreign") ? folder : path;
+            if (planted.endsWith(QLatin1String("-foreign")) && !TestFiles::giveToAnotherUser(given))
+                QSKIP("only root can give a file to another user");
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        SqlitePreferencesStore store(path);
+        const QRegularExpression warning(QStringLiteral("^\\[Storage\\] Refused .*/") + QRegularExpression::escape(refused) + QLatin1Char('$'));
+        QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::ignoreMessage(QtWarningMsg, "[Preferences] Cannot open store: its folder or file is not the user's own");
+        QVERIFY(!awaitTask(store.load()));
+        QVERIFY(!awaitTask(store.setString(QStringLiteral("google_session_email"), QStringLiteral("aisyah@gmail.com"))));
+        QCOMPARE(QFileInfo(decoy).size(), 0);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"decoy"});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (planted == QLatin1String("file-foreign"))
+            QCOMPARE(QFileInfo(path).size(), 0);
     }
 
     // Writes are answered from memory at once and reach the disk in the order

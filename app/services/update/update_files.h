@@ -35,8 +35,8 @@ bool exists(const QString &path); // a link counts, dangling or not
 
 bool hasControlCharacters(const QString &text);
 
-// A new file for writing; fails when anything, a link included, already
-// has the name.
+// A new file for writing, -rw-------; fails when anything, a link
+// included, already has the name.
 std::unique_ptr<QFile> createExclusive(const QString &path);
 // Writes bytes to temporaryPath (replacing what was there), flushes it to
 // disk and renames it over path. Throws UpdateFileSystemError; the temporary
