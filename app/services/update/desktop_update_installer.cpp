@@ -156,7 +156,7 @@ QString DesktopUpdateInstaller::bundleOf(const QString &executable)
 
 bool DesktopUpdateInstaller::isUsableStage(const QString &stage, const QString &bundle, const QString &prefix)
 {
-    if (!QDir::isAbsolutePath(stage) || UpdateFiles::hasControlCharacters(stage))
+    if (!UpdateFiles::isCleanAbsolute(stage) || UpdateFiles::hasControlCharacters(stage))
         return false;
     if (!UpdateFiles::samePath(UpdateFiles::parentOf(stage), UpdateFiles::parentOf(bundle)))
         return false;
@@ -300,8 +300,9 @@ void DesktopUpdateInstaller::confirmReceipt(qint64 installedBuild, const QString
         throw UpdateFormatError("the hand-off record names no target");
     const QString target = QString::fromStdString(targetValue->get<std::string>());
 
-    // An older copy elsewhere, or the old build started again, confirms nothing.
-    if (!UpdateFiles::isInside(executable, target))
+    // An older copy elsewhere, or the old build started again, confirms
+    // nothing; nor does a target that is not written in its cleaned form.
+    if (!UpdateFiles::isCleanAbsolute(target) || !UpdateFiles::isInside(executable, target))
         return;
     auto stageValue = json.find("stage");
     if (stageValue == json.end() || !stageValue->is_string())
@@ -326,6 +327,8 @@ void DesktopUpdateInstaller::confirmReceipt(qint64 installedBuild, const QString
 void DesktopUpdateInstaller::pruneConfirmedBackups(const QString &target, const QString &stage)
 {
     try {
+        if (!UpdateFiles::isCleanAbsolute(target))
+            return;
         const QString folder = UpdateFiles::parentOf(target);
         if (folder.isEmpty())
             return;
