@@ -57,6 +57,19 @@ QByteArray columnBytes(sqlite3_stmt *statement, int column)
     return QByteArray(text, sqlite3_column_bytes(statement, column));
 }
 
+// The stored form's version: from 1 on, no free page holds deleted text.
+constexpr int kFreePagesCleared = 1;
+
+int pragmaNumber(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    int number = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return number;
+}
+
 bool runStatement(sqlite3 *db, const char *sql)
 {
     char *error = nullptr;
@@ -137,17 +150,24 @@ bool SqlitePreferencesStore::open()
     // program being killed. The log is synced when it is folded back into
     // the database, later and off the writes' way, so a power cut may lose
     // the last writes but never leaves a damaged file.
-    // Pages freed by a rewrite are not zeroed one by one (some builds of
-    // SQLite do so by default): a rewritten notes list would otherwise put
-    // every page of its old copy in the log a second time. Deleted text
-    // inside the table's own pages is still cleared, and the freed pages are
-    // the next rewrite's pages.
+    // Deleted content is overwritten, also in the pages a rewrite frees: a
+    // note the user removed (or every note, at sign-out) must not stay
+    // readable in the file. A rewritten notes list writes its old pages to
+    // the log once more, as zeros.
     if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000; "
-                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=FAST;")
+                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=ON;")
         || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                              "type TEXT NOT NULL, value TEXT NOT NULL)")) {
         sqlite3_close_v2(db);
         return false;
+    }
+    // A store an older build wrote keeps deleted notes in its free pages:
+    // rebuilt once, which leaves it none. Tried again at the next start
+    // when it fails now (a full disk); the store works either way.
+    if (pragmaNumber(db, "PRAGMA user_version") < kFreePagesCleared) {
+        const bool cleared = pragmaNumber(db, "PRAGMA freelist_count") == 0 || runStatement(db, "VACUUM");
+        if (cleared)
+            runStatement(db, "PRAGMA user_version=1");
     }
     m_db = db;
     return true;

@@ -23,6 +23,33 @@ QString modeOf(const QString &path)
         return QStringLiteral("absent");
     return QString::number(info.st_mode & 07777, 8);
 }
+// Stores each of `lists` under `key` in turn and then deletes the key, with
+// "k" = "v" left stored, as a build did that left freed pages as they were.
+void writeAsAnOlderBuild(const QString &path, const QString &key, const QList<QByteArray> &lists)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA secure_delete=OFF")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, 'string', ?)")));
+        for (const QByteArray &list : lists) {
+            q.addBindValue(key);
+            q.addBindValue(QString::fromUtf8(list));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.exec(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES ('k', 'string', 'v')")));
+        QVERIFY(q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?")));
+        q.addBindValue(key);
+        QVERIFY(q.exec());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+}
 } // namespace
 
 class SqlitePreferencesTest : public QObject {
@@ -202,6 +229,72 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         if (planted == QLatin1String("file-foreign"))
             QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // A note that is removed, or dropped from the list that held it, leaves
+    // no readable copy in the database file once the store has closed, however
+    // often the list was rewritten before.
+    void removedTextIsOverwritten_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("key removed") << "remove";
+        QTest::newRow("note dropped from its list") << "drop";
+        QTest::newRow("key removed, store reopened") << "reopen";
+        QTest::newRow("removed by an older build") << "older";
+    }
+    void removedTextIsOverwritten()
+    {
+        QFETCH(QString, removal);
+        const QByteArray marker = QByteArrayLiteral("Catatan pribadi 7f3a: hutang kepada Pak Harun");
+        QByteArray note = "{\"id\":\"private\",\"fullAnswer\":\"";
+        while (note.size() < 26 * 1024)
+            note += marker + ' ';
+        note += "\"}";
+        const QByteArray kept = "{\"id\":\"kept\",\"fullAnswer\":\"Sifat wudhu\"}";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        const QString key = QStringLiteral("zarqelin_web_aisyah@gmail.com_saved_bookmarks");
+        const auto listWith = [&](int round) {
+            return "[{\"id\":\"n\",\"title\":\"" + QByteArray::number(round) + "\"}," + note + "," + kept + "]";
+        };
+        if (removal == QLatin1String("older")) {
+            QList<QByteArray> lists;
+            for (int round = 0; round < 40; ++round)
+                lists << listWith(round);
+            writeAsAnOlderBuild(path, key, lists);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(TestFiles::read(path).count(marker) > 0); // what the older build left
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+        } else {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            // The list is written whole on every change.
+            for (int round = 0; round < 40; ++round)
+                QVERIFY(awaitTask(store.setUtf8String(key, listWith(round))));
+            if (removal == QLatin1String("drop"))
+                QVERIFY(awaitTask(store.setUtf8String(key, "[" + kept + "]")));
+            else if (removal == QLatin1String("remove"))
+                QVERIFY(awaitTask(store.remove(key)));
+        }
+        if (removal == QLatin1String("reopen")) {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            QVERIFY(awaitTask(store.remove(key)));
+        }
+        QByteArray files = TestFiles::read(path);
+        QVERIFY(!files.isEmpty());
+        for (const QString &journal : SqlitePreferencesStore::journalPaths(path))
+            files += TestFiles::read(journal);
+        QCOMPARE(files.count(marker), 0);
+        QCOMPARE(files.count(QByteArrayLiteral("hutang kepada")), 0);
+
+        SqlitePreferencesStore reopened(path);
+        QVERIFY(awaitTask(reopened.load()));
+        QCOMPARE(reopened.utf8String(key),
+                 removal == QLatin1String("drop") ? std::optional<QByteArray>("[" + kept + "]") : std::nullopt);
     }
 
     // Writes are answered from memory at once and reach the disk in the order
