@@ -2,6 +2,7 @@
 
 #include "web_engine_module.h"
 
+#include "core/private_storage.h"
 #include "platform/page_controller.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,9 @@ QString DeferredWebViewPlatform::defaultModulePath()
 
 QCoro::Task<void> DeferredWebViewPlatform::prepare()
 {
-    if (!QDir().mkpath(m_root))
+    // The web session's cookies live here: a folder that is a link or
+    // another user's is not used.
+    if (!PrivateStorage::secureFolder(m_root))
         throw std::runtime_error("web storage folder unavailable");
     if (!m_engine && !linkedFactory() && !QFileInfo(m_modulePath).isFile())
         throw std::runtime_error("web engine library missing");

@@ -6,7 +6,6 @@
 #include "no_cloud_auth.h"
 #include "no_cloud_documents.h"
 #include "no_google_sign_in.h"
-#include "private_storage.h"
 #include "qt_app_info.h"
 #include "qt_app_paths.h"
 #include "qt_link_opener.h"
@@ -14,6 +13,7 @@
 #include "system_clock.h"
 #include "web_engine_module.h"
 
+#include "core/private_storage.h"
 #include "platform/native_services.h"
 
 #include <QDebug>

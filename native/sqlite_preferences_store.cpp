@@ -1,7 +1,8 @@
 #include "sqlite_preferences_store.h"
 
-#include "private_storage.h"
 #include "sqlite_store_writer.h"
+
+#include "core/private_storage.h"
 
 #include <QDebug>
 #include <QFile>
@@ -54,6 +55,19 @@ QByteArray columnBytes(sqlite3_stmt *statement, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
     return QByteArray(text, sqlite3_column_bytes(statement, column));
+}
+
+// The stored form's version: from 1 on, no free page holds deleted text.
+constexpr int kFreePagesCleared = 1;
+
+int pragmaNumber(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    int number = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return number;
 }
 
 bool runStatement(sqlite3 *db, const char *sql)
@@ -112,16 +126,22 @@ bool SqlitePreferencesStore::open()
     // The store holds the e-mail address and every note. SQLite gives its
     // journals the database file's mode, so the file is made the user's own
     // before SQLite opens it; files an older build left open are corrected.
-    // SQLite's in-memory name stands for no file at all.
+    // A folder or file that is a link or another user's is not used at all:
+    // nothing is written there. SQLite's in-memory name stands for no file.
     if (m_path != QLatin1String(":memory:")) {
-        PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
-        PrivateStorage::secureFile(m_path);
+        bool own = PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
         for (const QString &journal : journalPaths(m_path))
-            PrivateStorage::restrictFile(journal);
+            own = own && PrivateStorage::restrictFile(journal);
+        if (!own || !PrivateStorage::secureFile(m_path)) {
+            qWarning().noquote() << "[Preferences] Cannot open store: its folder or file is not the user's own";
+            return false;
+        }
     }
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr)
+        != SQLITE_OK) {
         qWarning().noquote() << "[Preferences] Cannot open store:" << (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         return false;
@@ -130,17 +150,24 @@ bool SqlitePreferencesStore::open()
     // program being killed. The log is synced when it is folded back into
     // the database, later and off the writes' way, so a power cut may lose
     // the last writes but never leaves a damaged file.
-    // Pages freed by a rewrite are not zeroed one by one (some builds of
-    // SQLite do so by default): a rewritten notes list would otherwise put
-    // every page of its old copy in the log a second time. Deleted text
-    // inside the table's own pages is still cleared, and the freed pages are
-    // the next rewrite's pages.
+    // Deleted content is overwritten, also in the pages a rewrite frees: a
+    // note the user removed (or every note, at sign-out) must not stay
+    // readable in the file. A rewritten notes list writes its old pages to
+    // the log once more, as zeros.
     if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000; "
-                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=FAST;")
+                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=ON;")
         || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                              "type TEXT NOT NULL, value TEXT NOT NULL)")) {
         sqlite3_close_v2(db);
         return false;
+    }
+    // A store an older build wrote keeps deleted notes in its free pages:
+    // rebuilt once, which leaves it none. Tried again at the next start
+    // when it fails now (a full disk); the store works either way.
+    if (pragmaNumber(db, "PRAGMA user_version") < kFreePagesCleared) {
+        const bool cleared = pragmaNumber(db, "PRAGMA freelist_count") == 0 || runStatement(db, "VACUUM");
+        if (cleared)
+            runStatement(db, "PRAGMA user_version=1");
     }
     m_db = db;
     return true;

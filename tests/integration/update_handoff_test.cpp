@@ -196,13 +196,15 @@ private slots:
     }
 
     // What the prepare step prints: only a real folder beside the bundle,
-    // named ".zq-update." and free of control characters, is used.
+    // named ".zq-update.", written in its cleaned form and free of control
+    // characters, is used.
     void stagingResults_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("beside the bundle, with a line break") << "ready" << true;
-        QTest::newRow("the same folder written with a dot") << "dotted" << true;
+        QTest::newRow("the same folder written with a dot") << "dotted" << false;
+        QTest::newRow("through a link and back up") << "through-link" << false;
         QTest::newRow("in a folder whose name only starts the same") << "elsewhere" << false;
         QTest::newRow("without the prefix") << "unprefixed" << false;
         QTest::newRow("a link to a folder elsewhere") << "link" << false;
@@ -226,8 +228,58 @@ private slots:
         // Nothing the script made is deleted, least of all through a link.
         if (mode == QLatin1String("link"))
             QCOMPARE(QDir(s.log).entryList({QStringLiteral("real.*")}, QDir::Dirs | QDir::Hidden).size(), 1);
-        if (mode == QLatin1String("unprefixed") || mode == QLatin1String("control"))
+        if (mode == QLatin1String("unprefixed") || mode == QLatin1String("control") || mode == QLatin1String("dotted"))
             QCOMPARE(s.stages().size(), 1);
+        if (mode == QLatin1String("through-link"))
+            QCOMPARE(QDir(s.log + QStringLiteral("/outside")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // The updates folder and what the hand-off writes into it are the
+    // user's alone, also under a umask that lets everyone in.
+    void updatesFolderIsTheUsersOwn()
+    {
+        HandoffStage s;
+        const QString support = UpdateFiles::parentOf(s.updates());
+        QVERIFY(QDir(support).removeRecursively()); // the package is only named to the script
+        const mode_t before = ::umask(0);
+        const TaskOutcome<QString> out = s.handoff();
+        ::umask(before);
+        QVERIFY2(!out.failed(), qPrintable(out.message));
+        QCOMPARE(TestFiles::modeOf(UpdateFiles::parentOf(s.updates())), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(s.updates()), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(s.record()), QStringLiteral("600"));
+        QCOMPARE(TestFiles::modeOf(QDir(s.updates()).filePath(QStringLiteral("macos_update.sh"))), QStringLiteral("600"));
+    }
+
+    // An updates folder that is a link, or another user's, is not used:
+    // no script is copied and nothing runs.
+    void foreignUpdatesFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link") << true;
+        QTest::newRow("another user's folder") << false;
+    }
+    void foreignUpdatesFolderIsRefused()
+    {
+        QFETCH(bool, link);
+        HandoffStage s;
+        const QString elsewhere = s.dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (link) {
+            QVERIFY(QDir(s.updates()).removeRecursively()); // the package is only named to the script
+            QVERIFY(QFile::link(elsewhere, s.updates()));
+        } else if (!TestFiles::giveToAnotherUser(s.updates())) {
+            QSKIP("only root can give a folder to another user");
+        }
+        const auto entries = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = entries(s.updates());
+        const TaskOutcome<QString> out = s.handoff();
+        QVERIFY(out.failedWith<UpdateFileSystemError>());
+        QCOMPARE(entries(s.updates()), before);
+        QCOMPARE(entries(elsewhere), QStringList());
+        QVERIFY(s.args(QStringLiteral("prepare")).isEmpty());
     }
 
     void preparationRejected()
@@ -313,6 +365,10 @@ private slots:
         QTest::newRow("stage in another folder") << "installed" << "stage-elsewhere" << QByteArray("42") << false;
         QTest::newRow("stage without the prefix") << "installed" << "stage-unprefixed" << QByteArray("42") << false;
         QTest::newRow("stage is a link") << "installed" << "stage-link" << QByteArray("42") << false;
+        QTest::newRow("stage reached through a link and back up") << "installed" << "stage-through-link" << QByteArray("42") << false;
+        QTest::newRow("stage written with a dot") << "installed" << "stage-dotted" << QByteArray("42") << false;
+        QTest::newRow("target written with a dot") << "installed" << "target-dotted" << QByteArray("42") << false;
+        QTest::newRow("target with a trailing separator") << "installed" << "target-slash" << QByteArray("42") << false;
     }
     void confirmReceipt()
     {
@@ -334,7 +390,21 @@ private slots:
             stage = r.dir.path() + QStringLiteral("/.zq-update.Qx81Lm");
         else if (where == QLatin1String("stage-unprefixed"))
             stage = r.applications + QStringLiteral("/zq-update.Qx81Lm");
+        else if (where == QLatin1String("stage-dotted"))
+            stage = r.applications + QStringLiteral("/./.zq-update.Qx81Lm");
+        else if (where == QLatin1String("target-dotted"))
+            target = r.applications + QStringLiteral("/./Zarqelin AI.app");
+        else if (where == QLatin1String("target-slash"))
+            target = r.target + QLatin1Char('/');
         QString statusFolder = stage;
+        if (where == QLatin1String("stage-through-link")) {
+            // "sub" leads to outside/inner, so "sub/.." is outside.
+            const QString outside = r.dir.path() + QStringLiteral("/outside");
+            QVERIFY(QDir().mkpath(outside + QStringLiteral("/inner")));
+            QVERIFY(QFile::link(outside + QStringLiteral("/inner"), r.applications + QStringLiteral("/sub")));
+            statusFolder = outside + QStringLiteral("/.zq-update.Qx81Lm");
+            stage = r.applications + QStringLiteral("/sub/../.zq-update.Qx81Lm");
+        }
         if (where == QLatin1String("stage-link")) {
             statusFolder = r.dir.path() + QStringLiteral("/real-stage");
             stage = r.applications + QStringLiteral("/.zq-update.link");
@@ -348,6 +418,8 @@ private slots:
         DesktopUpdateInstaller::confirmReceipt(42, r.executable, r.record);
         QCOMPARE(QFile::exists(r.record), !confirmed);
         QCOMPARE(TestFiles::read(statusFolder + QStringLiteral("/confirmed")), confirmed ? QByteArray("42") : QByteArray());
+        if (confirmed)
+            QCOMPARE(TestFiles::modeOf(statusFolder + QStringLiteral("/confirmed")), QStringLiteral("600"));
     }
 
     void malformedRecordsFail_data()

@@ -1,5 +1,6 @@
 #include "test_files.h"
 #include "fake_http_server.h"
+#include "services/update/update_errors.h"
 #include "services/update/update_files.h"
 #include "services/update/update_package_store.h"
 #include "task_outcome.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -353,6 +355,51 @@ private slots:
         QVERIFY2(!out.failed(), qPrintable(out.message));
         QCOMPARE(TestFiles::read(s.path(targetName(package))), package);
         QCOMPARE(s.server.requestCount(), 1);
+    }
+
+    // The updates folder the store makes, and the package in it, are the
+    // user's alone, also under a umask that lets everyone in.
+    void packageAndFolderAreTheUsersOwn()
+    {
+        StoreStage s;
+        const QByteArray package = packageBytes(6000);
+        s.server.setReply("GET", "/Zarqelin-42.dmg", packageReply(package));
+        const mode_t before = ::umask(0);
+        const TaskOutcome<QString> out = s.obtain(package);
+        ::umask(before);
+        QVERIFY2(!out.failed(), qPrintable(out.message));
+        QCOMPARE(TestFiles::modeOf(s.updates()), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(*out.value), QStringLiteral("600"));
+    }
+
+    // An updates folder that is a link, or another user's, is not used:
+    // nothing is downloaded into it or where the link leads.
+    void foreignUpdatesFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link") << true;
+        QTest::newRow("another user's folder") << false;
+    }
+    void foreignUpdatesFolderIsRefused()
+    {
+        QFETCH(bool, link);
+        StoreStage s;
+        const QByteArray package = packageBytes(6000);
+        const QString elsewhere = s.dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (link) {
+            QVERIFY(QFile::link(elsewhere, s.updates()));
+        } else {
+            QVERIFY(QDir().mkpath(s.updates()));
+            if (!TestFiles::giveToAnotherUser(s.updates()))
+                QSKIP("only root can give a folder to another user");
+        }
+        s.server.setReply("GET", "/Zarqelin-42.dmg", packageReply(package));
+        const TaskOutcome<QString> out = s.obtain(package);
+        QVERIFY(out.failedWith<UpdateFileSystemError>());
+        QCOMPARE(s.server.requestCount(), 0);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(s.files(), QStringList());
     }
 
     // Links under the names the store writes are replaced, never followed.

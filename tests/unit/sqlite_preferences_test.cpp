@@ -1,8 +1,10 @@
 #include "coro_test.h"
 #include "sqlite_preferences_store.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +22,33 @@ QString modeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return QStringLiteral("absent");
     return QString::number(info.st_mode & 07777, 8);
+}
+// Stores each of `lists` under `key` in turn and then deletes the key, with
+// "k" = "v" left stored, as a build did that left freed pages as they were.
+void writeAsAnOlderBuild(const QString &path, const QString &key, const QList<QByteArray> &lists)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA secure_delete=OFF")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, 'string', ?)")));
+        for (const QByteArray &list : lists) {
+            q.addBindValue(key);
+            q.addBindValue(QString::fromUtf8(list));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.exec(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES ('k', 'string', 'v')")));
+        QVERIFY(q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?")));
+        q.addBindValue(key);
+        QVERIFY(q.exec());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
 }
 } // namespace
 
@@ -127,6 +156,145 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    }
+
+    // Under a umask that lets everyone in, every folder the store makes on
+    // the way to its file is still the user's alone.
+    void missingFoldersAreTheUsersOwnWhateverTheUmask()
+    {
+        QTemporaryDir dir;
+        const QString top = dir.filePath(QStringLiteral("share"));
+        const QString path = top + QStringLiteral("/Zarqelin/Zarqelin AI/prefs.sqlite");
+        const mode_t before = ::umask(0);
+        bool loaded = false;
+        {
+            SqlitePreferencesStore store(path);
+            loaded = awaitTask(store.load()) && awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b")));
+        }
+        ::umask(before);
+        QVERIFY(loaded);
+        for (const QString &folder : {top, top + QStringLiteral("/Zarqelin"), top + QStringLiteral("/Zarqelin/Zarqelin AI")})
+            QCOMPARE(TestFiles::modeOf(folder), QStringLiteral("700"));
+        QCOMPARE(TestFiles::modeOf(path), QStringLiteral("600"));
+    }
+
+    // A data folder or file that another local user put in place (a link,
+    // or an entry of theirs) is refused: the store does not open, and
+    // nothing is written there or where a link leads.
+    void foreignFoldersAndFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("refused"); // the entry the warning names, and why
+        QTest::newRow("data folder is a link") << "folder-link" << "data: it is a link";
+        QTest::newRow("data folder of another user") << "folder-foreign" << "data: it belongs to another user";
+        QTest::newRow("store file is a link") << "file-link" << "prefs.sqlite: it is a link";
+        QTest::newRow("store file of another user") << "file-foreign" << "prefs.sqlite: it belongs to another user";
+        QTest::newRow("log file is a link") << "log-link" << "prefs.sqlite-wal: it is a link";
+    }
+    void foreignFoldersAndFilesAreRefused()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString path = folder + QStringLiteral("/prefs.sqlite");
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        // Empty, as a new store would be: SQLite would take it as its own.
+        const QString decoy = elsewhere + QStringLiteral("/decoy");
+        TestFiles::write(decoy, QByteArray());
+        if (planted == QLatin1String("folder-link")) {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            if (planted == QLatin1String("file-link"))
+                QVERIFY(QFile::link(decoy, path));
+            else if (planted == QLatin1String("log-link"))
+                QVERIFY(QFile::link(decoy, path + QStringLiteral("-wal")));
+            else if (planted == QLatin1String("file-foreign"))
+                TestFiles::write(path, QByteArray());
+            const QString given = planted == QLatin1String("folder-foreign") ? folder : path;
+            if (planted.endsWith(QLatin1String("-foreign")) && !TestFiles::giveToAnotherUser(given))
+                QSKIP("only root can give a file to another user");
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        SqlitePreferencesStore store(path);
+        const QRegularExpression warning(QStringLiteral("^\\[Storage\\] Refused .*/") + QRegularExpression::escape(refused) + QLatin1Char('$'));
+        QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::ignoreMessage(QtWarningMsg, "[Preferences] Cannot open store: its folder or file is not the user's own");
+        QVERIFY(!awaitTask(store.load()));
+        QVERIFY(!awaitTask(store.setString(QStringLiteral("google_session_email"), QStringLiteral("aisyah@gmail.com"))));
+        QCOMPARE(QFileInfo(decoy).size(), 0);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"decoy"});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (planted == QLatin1String("file-foreign"))
+            QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // A note that is removed, or dropped from the list that held it, leaves
+    // no readable copy in the database file once the store has closed, however
+    // often the list was rewritten before.
+    void removedTextIsOverwritten_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("key removed") << "remove";
+        QTest::newRow("note dropped from its list") << "drop";
+        QTest::newRow("key removed, store reopened") << "reopen";
+        QTest::newRow("removed by an older build") << "older";
+    }
+    void removedTextIsOverwritten()
+    {
+        QFETCH(QString, removal);
+        const QByteArray marker = QByteArrayLiteral("Catatan pribadi 7f3a: hutang kepada Pak Harun");
+        QByteArray note = "{\"id\":\"private\",\"fullAnswer\":\"";
+        while (note.size() < 26 * 1024)
+            note += marker + ' ';
+        note += "\"}";
+        const QByteArray kept = "{\"id\":\"kept\",\"fullAnswer\":\"Sifat wudhu\"}";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+        const QString key = QStringLiteral("zarqelin_web_aisyah@gmail.com_saved_bookmarks");
+        const auto listWith = [&](int round) {
+            return "[{\"id\":\"n\",\"title\":\"" + QByteArray::number(round) + "\"}," + note + "," + kept + "]";
+        };
+        if (removal == QLatin1String("older")) {
+            QList<QByteArray> lists;
+            for (int round = 0; round < 40; ++round)
+                lists << listWith(round);
+            writeAsAnOlderBuild(path, key, lists);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(TestFiles::read(path).count(marker) > 0); // what the older build left
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+        } else {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            // The list is written whole on every change.
+            for (int round = 0; round < 40; ++round)
+                QVERIFY(awaitTask(store.setUtf8String(key, listWith(round))));
+            if (removal == QLatin1String("drop"))
+                QVERIFY(awaitTask(store.setUtf8String(key, "[" + kept + "]")));
+            else if (removal == QLatin1String("remove"))
+                QVERIFY(awaitTask(store.remove(key)));
+        }
+        if (removal == QLatin1String("reopen")) {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            QVERIFY(awaitTask(store.remove(key)));
+        }
+        QByteArray files = TestFiles::read(path);
+        QVERIFY(!files.isEmpty());
+        for (const QString &journal : SqlitePreferencesStore::journalPaths(path))
+            files += TestFiles::read(journal);
+        QCOMPARE(files.count(marker), 0);
+        QCOMPARE(files.count(QByteArrayLiteral("hutang kepada")), 0);
+
+        SqlitePreferencesStore reopened(path);
+        QVERIFY(awaitTask(reopened.load()));
+        QCOMPARE(reopened.utf8String(key),
+                 removal == QLatin1String("drop") ? std::optional<QByteArray>("[" + kept + "]") : std::nullopt);
     }
 
     // Writes are answered from memory at once and reach the disk in the order

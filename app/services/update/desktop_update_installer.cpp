@@ -1,6 +1,7 @@
 #include "services/update/desktop_update_installer.h"
 
 #include "core/async.h"
+#include "core/private_storage.h"
 #include "platform/app_info.h"
 #include "platform/app_paths.h"
 #include "platform/native_services.h"
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -154,7 +156,7 @@ QString DesktopUpdateInstaller::bundleOf(const QString &executable)
 
 bool DesktopUpdateInstaller::isUsableStage(const QString &stage, const QString &bundle, const QString &prefix)
 {
-    if (!QDir::isAbsolutePath(stage) || UpdateFiles::hasControlCharacters(stage))
+    if (!UpdateFiles::isCleanAbsolute(stage) || UpdateFiles::hasControlCharacters(stage))
         return false;
     if (!UpdateFiles::samePath(UpdateFiles::parentOf(stage), UpdateFiles::parentOf(bundle)))
         return false;
@@ -177,8 +179,8 @@ QCoro::Task<QString> DesktopUpdateInstaller::handoff(qint64 build, QString sha25
         throw UpdateFormatError("Run the installed application before updating");
 
     const QString directory = updateDirectory();
-    if (directory.isEmpty() || !QDir().mkpath(directory))
-        throw UpdateFileSystemError("the updates folder cannot be made");
+    if (directory.isEmpty() || !PrivateStorage::secureFolder(directory))
+        throw UpdateFileSystemError("the updates folder cannot be made, or is not the user's own");
     QFile source(settings.scriptSource);
     if (!source.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError("the installer script cannot be read");
@@ -264,6 +266,11 @@ QCoro::Task<void> DesktopUpdateInstaller::confirmStartup()
         const QString record = QDir(directory).filePath(QString::fromLatin1(kRecordName));
         if (!UpdateFiles::exists(record))
             co_return;
+        // A record in a folder another user could have put there is not read.
+        const int folder = PrivateStorage::openOwnFolder(directory);
+        if (folder < 0)
+            throw UpdateFileSystemError("the updates folder is not the user's own");
+        ::close(folder);
         const std::shared_ptr<AppInfo> appInfo = NativeServices::instance().appInfo;
         if (!appInfo)
             throw UpdateStateError("no application information");
@@ -281,10 +288,10 @@ QCoro::Task<void> DesktopUpdateInstaller::confirmStartup()
 
 void DesktopUpdateInstaller::confirmReceipt(qint64 installedBuild, const QString &executable, const QString &record)
 {
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = PrivateStorage::readOwnFile(record, 1024 * 1024);
+    if (!read)
         throw UpdateFileSystemError("the hand-off record cannot be read");
-    const QByteArray bytes = file.read(1024 * 1024);
+    const QByteArray &bytes = *read;
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!json.is_object())
         throw UpdateFormatError("the hand-off record is not an object");
@@ -293,8 +300,9 @@ void DesktopUpdateInstaller::confirmReceipt(qint64 installedBuild, const QString
         throw UpdateFormatError("the hand-off record names no target");
     const QString target = QString::fromStdString(targetValue->get<std::string>());
 
-    // An older copy elsewhere, or the old build started again, confirms nothing.
-    if (!UpdateFiles::isInside(executable, target))
+    // An older copy elsewhere, or the old build started again, confirms
+    // nothing; nor does a target that is not written in its cleaned form.
+    if (!UpdateFiles::isCleanAbsolute(target) || !UpdateFiles::isInside(executable, target))
         return;
     auto stageValue = json.find("stage");
     if (stageValue == json.end() || !stageValue->is_string())
@@ -319,6 +327,8 @@ void DesktopUpdateInstaller::confirmReceipt(qint64 installedBuild, const QString
 void DesktopUpdateInstaller::pruneConfirmedBackups(const QString &target, const QString &stage)
 {
     try {
+        if (!UpdateFiles::isCleanAbsolute(target))
+            return;
         const QString folder = UpdateFiles::parentOf(target);
         if (folder.isEmpty())
             return;

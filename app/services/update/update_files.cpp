@@ -47,6 +47,11 @@ bool isInside(const QString &path, const QString &folder)
     return inner.size() > outer.size() && inner.mid(0, outer.size()) == outer;
 }
 
+bool isCleanAbsolute(const QString &path)
+{
+    return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path;
+}
+
 QString parentOf(const QString &absolutePath)
 {
     const QStringList parts = components(absolutePath);
@@ -96,7 +101,7 @@ bool hasControlCharacters(const QString &text)
 std::unique_ptr<QFile> createExclusive(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     auto file = std::make_unique<QFile>();
@@ -109,19 +114,36 @@ std::unique_ptr<QFile> createExclusive(const QString &path)
 
 void writeAtomically(const QString &path, const QString &temporaryPath, const QByteArray &bytes)
 {
-    removeEntry(temporaryPath);
-    std::unique_ptr<QFile> file = createExclusive(temporaryPath);
-    if (!file)
-        throw UpdateFileSystemError("cannot create " + temporaryPath.toStdString());
-    bool ok = file->write(bytes) == bytes.size() && file->flush();
-    ok = ok && ::fsync(file->handle()) == 0;
-    file->close();
-    if (ok)
-        ok = ::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) {
-        removeEntry(temporaryPath);
+    const QString folder = parentOf(path);
+    if (folder.isEmpty() || !samePath(folder, parentOf(temporaryPath)))
         throw UpdateFileSystemError("cannot write " + path.toStdString());
+    const QByteArray name = QFile::encodeName(nameOf(path));
+    const QByteArray temporaryName = QFile::encodeName(nameOf(temporaryPath));
+    // Written through the folder itself: a link put in its place, or on the
+    // way to it after the checks, is not followed.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        throw UpdateFileSystemError("cannot open the folder of " + path.toStdString());
+    ::unlinkat(dir, temporaryName.constData(), 0);
+    const int fd =
+        ::openat(dir, temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (ok) {
+        QFile file;
+        ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+        ok = ok && file.write(bytes) == bytes.size() && file.flush() && ::fsync(fd) == 0;
+        if (file.isOpen())
+            file.close();
+        else
+            ::close(fd);
     }
+    if (ok)
+        ok = ::renameat(dir, temporaryName.constData(), dir, name.constData()) == 0;
+    if (!ok && fd >= 0)
+        ::unlinkat(dir, temporaryName.constData(), 0);
+    ::close(dir);
+    if (!ok)
+        throw UpdateFileSystemError("cannot write " + path.toStdString());
 }
 
 bool removeEntry(const QString &path)

@@ -22,6 +22,10 @@ QStringList components(const QString &absolutePath);
 bool samePath(const QString &a, const QString &b);
 // `path` lies strictly inside `folder`.
 bool isInside(const QString &path, const QString &folder);
+// An absolute path written in its cleaned form: no ".", "..", doubled or
+// trailing separators. The kernel resolves "link/.." through the link, so a
+// path checked lexically must be one that means the same to the kernel.
+bool isCleanAbsolute(const QString &path);
 // The cleaned parent of an absolute path.
 QString parentOf(const QString &absolutePath);
 QString nameOf(const QString &path);
@@ -35,12 +39,13 @@ bool exists(const QString &path); // a link counts, dangling or not
 
 bool hasControlCharacters(const QString &text);
 
-// A new file for writing; fails when anything, a link included, already
-// has the name.
+// A new file for writing, -rw-------; fails when anything, a link
+// included, already has the name.
 std::unique_ptr<QFile> createExclusive(const QString &path);
 // Writes bytes to temporaryPath (replacing what was there), flushes it to
-// disk and renames it over path. Throws UpdateFileSystemError; the temporary
-// file is gone afterwards either way.
+// disk and renames it over path. Both names lie in one folder, which is
+// opened without following a link and written through. Throws
+// UpdateFileSystemError; the temporary file is gone afterwards either way.
 void writeAtomically(const QString &path, const QString &temporaryPath, const QByteArray &bytes);
 // Removes a file or a link (never what a link points to); true when nothing
 // is left under the name.

@@ -1,5 +1,6 @@
 #include "services/update/update_package_store.h"
 
+#include "core/private_storage.h"
 #include "services/update/package_download.h"
 #include "services/update/platform_release.h"
 #include "services/update/update_errors.h"
@@ -105,8 +106,8 @@ QCoro::Task<QString> UpdatePackageStore::obtain(qint64 build, QString sha256, st
             onProgress(fraction);
     };
     const QDir directory(m_options.directory);
-    if (m_options.directory.isEmpty() || !QDir().mkpath(m_options.directory))
-        throw UpdateFileSystemError("the updates folder cannot be made");
+    if (m_options.directory.isEmpty() || !PrivateStorage::secureFolder(m_options.directory))
+        throw UpdateFileSystemError("the updates folder cannot be made, or is not the user's own");
     const QString target = directory.filePath(targetName(platform, build, sha256, extension));
     const QString prefix = packagePrefix(platform);
 
@@ -174,10 +175,10 @@ void UpdatePackageStore::prune(const QString &prefix, const QString &keep)
         std::optional<QString> pending;
         const QString record = directory.filePath(QString::fromLatin1(kPendingRecord));
         if (UpdateFiles::exists(record)) {
-            QFile file(record);
-            if (!file.open(QIODevice::ReadOnly))
+            const std::optional<QByteArray> read = PrivateStorage::readOwnFile(record, 1024 * 1024);
+            if (!read)
                 return;
-            const QByteArray bytes = file.readAll();
+            const QByteArray &bytes = *read;
             const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
             if (!json.is_object())
                 return;
