@@ -4,6 +4,9 @@
 #include "services/zarqelin_catalog_repository.h"
 #include "task_outcome.h"
 #include "widgets/learning/learning_json.h"
+#include "widgets/learning/scene_op.h"
+#include "widgets/learning/scene_painter.h"
+#include "widgets/learning/scene_player_view.h"
 #include "widgets/learning/scenes/scene_library.h"
 #include "widgets/learning/slide_blocks.h"
 #include "widgets/learning/slide_deck_data.h"
@@ -245,6 +248,63 @@ private slots:
         }
         AppConfig::themeNotifier().setValue(ThemeMode::Light);
         ZQ_VERIFY_LAYOUT(problems);
+    }
+
+    // The scene of the five assistants paints their names inside their cards,
+    // clear of the outlines, at every width the deck may have (texts a scene
+    // paints are not widgets: the layout check cannot see them).
+    void theAssistantCardsHoldTheirNames_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const QString &language : kLanguages)
+            for (int width : {420, 600, 859, 860, 920, 1280, 1600})
+                QTest::addRow("%s %d", qPrintable(language), width) << language << width;
+    }
+    void theAssistantCardsHoldTheirNames()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        LearningStage stage(language, {width, 900});
+        VavezedazeSlidesScreen *deck = stage.openDeckSettled();
+        QCOMPARE(deck->count(), 32);
+        const int index = 30;
+        deck->previewSlide(index);
+        ScenePlayerView *view = deck->slideView(index)->scene();
+        QVERIFY(view);
+        QCOMPARE(view->def().label, scene::sceneFor(QStringLiteral("m31"))->label);
+        const double s = scene::sceneScale(QSizeF(view->size()));
+        QVERIFY(s > 0);
+        const double t = view->def().duration;
+        const double halfStroke = 1.15 * scene::baseLineWidth(s) / 2;
+        const scene::ScenePainter painter = scene::ScenePainter::styled(nullptr, 0, false);
+        QList<QRectF> cards;
+        QList<std::pair<QString, QRectF>> names;
+        for (const scene::Op &op : view->ops()) {
+            const scene::OpState at = scene::stateAt(op, t);
+            if (op.kind == scene::Sk::rect && !op.fill)
+                cards << QRectF(at.x - op.w / 2, at.y - op.h / 2, op.w, op.h);
+            else if (op.kind == scene::Sk::text)
+                names << std::pair(op.text, painter.textBox(op.text, QPointF(at.x, at.y), op.size, s, view));
+        }
+        QCOMPARE(cards.size(), 5);
+        QCOMPARE(names.size(), 5);
+        QStringList outside;
+        for (int k = 0; k < 5; ++k) {
+            // A clear margin of a scene unit inside the outline.
+            const double gap = halfStroke + 1.0;
+            const QRectF inner = cards[k].adjusted(gap, gap, -gap, -gap);
+            const QRectF &box = names[k].second;
+            if (!inner.contains(box))
+                outside << QStringLiteral("\"%1\": %2..%3 in a card %4..%5 (scale %6)")
+                               .arg(names[k].first)
+                               .arg(box.left(), 0, 'f', 2)
+                               .arg(box.right(), 0, 'f', 2)
+                               .arg(inner.left(), 0, 'f', 2)
+                               .arg(inner.right(), 0, 'f', 2)
+                               .arg(s, 0, 'f', 2);
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join('\n')));
     }
 
     void theStudyPathHoldsItsLayout_data() { everySlideHoldsItsLayout_data(); }
