@@ -56,11 +56,26 @@ QRectF MainWindow::visibleArea() const
     return screen ? QRectF(screen->availableGeometry()) : WindowFrameRule::fallbackVisibleArea();
 }
 
+QMargins MainWindow::frameExtents() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     if (m_constraining || !isVisible())
         return;
+    // A window manager frames the window only after it is shown, and moves
+    // it as it does: once the frame's extents are known, or whenever they
+    // change, the height is fitted again so that the whole frame fits.
+    if (frameExtents() != m_fittedExtents) {
+        fitToVisibleArea();
+        return;
+    }
     const QRect wanted = WindowFrameRule::constrain(QRectF(geometry()), visibleArea()).toRect();
     if (wanted.topLeft() != pos()) {
         m_constraining = true;
@@ -80,6 +95,7 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::fitToVisibleArea()
 {
     const QRectF visible = visibleArea();
+    m_fittedExtents = frameExtents();
     const int decoration = frameGeometry().height() - height();
     const int height = int(visible.height()) - std::max(0, decoration);
     if (height > 0 && height != this->height())

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
+
+#include <optional>
 
 class AppFrame;
 class MethodChannel;
@@ -31,9 +34,14 @@ protected:
 
 private:
     QRectF visibleArea() const;
+    // What the window manager's frame adds on each side; none before it
+    // has framed the window.
+    QMargins frameExtents() const;
     void fitToVisibleArea();
 
     AppFrame *m_frame = nullptr;
     MethodChannel *m_updaterChannel = nullptr;
     bool m_constraining = false;
+    // The frame extents the height was last fitted for.
+    std::optional<QMargins> m_fittedExtents;
 };

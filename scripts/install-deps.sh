@@ -9,7 +9,7 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-declarative-dev
   qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libgl-dev
   qcoro-qt6-dev nlohmann-json3-dev libbenchmark-dev libsqlite3-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth openbox fonts-dejavu-core
   woff2 shellcheck
   clang-14 libclang-rt-14-dev
 )

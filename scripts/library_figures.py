@@ -11,9 +11,10 @@ One entry per catalogue file, keyed as the screens look modules up:
   without a volume count counts as one volume); "<n>+ jilid" when any count is
   only a lower bound ("4+", a range "1-3" counts its lower end, a missing
   count);
-- total_halaman_fisik: an estimate from the listed editions: the page count a
-  record gives, else PAGES_PER_VOLUME for each volume it gives; records
-  without an edition count add nothing.
+- total_halaman_fisik: an estimate over the same volumes: the page count a
+  record gives, else PAGES_PER_VOLUME for each volume counted above (so a
+  record without a volume count adds one volume's worth, as it adds one
+  volume).
 No lecture figures: the catalogues list books only.
 """
 import json
@@ -107,8 +108,8 @@ def figures_of(path):
             lower_bound = lower_bound or not counted[1]
         if listed_pages is not None:
             pages += listed_pages
-        elif counted is not None:
-            pages += counted[0] * PAGES_PER_VOLUME
+        else:
+            pages += (counted[0] if counted is not None else 1) * PAGES_PER_VOLUME
     return len(books), f"{volumes}{'+' if lower_bound else ''} jilid", pages
 
 

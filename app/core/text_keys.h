@@ -210,6 +210,11 @@ inline constexpr QLatin1String unitBooks{"unitBooks"};
 inline constexpr QLatin1String unitVolumes{"unitVolumes"};
 inline constexpr QLatin1String unitPages{"unitPages"};
 inline constexpr QLatin1String unitLectures{"unitLectures"};
+// After a count from 11 to 99, the Arabic unit word in the accusative.
+inline constexpr QLatin1String unitBooksAccusative{"unitBooksAccusative"};
+inline constexpr QLatin1String unitVolumesAccusative{"unitVolumesAccusative"};
+inline constexpr QLatin1String unitPagesAccusative{"unitPagesAccusative"};
+inline constexpr QLatin1String unitLecturesAccusative{"unitLecturesAccusative"};
 inline constexpr QLatin1String libraryShort{"libraryShort"};
 inline constexpr QLatin1String loginStatLibraries{"loginStatLibraries"};
 inline constexpr QLatin1String loginStatEntries{"loginStatEntries"};

@@ -1,7 +1,12 @@
 #include "core/asset_bundle.h"
 #include "layout_check.h"
 #include "learning_stage.h"
+#include "services/zarqelin_catalog_repository.h"
+#include "task_outcome.h"
 #include "widgets/learning/learning_json.h"
+#include "widgets/learning/scene_op.h"
+#include "widgets/learning/scene_painter.h"
+#include "widgets/learning/scene_player_view.h"
 #include "widgets/learning/scenes/scene_library.h"
 #include "widgets/learning/slide_blocks.h"
 #include "widgets/learning/slide_deck_data.h"
@@ -51,6 +56,26 @@ void collectLocalized(const Json &value, QList<Json> &out)
     else if (value.is_array() || value.is_object())
         for (const Json &item : value)
             collectLocalized(item, out);
+}
+
+// The whole numbers of a text in order, in Western or Arabic-Indic digits,
+// with their grouping marks ("22.500", "22,500", "٢٢٬٥٠٠") read through.
+QList<qint64> numbersIn(const QString &text)
+{
+    QString digits;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool grouping = (c == u'.' || c == u',' || c == QChar(0x066C)) && i > 0 && i + 1 < text.size()
+                              && text.at(i - 1).isDigit() && text.at(i + 1).isDigit();
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+        else if (!grouping)
+            digits += QLatin1Char(' ');
+    }
+    QList<qint64> numbers;
+    for (const QString &n : digits.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        numbers << n.toLongLong();
+    return numbers;
 }
 
 } // namespace
@@ -124,6 +149,59 @@ private slots:
         QVERIFY(textLevel > 0);
     }
 
+    // The deck's note on the module's library gives the figures the library
+    // figures file holds for the module: books, volumes and pages.
+    void theLibraryNoteSaysWhatTheFiguresSay_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString &language : kLanguages)
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void theLibraryNoteSaysWhatTheFiguresSay()
+    {
+        QFETCH(QString, language);
+        TestEnvironment env;
+        const auto figures = awaitOutcome(ZarqelinCatalogRepository::instance().loadAllMetadata());
+        QVERIFY2(!figures.failed(), qPrintable(figures.message));
+        const auto module = ZarqelinCatalogRepository::exactMetadata(*figures.value, QStringLiteral("fiqh_vavezedaze"));
+        QVERIFY(module);
+        const QList<qint64> volumes = numbersIn(module->totalVolumes);
+        QCOMPARE(volumes.size(), 1);
+
+        QStringList notes;
+        const Json doc = shipped(VavezedazeSlidesScreen::kDeckFile);
+        for (const Json &slide : learning::member(doc, "slides")) {
+            if (learning::text(learning::member(slide, "scene")) != QLatin1String("m30"))
+                continue;
+            const Json resolved = learning::resolvedSlide(slide, language);
+            for (const Json &block : learning::member(resolved, "blocks"))
+                if (learning::blockKind(block) == learning::BlockKind::Caption)
+                    notes << learning::text(learning::member(block, "cap"));
+        }
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(numbersIn(notes.first()), (QList<qint64>{module->totalBooks, volumes.first(), module->totalPages}));
+    }
+
+    // A death date stays on one line: "(ت ٣٢١هـ)", "(w. 321 H)" and
+    // "(d. 321 AH)" hold no space a line may break at.
+    void deathDatesHoldTogether()
+    {
+        static const QRegularExpression date(
+            QStringLiteral("\\((?:ت|w\\.|d\\.)[ \\x{00A0}]*[0-9\\x{0660}-\\x{0669}]+[ \\x{00A0}]*(?:هـ|H|AH)\\)"));
+        QStringList texts;
+        collectTexts(shipped(VavezedazeSlidesScreen::kDeckFile), texts);
+        collectTexts(shipped(VavezedazeModuleScreen::kModuleFile), texts);
+        QSet<QString> kinds;
+        for (const QString &text : texts)
+            for (auto it = date.globalMatch(text); it.hasNext();) {
+                const QString found = it.next().captured();
+                kinds << found.mid(1, 1);
+                QVERIFY2(!found.contains(QLatin1Char(' ')), qPrintable(found));
+            }
+        // Dates in all three languages were found.
+        QCOMPARE(kinds, (QSet<QString>{QStringLiteral("ت"), QStringLiteral("w"), QStringLiteral("d")}));
+    }
+
     void theStudyPathHoldsItsSevenSectionsInThreeLanguages()
     {
         const Json doc = shipped(VavezedazeModuleScreen::kModuleFile);
@@ -170,6 +248,63 @@ private slots:
         }
         AppConfig::themeNotifier().setValue(ThemeMode::Light);
         ZQ_VERIFY_LAYOUT(problems);
+    }
+
+    // The scene of the five assistants paints their names inside their cards,
+    // clear of the outlines, at every width the deck may have (texts a scene
+    // paints are not widgets: the layout check cannot see them).
+    void theAssistantCardsHoldTheirNames_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const QString &language : kLanguages)
+            for (int width : {420, 600, 859, 860, 920, 1280, 1600})
+                QTest::addRow("%s %d", qPrintable(language), width) << language << width;
+    }
+    void theAssistantCardsHoldTheirNames()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        LearningStage stage(language, {width, 900});
+        VavezedazeSlidesScreen *deck = stage.openDeckSettled();
+        QCOMPARE(deck->count(), 32);
+        const int index = 30;
+        deck->previewSlide(index);
+        ScenePlayerView *view = deck->slideView(index)->scene();
+        QVERIFY(view);
+        QCOMPARE(view->def().label, scene::sceneFor(QStringLiteral("m31"))->label);
+        const double s = scene::sceneScale(QSizeF(view->size()));
+        QVERIFY(s > 0);
+        const double t = view->def().duration;
+        const double halfStroke = 1.15 * scene::baseLineWidth(s) / 2;
+        const scene::ScenePainter painter = scene::ScenePainter::styled(nullptr, 0, false);
+        QList<QRectF> cards;
+        QList<std::pair<QString, QRectF>> names;
+        for (const scene::Op &op : view->ops()) {
+            const scene::OpState at = scene::stateAt(op, t);
+            if (op.kind == scene::Sk::rect && !op.fill)
+                cards << QRectF(at.x - op.w / 2, at.y - op.h / 2, op.w, op.h);
+            else if (op.kind == scene::Sk::text)
+                names << std::pair(op.text, painter.textBox(op.text, QPointF(at.x, at.y), op.size, s, view));
+        }
+        QCOMPARE(cards.size(), 5);
+        QCOMPARE(names.size(), 5);
+        QStringList outside;
+        for (int k = 0; k < 5; ++k) {
+            // A clear margin of a scene unit inside the outline.
+            const double gap = halfStroke + 1.0;
+            const QRectF inner = cards[k].adjusted(gap, gap, -gap, -gap);
+            const QRectF &box = names[k].second;
+            if (!inner.contains(box))
+                outside << QStringLiteral("\"%1\": %2..%3 in a card %4..%5 (scale %6)")
+                               .arg(names[k].first)
+                               .arg(box.left(), 0, 'f', 2)
+                               .arg(box.right(), 0, 'f', 2)
+                               .arg(inner.left(), 0, 'f', 2)
+                               .arg(inner.right(), 0, 'f', 2)
+                               .arg(s, 0, 'f', 2);
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join('\n')));
     }
 
     void theStudyPathHoldsItsLayout_data() { everySlideHoldsItsLayout_data(); }

@@ -17,7 +17,7 @@ using Repository = ZarqelinCatalogRepository;
 
 // Browsing and filtering mean something only with several dozen books.
 constexpr int kFewestBooks = 40;
-// The figures estimate pages at this many per listed volume when a record
+// The figures estimate pages at this many per counted volume when a record
 // gives no page count (see scripts/library_figures.py).
 constexpr qint64 kPagesPerVolume = 300;
 
@@ -79,8 +79,8 @@ FileFigures figuresOf(const QList<ZarqelinBook> &books)
         const QString pages = westernDigits(book.pages);
         if (whole.match(pages).hasMatch())
             f.pages += pages.toLongLong();
-        else if (counted)
-            f.pages += counted->count * kPagesPerVolume;
+        else
+            f.pages += (counted ? counted->count : 1) * kPagesPerVolume;
     }
     f.volumes = QString::number(volumes) + (lowerBound ? QStringLiteral("+") : QString()) + QStringLiteral(" jilid");
     return f;
@@ -164,6 +164,25 @@ private slots:
             QVERIFY2(!m.totalLectures, "the catalogues hold no lectures");
         }
         QCOMPARE(filesCounted.size(), qsizetype(CanonicalLibraryService::catalogAssets().size()));
+    }
+
+    // The pages stand for the volumes the figures count: a few hundred a
+    // volume, in every module, whether or not its records give a volume count.
+    void thePagesCoverEveryCountedVolume()
+    {
+        TestEnvironment env;
+        const auto figures = awaitOutcome(Repository::instance().loadAllMetadata());
+        QVERIFY2(!figures.failed(), qPrintable(figures.message));
+        static const QRegularExpression leadingCount(QStringLiteral("^([0-9]+)"));
+        for (const auto &[key, m] : figures.value->entries()) {
+            const auto volumes = leadingCount.match(m.totalVolumes);
+            QVERIFY2(volumes.hasMatch(), qPrintable(key + QLatin1String(": ") + m.totalVolumes));
+            const qint64 count = volumes.captured(1).toLongLong();
+            QVERIFY2(count > 0, qPrintable(key));
+            const qint64 perVolume = m.totalPages / count;
+            QVERIFY2(perVolume >= 100 && perVolume <= 1000,
+                     qPrintable(QStringLiteral("%1: %2 pages over %3 volumes").arg(key).arg(m.totalPages).arg(count)));
+        }
     }
 
     // A work listed in two catalogues from the same edition gives the same

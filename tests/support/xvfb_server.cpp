@@ -1,6 +1,8 @@
 #include "xvfb_server.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -80,20 +82,74 @@ void XvfbServer::useForQt() const
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-void XvfbServer::stop()
+namespace {
+// Ends a child: SIGTERM, and SIGKILL when it has not left after two seconds.
+void endChild(pid_t &pid)
 {
-    if (m_pid <= 0)
+    if (pid <= 0)
         return;
-    kill(m_pid, SIGTERM);
-    // Xvfb leaves quickly; a server that hangs is killed after two seconds.
+    kill(pid, SIGTERM);
     for (int i = 0; i < 200; ++i) {
-        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-            m_pid = -1;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
             return;
         }
         usleep(10000);
     }
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+} // namespace
+
+bool XvfbServer::startWindowManager(QString *why, int limitMs)
+{
+    auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (m_pid <= 0)
+        return fail(QStringLiteral("no X server"));
+    // Openbox runs its start-up command once it manages the screen: the
+    // command leaves a file behind.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return fail(QStringLiteral("no temporary directory"));
+    const QByteArray ready = QFile::encodeName(dir.filePath(QStringLiteral("ready")));
+    const QByteArray startup = "touch '" + ready + "'";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return fail(QStringLiteral("fork failed"));
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+        }
+        setenv("DISPLAY", m_display.constData(), 1);
+        execlp("openbox", "openbox", "--sm-disable", "--startup", startup.constData(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    m_windowManager = pid;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        if (QFile::exists(QFile::decodeName(ready)))
+            return true;
+        if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            return fail(QStringLiteral("openbox did not start (is it installed?)"));
+        }
+        usleep(20000);
+    }
+    endChild(m_windowManager);
+    return fail(QStringLiteral("openbox did not take the screen in time"));
+}
+
+void XvfbServer::stop()
+{
+    endChild(m_windowManager);
+    endChild(m_pid);
 }

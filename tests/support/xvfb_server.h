@@ -23,9 +23,16 @@ public:
     QByteArray display() const { return m_display; }
     // Sets DISPLAY and QT_QPA_PLATFORM=xcb for the application to come.
     void useForQt() const;
+    // Starts a window manager (openbox) on the running server and waits (at
+    // most limitMs) until it manages the screen, so that windows get frames
+    // and title bars as on a desktop. False, with the reason, when openbox is
+    // missing or does not come up.
+    bool startWindowManager(QString *why = nullptr, int limitMs = 15000);
+    // Ends the window manager, then the server.
     void stop();
 
 private:
     pid_t m_pid = -1;
+    pid_t m_windowManager = -1;
     QByteArray m_display;
 };

@@ -93,7 +93,7 @@ private slots:
             {"m06", 2.6, "Islam, Iman, Ihsan dan padanannya Syariah, Akidah, Tazkiyah"},
             {"m07", 1.8, "Gembok mengunci waktu Kiamat"},
             {"m08", 3.0, "Tatanan terbalik dan perlombaan meninggikan bangunan"},
-            {"m09", 2.4, "Empat bagian menyatu dan kata dinukum digarisbawahi"},
+            {"m09", 2.4, "Empat bagian menyatu dan kata dinakum digarisbawahi"},
             {"m10", 2.2, "Keempat segmen menyala berurutan"},
             {"m11", 2.0, "Empat kepingan busur saling mengunci"},
             {"m12", 3.2, "Empat bukti menyalakan empat segmen bernomor"},
@@ -391,6 +391,8 @@ private slots:
         AppConfig::localeNotifier().setValue(QStringLiteral("fr"));
         QVERIFY(def("m06").build()[9].text == QStringLiteral("Islam"));
         QCOMPARE(def("m07").build().last().text, QStringLiteral("Waktu Kiamat"));
+        AppConfig::localeNotifier().setValue(QStringLiteral("en"));
+        QCOMPARE(def("m07").build().last().text, QStringLiteral("The Hour"));
     }
 
     void everyTextIsArabicInArabicButTheStepNumbers()

@@ -213,7 +213,11 @@ private slots:
         QTest::newRow("volumes as written") << "id" << qint64(120) << "1.250+ Jilid" << qint64(0) << qint64(-1)
                                             << QStringList{"120 kitab", "1.250+ jilid"};
         QTest::newRow("Arabic digits throughout") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
-                                                  << QStringList{"٦٧ كتاب", "٧٥+ مجلد", "٣٬٦٠٠ صفحة"};
+                                                  << QStringList{"٦٧ كتابًا", "٧٥+ مجلدًا", "٣٬٦٠٠ صفحة"};
+        // In Arabic a count from 11 to 99, by its last two digits, takes the
+        // unit word in the accusative; a whole hundred the genitive.
+        QTest::newRow("Arabic, a hundred and more") << "ar" << qint64(100) << "" << qint64(22500) << qint64(111)
+                                                    << QStringList{"١٠٠ كتاب", "٢٢٬٥٠٠ صفحة", "١١١ محاضرةً مسجّلةً"};
         QTest::newRow("leading blanks") << "id" << qint64(0) << "  30 jilid" << qint64(0) << qint64(-1)
                                         << QStringList{"30 jilid"};
         QTest::newRow("no volume word") << "id" << qint64(0) << "30 volumes" << qint64(0) << qint64(-1) << QStringList{};

@@ -1,6 +1,7 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 
 #include "core/arabic_catalog.h"
+#include "core/arabic_counted_noun.h"
 #include "core/loc.h"
 #include "core/review_copy.h"
 #include "core/async.h"
@@ -41,6 +42,15 @@ QString grouped(qint64 count)
     return QLocale(Loc::language()).toString(count);
 }
 
+// The unit word for a count as shown: in Arabic, a count from 11 to 99 (by
+// its last two digits) takes the accusative singular.
+QString unitWord(const QString &key, const QString &count)
+{
+    if (Loc::isArabic() && ArabicCountedNoun::takesAccusativeSingular(count))
+        return Loc::tr(key + QLatin1String("Accusative"));
+    return Loc::tr(key);
+}
+
 // The small outlined "coming soon" chip inside the introduction button.
 class SoonChip : public QWidget {
 public:
@@ -78,17 +88,18 @@ QList<LibraryStat> LibraryStat::from(const std::optional<AiLibraryMetadata> &met
     if (!metadata)
         return stats;
     if (metadata->totalBooks > 0)
-        stats.append({grouped(metadata->totalBooks), Loc::tr(QStringLiteral("unitBooks"))});
+        stats.append({grouped(metadata->totalBooks), unitWord(QStringLiteral("unitBooks"), grouped(metadata->totalBooks))});
     static const QRegularExpression volumes(QStringLiteral("^\\s*([0-9.,]+\\+?)\\s*jilid"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = volumes.match(metadata->totalVolumes);
     if (match.hasMatch())
         stats.append({Loc::isArabic() ? ArabicCatalog::number(match.captured(1)) : match.captured(1),
-                      Loc::tr(QStringLiteral("unitVolumes"))});
+                      unitWord(QStringLiteral("unitVolumes"), match.captured(1))});
     if (metadata->totalPages > 0)
-        stats.append({grouped(metadata->totalPages), Loc::tr(QStringLiteral("unitPages"))});
+        stats.append({grouped(metadata->totalPages), unitWord(QStringLiteral("unitPages"), grouped(metadata->totalPages))});
     if (metadata->totalLectures && *metadata->totalLectures > 0)
-        stats.append({grouped(*metadata->totalLectures), Loc::tr(QStringLiteral("unitLectures"))});
+        stats.append({grouped(*metadata->totalLectures),
+                      unitWord(QStringLiteral("unitLectures"), grouped(*metadata->totalLectures))});
     return stats;
 }
 

@@ -16,7 +16,7 @@ SceneDef m07()
                 lock.mt = 0.9;
                 lock.md = 0.25;
                 ops << lock;
-                ops << T(tr3("Waktu Kiamat", "Hour of the Day", "وقت الساعة"), 83, 50, 0.4, 3.4, 1.2);
+                ops << T(tr3("Waktu Kiamat", "The Hour", "وقت الساعة"), 83, 50, 0.4, 3.4, 1.2);
                 return ops;
             },
             QStringLiteral("Gembok mengunci waktu Kiamat")};

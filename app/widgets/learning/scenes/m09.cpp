@@ -18,6 +18,6 @@ SceneDef m09()
                 ops << L(38, 44, 62, 44, 0.4, 1.8);
                 return ops;
             },
-            QStringLiteral("Empat bagian menyatu dan kata dinukum digarisbawahi")};
+            QStringLiteral("Empat bagian menyatu dan kata dinakum digarisbawahi")};
 }
 } // namespace scene::library

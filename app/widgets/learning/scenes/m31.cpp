@@ -9,9 +9,14 @@ SceneDef m31()
     return {3.0,
             [] {
                 OpList ops;
-                const QString names[5] = {tr3("Al-Bayan", "Al-Bayan", "البيان"), tr3("Al-Muhaqqiq", "Al-Muhaqqiq", "المحقق"),
-                                          tr3("Al-Mukhtabir", "Al-Mukhtabir", "المختبر"),
-                                          tr3("Al-Habib", "Al-Habib", "الحبيب"), tr3("Al-Khatib", "Al-Khatib", "الخطيب")};
+                // The Latin names break after the article: on one line the
+                // longest run over a card at the smallest text size the
+                // scene allows (11 px on a narrow slide).
+                const QString names[5] = {tr3("Al-\nBayan", "Al-\nBayan", "البيان"),
+                                          tr3("Al-\nMuhaqqiq", "Al-\nMuhaqqiq", "المحقق"),
+                                          tr3("Al-\nMukhtabir", "Al-\nMukhtabir", "المختبر"),
+                                          tr3("Al-\nHabib", "Al-\nHabib", "الحبيب"),
+                                          tr3("Al-\nKhatib", "Al-\nKhatib", "الخطيب")};
                 for (int k = 0; k < 5; ++k) {
                     const double x = 12 + 19 * k;
                     const double at = 0.3 * k;

@@ -1,0 +1,80 @@
+#include "main_window.h"
+#include "test_environment.h"
+#include "window_frame_rule.h"
+#include "xvfb_server.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+// The host window on a real X server with a window manager, which frames the
+// window with a title bar only after it is shown: the whole frame, title bar
+// included, must fill the visible height from the first show on.
+namespace {
+
+XvfbServer *g_server = nullptr;
+QString g_problem;
+
+} // namespace
+
+class HostWindowFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (!g_server)
+            QSKIP(qPrintable(g_problem));
+    }
+
+    void theFrameFillsTheVisibleHeightOnFirstShow()
+    {
+        TestEnvironment env;
+        MainWindow window;
+        window.show();
+        const QRect visible = window.screen()->availableGeometry();
+        QCOMPARE(visible.size(), QSize(1440, 900));
+        // The window manager has framed the window: a title bar above it.
+        QTRY_VERIFY_WITH_TIMEOUT(window.geometry().top() > window.frameGeometry().top(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().height(), visible.height(), 10000);
+        QCOMPARE(window.frameGeometry().top(), visible.top());
+        QVERIFY(window.frameGeometry().bottom() <= visible.bottom());
+        QCOMPARE(window.width(), int(WindowFrameRule::kWidth));
+        // Nothing moves it again afterwards.
+        const QRect settled = window.frameGeometry();
+        QTest::qWait(300);
+        QCOMPARE(window.frameGeometry(), settled);
+    }
+
+    // Moved down, the window goes back to the top of the visible area with
+    // its height kept; sideways moves stand.
+    void aMoveKeepsTheFrameInTheVisibleArea()
+    {
+        TestEnvironment env;
+        MainWindow window;
+        window.show();
+        const QRect visible = window.screen()->availableGeometry();
+        QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().height(), visible.height(), 10000);
+        const int height = window.height();
+        window.move(100, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().top(), visible.top(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().left(), 100, 10000);
+        QCOMPARE(window.height(), height);
+        QCOMPARE(window.frameGeometry().height(), visible.height());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The X server and its window manager come first: the application
+    // connects to the server when made.
+    XvfbServer server;
+    if (server.start(QStringLiteral("1440x900"), &g_problem) && server.startWindowManager(&g_problem)) {
+        server.useForQt();
+        g_server = &server;
+    }
+    QApplication app(argc, argv);
+    HostWindowFrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "host_window_frame_test.moc"
