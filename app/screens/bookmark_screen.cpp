@@ -65,7 +65,8 @@ protected:
 } // namespace
 
 BookmarkScreen::BookmarkScreen(QWidget *parent)
-    : QWidget(parent), m_model(new NoteListModel(this)), m_category(BookmarkCards::allCategory())
+    : QWidget(parent), m_model(new NoteListModel(this)), m_category(BookmarkCards::allCategory()),
+      m_categories(BookmarkCards::fixedCategories())
 {
     setObjectName(QStringLiteral("BookmarkScreen"));
     setAutoFillBackground(true);
@@ -210,7 +211,7 @@ BookmarkScreen::BookmarkScreen(QWidget *parent)
 
 BookmarkScreen::~BookmarkScreen() = default;
 
-QStringList BookmarkScreen::categories() const { return BookmarkCards::categories(m_model->notes()); }
+QStringList BookmarkScreen::categories() const { return m_categories; }
 
 QCoro::Task<void> BookmarkScreen::loadBookmarks()
 {
@@ -227,8 +228,8 @@ QCoro::Task<void> BookmarkScreen::loadBookmarks()
     if (!self || generation != m_loadGeneration)
         co_return;
     if (ok) {
-        const QStringList found = BookmarkCards::categories(notes);
-        if (!found.contains(m_category))
+        m_categories = BookmarkCards::categories(notes);
+        if (!m_categories.contains(m_category))
             m_category = BookmarkCards::allCategory();
         m_model->setNotes(std::move(notes));
         m_model->setFilter(m_category, m_query);

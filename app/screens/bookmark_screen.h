@@ -82,6 +82,8 @@ private:
 
     NoteListModel *m_model = nullptr;
     QString m_category;
+    // Worked out once per load: every note's discipline.
+    QStringList m_categories;
     QString m_query;
     bool m_loading = true;
     bool m_searchOpen = false;

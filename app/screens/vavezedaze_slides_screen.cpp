@@ -232,7 +232,8 @@ QWidget *VavezedazeSlidesScreen::buildSlide(int i)
         [self] {
             if (self)
                 self->openStudyPath();
-        });
+        },
+        m_pager);
     view->setObjectName(QStringLiteral("slide%1").arg(i));
     return view;
 }

@@ -56,6 +56,39 @@ private slots:
         QTest::newRow("scene not a text") << R"({"bab":0,"scene":6,"blocks":[{"p":"a"}]})" << 1200 << false << false;
     }
 
+    // Made in the deck's page view, a slide is arranged for that width from
+    // the start: its first resize keeps the parts it was built with.
+    void aSlideMadeInItsPageIsArrangedOnce_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("wide") << 1280 << true;
+        QTest::newRow("narrow") << 800 << false;
+    }
+    void aSlideMadeInItsPageIsArrangedOnce()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, side);
+        AppStage stage(QStringLiteral("id"), {width, 800});
+        auto *pages = new QWidget(stage.page);
+        pages->setGeometry(0, 0, width, 800);
+        pages->show();
+        auto *view = new VavezedazeSlideView(Json::parse(R"({"bab":0,"scene":"m06","blocks":[{"p":"**Judul**"},{"p":"a"}]})"),
+                                             false, true, {}, {}, pages);
+        QCOMPARE(view->sideBySide(), side);
+        const QWidget *holder = view->scrollArea()->widget();
+        QVERIFY(holder);
+        view->setGeometry(pages->rect());
+        view->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(view->scrollArea()->widget(), holder);
+        QCOMPARE(view->sideBySide(), side);
+        // The heading has the size of its arrangement.
+        auto *heading = view->findChild<RichTextView *>(QStringLiteral("slideHeading"));
+        QVERIFY(heading);
+        QCOMPARE(heading->runs().value(0).style.size.value_or(0), side ? 26.0 : 22.0);
+    }
+
     void theLayoutFollowsTheWidthTheLevelAndTheScene()
     {
         QFETCH(QString, slide);

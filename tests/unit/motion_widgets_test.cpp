@@ -160,6 +160,58 @@ private slots:
         QVERIFY(content->autoFillBackground());
     }
 
+    // The steps of a motion draw the picture taken at the first one; the
+    // widget is painted again only once it or a descendant changed.
+    void stepsDrawOnePictureUntilTheWidgetChanges()
+    {
+        TestEnvironment env;
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *label = new QLabel(QStringLiteral("Catatan"), page);
+        label->setGeometry(20, 20, 200, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MotionEffect *effect = MotionEffect::on(page);
+        effect->setOpacity(0.2);
+        window.repaint();
+        QCOMPARE(effect->picturesTaken(), 1);
+
+        // Steps: the same picture, faded and shifted.
+        effect->setOpacity(0.5);
+        effect->setOffset(QPointF(0, 3));
+        window.repaint();
+        effect->setOpacity(0.8);
+        window.repaint();
+        QCOMPARE(effect->picturesTaken(), 1);
+
+        // A descendant that changes is painted afresh, at the next step too.
+        label->setText(QStringLiteral("Catatan baru"));
+        window.repaint();
+        QCOMPARE(effect->picturesTaken(), 2);
+        const QImage shown = window.grab().toImage();
+        effect->setOffset(QPointF());
+        effect->setOpacity(1.0); // settled: the page draws itself
+        QVERIFY(!effect->isEnabled());
+        label->update();
+        effect->setOpacity(0.8);
+        effect->setOffset(QPointF(0, 3));
+        window.repaint();
+        QCOMPARE(effect->picturesTaken(), 3);
+        QCOMPARE(window.grab().toImage(), shown);
+
+        // A descendant moved or shown is painted afresh as well.
+        label->move(30, 20);
+        window.repaint();
+        QCOMPARE(effect->picturesTaken(), 4);
+        auto *later = new QLabel(QStringLiteral("Tafsir"), page);
+        later->setGeometry(20, 80, 200, 40);
+        later->show();
+        window.repaint();
+        QCOMPARE(effect->picturesTaken(), 5);
+    }
+
     void slideDelays_data()
     {
         QTest::addColumn<int>("index");

@@ -5,6 +5,7 @@
 #include "widgets/notes/bookmark_cards.h"
 #include "widgets/notes/note_list_model.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 class NoteTextTest : public QObject {
@@ -165,6 +166,50 @@ private slots:
         QCOMPARE(typed.shownIds(), QStringList{SampleNotes::arabicNote().id()});
         typed.setFilter(all, QStringLiteral("المشمسة"));
         QCOMPARE(typed.shownCount(), 0);
+    }
+
+    // The search texts of a long list are prepared over several turns of
+    // the event loop; a search typed before they are all ready, or while the
+    // slices run, finds exactly what a search over ready texts finds.
+    void searchBeforeTheSearchTextsAreReady_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("slicesFirst");
+        const QString all = QStringLiteral("Semua");
+        QTest::newRow("arabic, at once") << all << QStringLiteral("المشمس") << 0;
+        QTest::newRow("arabic with hamza, after a slice") << all << QStringLiteral("أحكام") << 1;
+        QTest::newRow("latin, after two slices") << all << QStringLiteral("fathul qarib") << 2;
+        QTest::newRow("category and query, at once") << QStringLiteral("Fikih Syafi'i") << QStringLiteral("MATAN") << 0;
+        QTest::newRow("nothing, after a slice") << all << QStringLiteral("zakat fitrah") << 1;
+    }
+    void searchBeforeTheSearchTextsAreReady()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, query);
+        QFETCH(int, slicesFirst);
+        TestEnvironment env;
+        const QList<BookmarkModel> notes = SampleNotes::generated(6000);
+
+        NoteListModel ready;
+        QSignalSpy prepared(&ready, &NoteListModel::searchTextsPrepared);
+        ready.setNotes(notes);
+        QVERIFY(prepared.wait(10000));
+        QVERIFY(ready.searchTextsReady());
+        ready.setFilter(category, query);
+
+        NoteListModel early;
+        early.setNotes(notes);
+        QVERIFY(!early.searchTextsReady()); // too many for one turn
+        for (int i = 0; i < slicesFirst; ++i)
+            QCoreApplication::processEvents();
+        early.setFilter(category, query);
+        QCOMPARE(early.shownIds(), ready.shownIds());
+        // The slices go on over what the search prepared, and change nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(early.searchTextsReady(), 10000);
+        early.setFilter(category, QString());
+        early.setFilter(category, query);
+        QCOMPARE(early.shownIds(), ready.shownIds());
     }
 
     // The search text of a note with full vowel marks is found by a query

@@ -109,12 +109,16 @@ VavezedazeSlideView::VavezedazeSlideView(Json slide, bool dark, bool active, std
         delete scene;
     }
     m_alwaysStacked = !m_scene || learning::text(learning::member(m_slide, "lvl")) == QLatin1String("text");
+    // Styled and arranged for the width of the view it is made in (the
+    // deck's pages), so that its first resize lays it out once, not
+    // stacked first and then side by side.
+    m_side = parent && sideBySideAt(parent->width(), m_alwaysStacked);
 
     m_scroll = zqVerticalScrollArea(this, 0);
     m_scroll->setObjectName(QStringLiteral("slideScroll"));
     m_scroll->setWidgetResizable(true);
     buildText();
-    arrange(false);
+    arrange(m_side);
 }
 
 void VavezedazeSlideView::setActive(bool active)

@@ -60,10 +60,12 @@ void MotionEffect::changed()
     const bool identity = m_opacity >= 1.0 && m_offset.isNull() && m_scale == 1.0;
     setEnabled(!identity);
     // Checked on every step: a descendant may appear while the effect runs.
-    if (identity)
+    if (identity) {
         releaseFilledDescendants();
-    else
+        m_picture = QPixmap();
+    } else {
         holdBackFilledDescendants();
+    }
     updateBoundingRect();
     update();
 }
@@ -115,12 +117,23 @@ QRectF MotionEffect::boundingRectFor(const QRectF &rect) const
     return rect.united(rect.translated(m_offset));
 }
 
+// Qt keeps the picture it rendered in its pixmap cache and removes it when
+// the widget or a descendant is marked for repainting (its own steps are
+// not counted); ours alone holding the data means it is out of date. (It is
+// also out of date when the cache had no room for it: then every step
+// paints the widget, as without a picture.)
+bool MotionEffect::isPictureCurrent() const { return !m_picture.isNull() && !m_picture.isDetached(); }
+
 void MotionEffect::draw(QPainter *painter)
 {
     if (m_opacity <= 0.0)
         return;
-    QPoint origin;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+    if (!isPictureCurrent()) {
+        m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_pictureOrigin, QGraphicsEffect::NoPad);
+        ++m_picturesTaken;
+    }
+    const QPixmap pixmap = m_picture;
+    const QPoint origin = m_pictureOrigin;
     if (pixmap.isNull())
         return;
     painter->save();

@@ -2,6 +2,7 @@
 
 #include <QGraphicsEffect>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 
@@ -10,6 +11,13 @@ class QWidget;
 // Draws a widget faded, shifted and scaled about its centre without moving it
 // in its layout. Disabled while it would change nothing, so a settled widget
 // draws directly. Never use it around a web view (it stops rendering there).
+//
+// A step of the motion draws the picture of the widget taken at the previous
+// step again: the widget and its descendants are painted afresh only when
+// one of them asked to be repainted (or moved, resized, appeared) since.
+// Qt keeps its own reference to the picture it renders for an effect and
+// drops it exactly then, while the effect's own steps leave it; the picture
+// is current while that reference lives (see isPictureCurrent).
 //
 // Qt's repaint manager takes a descendant that fills its own background (the
 // content of a scroll area) as covering its area, and while an effect draws
@@ -35,6 +43,8 @@ public:
 
     // Descendants whose own background is held back while the effect draws.
     QList<QWidget *> heldBack() const;
+    // How many times the widget was painted for the effect.
+    int picturesTaken() const { return m_picturesTaken; }
 
 protected:
     QRectF boundingRectFor(const QRectF &rect) const override;
@@ -44,9 +54,13 @@ private:
     void changed();
     void holdBackFilledDescendants();
     void releaseFilledDescendants();
+    bool isPictureCurrent() const;
 
     double m_opacity = 1.0;
     QPointF m_offset;
     double m_scale = 1.0;
     QList<QPointer<QWidget>> m_heldBack;
+    QPixmap m_picture;
+    QPoint m_pictureOrigin;
+    int m_picturesTaken = 0;
 };

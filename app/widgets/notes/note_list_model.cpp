@@ -3,6 +3,7 @@
 #include "core/arabic_utils.h"
 #include "widgets/notes/bookmark_cards.h"
 
+#include <QElapsedTimer>
 #include <QStringMatcher>
 
 namespace {
@@ -26,28 +27,61 @@ private:
 
 } // namespace
 
-NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent), m_category(BookmarkCards::allCategory()) {}
+NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent), m_category(BookmarkCards::allCategory())
+{
+    m_keySlices.setSingleShot(true);
+    m_keySlices.setInterval(0);
+    connect(&m_keySlices, &QTimer::timeout, this, &NoteListModel::prepareSlice);
+}
 
 void NoteListModel::setNotes(QList<BookmarkModel> notes)
 {
     m_notes = std::move(notes);
     m_entries.clear();
-    m_entries.reserve(m_notes.size());
-    for (const BookmarkModel &note : std::as_const(m_notes)) {
-        // A query never holds a line feed, so joined texts match as one.
-        const QString joined = note.title() + QLatin1Char('\n') + note.agentTitle() + QLatin1Char('\n')
-            + note.bookReference() + QLatin1Char('\n') + note.arabicExcerpt() + QLatin1Char('\n') + note.fullAnswer();
-        Entry entry;
-        entry.normalized = ArabicUtils::normalize(joined);
-        entry.lower = joined.toLower();
-        // Text without Arabic to fold is searched once.
-        if (entry.lower == entry.normalized)
-            entry.lower.clear();
-        m_entries.append(std::move(entry));
-    }
+    m_entries.resize(m_notes.size());
+    m_nextKey = 0;
     m_shownNormalized.clear();
     m_shownLower.clear();
     refilter(false);
+    if (searchTextsReady()) {
+        m_keySlices.stop();
+        emit searchTextsPrepared();
+    } else {
+        m_keySlices.start();
+    }
+}
+
+void NoteListModel::prepareKey(int i)
+{
+    Entry &entry = m_entries[i];
+    if (entry.keyed)
+        return;
+    const BookmarkModel &note = m_notes.at(i);
+    // A query never holds a line feed, so joined texts match as one.
+    const QString joined = note.title() + QLatin1Char('\n') + note.agentTitle() + QLatin1Char('\n')
+        + note.bookReference() + QLatin1Char('\n') + note.arabicExcerpt() + QLatin1Char('\n') + note.fullAnswer();
+    entry.normalized = ArabicUtils::normalize(joined);
+    entry.lower = joined.toLower();
+    // Text without Arabic to fold is searched once.
+    if (entry.lower == entry.normalized)
+        entry.lower.clear();
+    entry.keyed = true;
+}
+
+void NoteListModel::prepareSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (m_nextKey < m_entries.size()) {
+        prepareKey(int(m_nextKey++));
+        if (slice.nsecsElapsed() >= kKeySliceNs)
+            break;
+    }
+    if (!searchTextsReady()) {
+        m_keySlices.start();
+        return;
+    }
+    emit searchTextsPrepared();
 }
 
 void NoteListModel::setFilter(const QString &category, const QString &query)
@@ -99,6 +133,7 @@ void NoteListModel::refilter(bool sameCategory)
         const bool oneQueryForm = normalizedQuery == lowerQuery;
         m_shown.reserve(candidates.size());
         for (int i : std::as_const(candidates)) {
+            prepareKey(i); // a search before the slices reached the note
             const Entry &e = m_entries.at(i);
             if (normalizedFinder.foundIn(e.normalized))
                 m_shown.append(i);

@@ -5,18 +5,25 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
 // The saved notes behind the notes list, and the ones that pass the chosen
-// category and query. Each note's searchable text is normalised once when the
-// notes arrive, so a keystroke costs one substring search per note (two for a
-// note whose Arabic form differs), with the query's search tables made once;
-// a query that only grew searches just the notes the shorter one found. Card
-// texts are worked out only for the rows a view asks for.
+// category and query. Each note's searchable text is normalised once, so a
+// keystroke costs one substring search per note (two for a note whose Arabic
+// form differs), with the query's search tables made once; a query that only
+// grew searches just the notes the shorter one found. The search texts are
+// prepared after the notes arrive, a few milliseconds of them per turn of the
+// event loop, so a long list does not hold the window; a search that comes
+// sooner prepares the ones it needs itself. Card texts are worked out only
+// for the rows a view asks for.
 class NoteListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { NoteRole = Qt::UserRole + 1, TitleRole, SnippetRole, KindRole, DateRole };
+
+    // How long one turn of the event loop prepares search texts.
+    static constexpr qint64 kKeySliceNs = 4 * 1000 * 1000;
 
     explicit NoteListModel(QObject *parent = nullptr);
 
@@ -32,6 +39,8 @@ public:
     BookmarkModel noteAt(int row) const;
     // The ids of the shown notes, in order.
     QStringList shownIds() const;
+    // True once every note's search text is prepared.
+    bool searchTextsReady() const { return m_nextKey >= m_entries.size(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -40,10 +49,15 @@ public:
     static bool matchesQuery(const QString &normalizedHaystack, const QString &lowerHaystack,
                              const QString &normalizedQuery, const QString &lowerQuery);
 
+signals:
+    // Every note's search text is prepared.
+    void searchTextsPrepared();
+
 private:
     struct Entry {
         QString normalized; // title, assistant, reference, excerpt, text; normalised
         QString lower;      // the same texts in lower case; empty when equal to `normalized`
+        bool keyed = false; // the two above are prepared
         mutable QString title;
         mutable bool titleReady = false;
         mutable QString snippet;
@@ -52,10 +66,17 @@ private:
     };
     // sameCategory: only the query changed since the last filtering.
     void refilter(bool sameCategory);
+    void prepareKey(int i);
+    // One turn's share of the search texts still to prepare.
+    void prepareSlice();
 
     QList<BookmarkModel> m_notes;
     QVector<Entry> m_entries;
     QVector<int> m_shown;
+    // The slices go through the notes in order from here; notes a search
+    // prepared sooner are passed over.
+    qsizetype m_nextKey = 0;
+    QTimer m_keySlices;
     QString m_category;
     QString m_query;
     // The query forms m_shown was filtered with.

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+
+// The longest the event loop went without a turn while operations ran: a
+// timer due every millisecond notes the gaps between its calls. (A timer due
+// at every turn would keep the loop spinning, as an idle window's never does,
+// and take half of a single core from work running on a worker thread.)
+class HoldWatch {
+public:
+    HoldWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { mark(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_worstNs = 0;
+        m_worstEndNs = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        mark();
+        m_timer.stop();
+    }
+    double worstMs() const { return double(m_worstNs) / 1e6; }
+    // When the longest hold ended, in ms since start().
+    double worstEndMs() const { return double(m_worstEndNs) / 1e6; }
+    // Time since start().
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+private:
+    void mark()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_worstNs) {
+            m_worstNs = now - m_last;
+            m_worstEndNs = now;
+        }
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worstNs = 0;
+    qint64 m_worstEndNs = 0;
+};
