@@ -102,7 +102,8 @@ private slots:
                      WebFixtureServer::Response{302, {}, "text/html",
                                                 {"Location: https://accounts.provider.test/ServiceLogin?continue="
                                                  "https%3A%2F%2Fnotebook.provider.test%2Fnotebook%2Ffixture"}});
-        server.route("/ServiceLogin", forward("https://consent.provider.test/consent"));
+        server.route("/ServiceLogin", forward("https://accounts.provider.com.test/accounts/SetSID"));
+        server.route("/accounts/SetSID", forward("https://consent.provider.test/consent"));
         server.route("/consent", forward("https://notebook.provider.test/notebook/fixture?turns=1"));
         platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage);
     }
@@ -166,6 +167,8 @@ private slots:
         QTest::newRow("user-content page") << "navigate" << "https://sandbox.usercontent.test/family";
         QTest::newRow("notebook over http") << "navigate" << "http://notebook.provider.test/family";
         QTest::newRow("notebook on another port") << "navigate" << "https://notebook.provider.test:8443/family";
+        QTest::newRow("look-alike accounts host") << "navigate" << "https://accounts.provider.x.test/family";
+        QTest::newRow("look-alike accounts host in a new window") << "window" << "https://accounts.provider.x.test/family";
         QTest::newRow("user-content page in a new window") << "window" << "https://sandbox.usercontent.test/family";
         QTest::newRow("provider page in a new window") << "window" << "https://www.provider.test/family";
         QTest::newRow("blank window") << "window" << "about:blank";
@@ -221,6 +224,7 @@ private slots:
         QCOMPARE(view->tab()->controller->url().path(), QStringLiteral("/notebook/fixture"));
         const QStringList paths = requested();
         QVERIFY2(paths.contains(QStringLiteral("accounts.provider.test/ServiceLogin")), qPrintable(paths.join(' ')));
+        QVERIFY2(paths.contains(QStringLiteral("accounts.provider.com.test/accounts/SetSID")), qPrintable(paths.join(' ')));
         QVERIFY2(paths.contains(QStringLiteral("consent.provider.test/consent")), qPrintable(paths.join(' ')));
         QVERIFY(!view->tab()->googleAuthPage);
     }

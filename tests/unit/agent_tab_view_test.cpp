@@ -707,6 +707,32 @@ private slots:
         QVERIFY(fx.view->readinessPolling());
     }
 
+    void onlyTheNamedAccountsHostsTakeTheTabIntoSignIn_data()
+    {
+        QTest::addColumn<QUrl>("page");
+        QTest::addColumn<bool>("signIn");
+        QTest::newRow("accounts host") << QUrl(QStringLiteral("https://accounts.provider.test/signin/identifier")) << true;
+        QTest::newRow("regional accounts host")
+            << QUrl(QStringLiteral("https://accounts.provider.com.test/signin/identifier")) << true;
+        QTest::newRow("look-alike accounts host")
+            << QUrl(QStringLiteral("https://accounts.provider.qx.top/signin/identifier")) << false;
+        QTest::newRow("accounts name glued to another")
+            << QUrl(QStringLiteral("https://accounts.providerx.test/signin/identifier")) << false;
+    }
+    void onlyTheNamedAccountsHostsTakeTheTabIntoSignIn()
+    {
+        QFETCH(QUrl, page);
+        QFETCH(bool, signIn);
+        Fixture fx;
+        QVERIFY(fx.openReady());
+        fx.page()->currentUrl = page;
+        emit fx.page()->loadStarted(page);
+        QCOMPARE(fx.view->signInScheduled(), signIn);
+        emit fx.page()->loadFinished(page, true);
+        QCOMPARE(fx.tab->googleAuthPage, signIn);
+        QCOMPARE(fx.tab->sessionReady, !signIn);
+    }
+
     void theStartPageWithoutAGoogleSessionGoesToTheGoogleSignIn()
     {
         Fixture fx;
