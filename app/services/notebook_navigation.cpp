@@ -56,6 +56,15 @@ bool isWebScheme(const QUrl &address)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// What a frame inside a page may load: web documents and those the page
+// makes itself. Any other scheme belongs to some program of the desktop.
+bool isFrameScheme(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return isWebScheme(address) || scheme == QLatin1String("about") || scheme == QLatin1String("blob")
+           || scheme == QLatin1String("data");
+}
+
 } // namespace
 
 bool NotebookNavigation::trustedHttps(const QUrl &address)
@@ -191,7 +200,7 @@ NotebookNavigation::Decision NotebookNavigation::navigation(const QUrl &address,
     if (address.isEmpty() || !address.isValid())
         return Decision::cancel;
     if (!mainFrame)
-        return Decision::allow;
+        return isFrameScheme(address) ? Decision::allow : Decision::cancel;
     // data:, blob: and about: documents are never a top frame: the page that
     // made them would choose what the view shows.
     if (!isWebScheme(address) || isUpsellDestination(address))

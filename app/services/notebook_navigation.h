@@ -36,7 +36,8 @@ public:
     static bool topFrameAllowed(const QUrl &address);
 
     // What an embedded web view (an assistant tab's or the sign-in screen's)
-    // does with a navigation of its page. Sub-frames load anything.
+    // does with a navigation of its page. Sub-frames load any web document,
+    // and nothing of another scheme.
     enum class Decision { allow, cancel, openExternally };
     static Decision navigation(const QUrl &address, bool mainFrame);
 

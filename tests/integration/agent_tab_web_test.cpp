@@ -1,5 +1,6 @@
 #include "core/design/zq_button.h"
 #include "coro_test.h"
+#include "desktop_url_recorder.h"
 #include "fake_link_opener.h"
 #include "core/design/zq_text.h"
 #include "core/loc.h"
@@ -227,6 +228,35 @@ private slots:
         QVERIFY2(paths.contains(QStringLiteral("accounts.provider.com.test/accounts/SetSID")), qPrintable(paths.join(' ')));
         QVERIFY2(paths.contains(QStringLiteral("consent.provider.test/consent")), qPrintable(paths.join(' ')));
         QVERIFY(!view->tab()->googleAuthPage);
+    }
+
+    // A frame of another origin in the notebook: its link to another
+    // program's scheme, pressed by the user, reaches neither that program
+    // nor the system browser, and the notebook stays.
+    void aFramesLinkToAnotherProgramOpensNothing()
+    {
+        server.route("/launcher", WebFixtureServer::Response{
+                                      200, WebTestHarness::fixture(QStringLiteral("scheme_link.html")).toUtf8(),
+                                      "text/html; charset=utf-8", {}});
+        DesktopUrlRecorder desktop(QStringLiteral("zq-test-launch"));
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        QWidget host;
+        auto view = openReadyTab(host);
+        PageController *page = view->tab()->controller;
+        const QUrl notebook = page->url();
+        run(page, WebTestHarness::overlayFrameScript(QUrl(QStringLiteral("https://sandbox.usercontent.test/launcher"))));
+        QTRY_VERIFY_WITH_TIMEOUT(run(page, QStringLiteral("window.zqFrameLoaded")).toBool(), 15000);
+
+        QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(run(page, QStringLiteral("window.zqPresses")).toInt(), 1, 10000);
+        // The engine hands a pressed link over at once; give it time to.
+        QTest::qWait(1000);
+        QCOMPARE(desktop.opened, QList<QUrl>{});
+        QVERIFY(opener->opened.isEmpty());
+        QCOMPARE(page->url(), notebook);
+        QVERIFY(view->tab()->sessionReady);
+        QCOMPARE(view->display(), SingleAgentTabWebView::Display::page);
     }
 
     // ---- the system browser

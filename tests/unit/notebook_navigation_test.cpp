@@ -111,6 +111,15 @@ private slots:
         QTest::newRow("empty") << "" << true << Decision::cancel;
         QTest::newRow("sub-frame anywhere") << "https://example.org/ad" << false << Decision::allow;
         QTest::newRow("user content in a sub-frame") << "https://sandbox.usercontent.test/f" << false << Decision::allow;
+        QTest::newRow("plain http in a sub-frame") << "http://example.org/ad" << false << Decision::allow;
+        QTest::newRow("blank sub-frame") << "about:blank" << false << Decision::allow;
+        QTest::newRow("blob in a sub-frame") << "blob:https://notebook.provider.test/1" << false << Decision::allow;
+        QTest::newRow("data in a sub-frame") << "data:text/html,x" << false << Decision::allow;
+        // Another program's scheme never leaves a sub-frame either.
+        QTest::newRow("custom scheme in a sub-frame") << "zoommtg://join?x" << false << Decision::cancel;
+        QTest::newRow("mail link in a sub-frame") << "mailto:a@b.c" << false << Decision::cancel;
+        QTest::newRow("file in a sub-frame") << "file:///etc/passwd" << false << Decision::cancel;
+        QTest::newRow("intent in a sub-frame") << "intent://scan#Intent;end" << false << Decision::cancel;
         QTest::newRow("notebook page") << "https://notebook.provider.test/notebook/1" << true << Decision::allow;
         QTest::newRow("second notebook host") << "https://notebook.alt.test/notebook/1" << true << Decision::allow;
         QTest::newRow("notebook's own sign-in") << "https://notebook.provider.test/signin" << true << Decision::allow;
