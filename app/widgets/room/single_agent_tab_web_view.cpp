@@ -919,10 +919,27 @@ void SingleAgentTabWebView::onNewWindow(const QUrl &url, bool userInitiated)
     }
 }
 
+namespace {
+// A page's message is its own text: addresses of other people, often
+// percent-encoded in a query ("%40", "%2540" inside a continue address), are
+// decoded first so that the log's masking finds them.
+QString maskedPageText(const QString &message)
+{
+    QString text = message;
+    for (int round = 0; round < 3; ++round) {
+        const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
+        if (decoded == text)
+            break;
+        text = decoded;
+    }
+    return TelemetryService::sanitizeData(text);
+}
+} // namespace
+
 void SingleAgentTabWebView::onConsoleMessage(int level, const QString &message)
 {
     if (level == 2)
-        qDebug().noquote() << "[Zarqelin WebView JS Error]" << message;
+        qDebug().noquote() << "[Zarqelin WebView JS Error]" << maskedPageText(message);
 }
 
 // -------------------------------------------------------------- page events
