@@ -60,7 +60,7 @@ BuildConfig BuildConfig::compiled()
     c.notebookHost = QStringLiteral(ZQ_NOTEBOOK_HOST);
     c.notebookAltHost = QStringLiteral(ZQ_NOTEBOOK_ALT_HOST);
     c.accountsHost = QStringLiteral(ZQ_ACCOUNTS_HOST);
-    c.accountsRegionalHost = QStringLiteral(ZQ_ACCOUNTS_REGIONAL_HOST);
+    c.accountsRegionalHosts = splitHosts(QStringLiteral(ZQ_ACCOUNTS_REGIONAL_HOSTS));
     c.accountManagementHost = QStringLiteral(ZQ_ACCOUNT_MANAGEMENT_HOST);
     c.videoAccountsHost = QStringLiteral(ZQ_VIDEO_ACCOUNTS_HOST);
     c.consentHost = QStringLiteral(ZQ_CONSENT_HOST);
@@ -119,13 +119,13 @@ BuildConfig BuildConfig::applyOverride(BuildConfig c, const QByteArray &json, QS
     text("notebookHost", c.notebookHost);
     text("notebookAltHost", c.notebookAltHost);
     text("accountsHost", c.accountsHost);
-    text("accountsRegionalHost", c.accountsRegionalHost);
     text("accountManagementHost", c.accountManagementHost);
     text("videoAccountsHost", c.videoAccountsHost);
     text("consentHost", c.consentHost);
     text("accountBarHost", c.accountBarHost);
     text("providerDomain", c.providerDomain);
     text("assistantHost", c.assistantHost);
+    hostList("accountsRegionalHosts", c.accountsRegionalHosts);
     hostList("providerFamilyDomains", c.providerFamilyDomains);
     hostList("upsellHosts", c.upsellHosts);
     QString download;

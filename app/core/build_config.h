@@ -13,7 +13,7 @@ struct BuildConfig {
     QString notebookHost;
     QString notebookAltHost;
     QString accountsHost;
-    QString accountsRegionalHost;    // the accounts host's Indonesian variant
+    QStringList accountsRegionalHosts; // the accounts host's regional variants, each named
     QString accountManagementHost;
     QString videoAccountsHost;       // the video site's accounts host
     QString consentHost;

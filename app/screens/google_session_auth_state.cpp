@@ -154,9 +154,8 @@ bool GoogleSessionAuthState::isCloakedHost(const QUrl &address)
 
 bool GoogleSessionAuthState::isServiceLoginRedirectHop(const QUrl &address)
 {
-    const QString stem = accountsHostStem();
     const QString path = address.path().toLower();
-    return !stem.isEmpty() && address.host().toLower().startsWith(stem + QLatin1Char('.'))
+    return NotebookNavigation::isAccountsHost(address.host())
            && (path == QLatin1String("/servicelogin") || path == QLatin1String("/servicelogin/"));
 }
 

@@ -6,7 +6,6 @@
 #include "platform/page_controller.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
@@ -27,11 +26,11 @@ QStringList notebookHosts()
     return {lower(c.notebookHost), lower(c.notebookAltHost)};
 }
 
-QStringList signInHosts()
+bool isSignInHost(const QString &host)
 {
     const BuildConfig &c = BuildConfig::instance();
-    return {lower(c.accountsHost),  lower(c.accountsRegionalHost), lower(c.accountManagementHost),
-            lower(c.videoAccountsHost), lower(c.consentHost), lower(c.accountBarHost)};
+    return NotebookNavigation::isAccountsHost(host) || host == lower(c.accountManagementHost)
+           || host == lower(c.videoAccountsHost) || host == lower(c.consentHost) || host == lower(c.accountBarHost);
 }
 
 bool isNotebookHostName(const QString &host) { return !host.isEmpty() && notebookHosts().contains(host); }
@@ -57,6 +56,15 @@ bool isWebScheme(const QUrl &address)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// What a frame inside a page may load: web documents and those the page
+// makes itself. Any other scheme belongs to some program of the desktop.
+bool isFrameScheme(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return isWebScheme(address) || scheme == QLatin1String("about") || scheme == QLatin1String("blob")
+           || scheme == QLatin1String("data");
+}
+
 } // namespace
 
 bool NotebookNavigation::trustedHttps(const QUrl &address)
@@ -75,7 +83,7 @@ bool NotebookNavigation::authentication(const QUrl &address)
     if (!trustedHttps(address))
         return false;
     const QString host = hostOf(address);
-    if (signInHosts().contains(host))
+    if (isSignInHost(host))
         return true;
     return isNotebookHostName(host) && hasPathSegment(address, {"login", "signin", "servicelogin"});
 }
@@ -85,15 +93,18 @@ bool NotebookNavigation::allowed(const QUrl &address)
     return isNotebookHost(address) && !authentication(address);
 }
 
-bool NotebookNavigation::matchesAccountsHostPattern(const QString &host)
+bool NotebookNavigation::isAccountsHost(const QString &rawHost)
 {
-    const QString accounts = lower(BuildConfig::instance().accountsHost);
-    const int lastDot = accounts.lastIndexOf(QLatin1Char('.'));
-    if (lastDot <= 0)
+    const QString host = rawHost.toLower();
+    if (host.isEmpty())
         return false;
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(accounts.left(lastDot))
-                                     + QStringLiteral("\\.[a-z.]{2,6}$"));
-    return pattern.match(host.toLower()).hasMatch();
+    const BuildConfig &c = BuildConfig::instance();
+    if (host == lower(c.accountsHost))
+        return true;
+    for (const QString &regional : c.accountsRegionalHosts)
+        if (host == lower(regional))
+            return true;
+    return false;
 }
 
 bool NotebookNavigation::isInteractiveGoogleSignIn(const QUrl &address)
@@ -104,10 +115,7 @@ bool NotebookNavigation::isInteractiveGoogleSignIn(const QUrl &address)
     const BuildConfig &c = BuildConfig::instance();
     if (isNotebookHostName(host) || host == lower(c.accountManagementHost))
         return false;
-    if (host == lower(c.accountsHost) || host == lower(c.accountsRegionalHost) || host == lower(c.videoAccountsHost)
-        || host == lower(c.consentHost))
-        return true;
-    return matchesAccountsHostPattern(host);
+    return isAccountsHost(host) || host == lower(c.videoAccountsHost) || host == lower(c.consentHost);
 }
 
 bool NotebookNavigation::isProviderFamily(const QString &rawHost)
@@ -137,9 +145,7 @@ bool NotebookNavigation::signInFlow(const QUrl &address)
     if (authentication(address))
         return true;
     const QString host = hostOf(address);
-    if (!isNotebookHostName(host) && isProviderFamily(host))
-        return true;
-    return matchesAccountsHostPattern(host);
+    return !isNotebookHostName(host) && isProviderFamily(host);
 }
 
 bool NotebookNavigation::isUpsellDestination(const QUrl &address)
@@ -186,7 +192,7 @@ bool NotebookNavigation::topFrameAllowed(const QUrl &address)
     if (!trustedHttps(address) || isUpsellDestination(address))
         return false;
     const QString host = hostOf(address);
-    return isNotebookHostName(host) || signInHosts().contains(host) || matchesAccountsHostPattern(host);
+    return isNotebookHostName(host) || isSignInHost(host);
 }
 
 NotebookNavigation::Decision NotebookNavigation::navigation(const QUrl &address, bool mainFrame)
@@ -194,7 +200,7 @@ NotebookNavigation::Decision NotebookNavigation::navigation(const QUrl &address,
     if (address.isEmpty() || !address.isValid())
         return Decision::cancel;
     if (!mainFrame)
-        return Decision::allow;
+        return isFrameScheme(address) ? Decision::allow : Decision::cancel;
     // data:, blob: and about: documents are never a top frame: the page that
     // made them would choose what the view shows.
     if (!isWebScheme(address) || isUpsellDestination(address))

@@ -23,8 +23,9 @@ public:
     static bool trustedHttps(const QUrl &address);
     // The provider's main domain and its relatives (notebook hosts included).
     static bool isProviderFamily(const QString &host);
-    // The accounts host with its top-level part replaced by 2-6 of [a-z.].
-    static bool matchesAccountsHostPattern(const QString &host);
+    // The accounts host or one of its regional variants, each named in the
+    // build's settings.
+    static bool isAccountsHost(const QString &host);
     // The notebook service's root address.
     static QUrl notebookRoot();
 
@@ -35,7 +36,8 @@ public:
     static bool topFrameAllowed(const QUrl &address);
 
     // What an embedded web view (an assistant tab's or the sign-in screen's)
-    // does with a navigation of its page. Sub-frames load anything.
+    // does with a navigation of its page. Sub-frames load any web document,
+    // and nothing of another scheme.
     enum class Decision { allow, cancel, openExternally };
     static Decision navigation(const QUrl &address, bool mainFrame);
 

@@ -157,6 +157,8 @@ QtPageController::QtPageController(QWebEngineProfile *profile, QWidget *parent)
     addUserScript(bridge);
 
     m_page->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    // On the page itself too, whatever profile it was made in.
+    m_page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     wireEvents();
     watchInput(m_view);
 }

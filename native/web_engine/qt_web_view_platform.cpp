@@ -89,6 +89,9 @@ QWebEngineProfile *QtWebViewPlatform::profile()
     m_profile->setCachePath(QDir(m_root).filePath(QStringLiteral("cache")));
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // No page of ours hands an address of another scheme to the desktop's
+    // programs, whatever frame it comes from and whoever pressed it.
+    m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     watchCookies();
     return m_profile;
 }

@@ -1,5 +1,6 @@
 #include "core/design/zq_button.h"
 #include "coro_test.h"
+#include "desktop_url_recorder.h"
 #include "fake_link_opener.h"
 #include "core/design/zq_text.h"
 #include "core/loc.h"
@@ -102,7 +103,8 @@ private slots:
                      WebFixtureServer::Response{302, {}, "text/html",
                                                 {"Location: https://accounts.provider.test/ServiceLogin?continue="
                                                  "https%3A%2F%2Fnotebook.provider.test%2Fnotebook%2Ffixture"}});
-        server.route("/ServiceLogin", forward("https://consent.provider.test/consent"));
+        server.route("/ServiceLogin", forward("https://accounts.provider.com.test/accounts/SetSID"));
+        server.route("/accounts/SetSID", forward("https://consent.provider.test/consent"));
         server.route("/consent", forward("https://notebook.provider.test/notebook/fixture?turns=1"));
         platform = std::make_shared<WebTestHarness::FixtureWebViewPlatform>(storage);
     }
@@ -166,6 +168,8 @@ private slots:
         QTest::newRow("user-content page") << "navigate" << "https://sandbox.usercontent.test/family";
         QTest::newRow("notebook over http") << "navigate" << "http://notebook.provider.test/family";
         QTest::newRow("notebook on another port") << "navigate" << "https://notebook.provider.test:8443/family";
+        QTest::newRow("look-alike accounts host") << "navigate" << "https://accounts.provider.x.test/family";
+        QTest::newRow("look-alike accounts host in a new window") << "window" << "https://accounts.provider.x.test/family";
         QTest::newRow("user-content page in a new window") << "window" << "https://sandbox.usercontent.test/family";
         QTest::newRow("provider page in a new window") << "window" << "https://www.provider.test/family";
         QTest::newRow("blank window") << "window" << "about:blank";
@@ -221,8 +225,38 @@ private slots:
         QCOMPARE(view->tab()->controller->url().path(), QStringLiteral("/notebook/fixture"));
         const QStringList paths = requested();
         QVERIFY2(paths.contains(QStringLiteral("accounts.provider.test/ServiceLogin")), qPrintable(paths.join(' ')));
+        QVERIFY2(paths.contains(QStringLiteral("accounts.provider.com.test/accounts/SetSID")), qPrintable(paths.join(' ')));
         QVERIFY2(paths.contains(QStringLiteral("consent.provider.test/consent")), qPrintable(paths.join(' ')));
         QVERIFY(!view->tab()->googleAuthPage);
+    }
+
+    // A frame of another origin in the notebook: its link to another
+    // program's scheme, pressed by the user, reaches neither that program
+    // nor the system browser, and the notebook stays.
+    void aFramesLinkToAnotherProgramOpensNothing()
+    {
+        server.route("/launcher", WebFixtureServer::Response{
+                                      200, WebTestHarness::fixture(QStringLiteral("scheme_link.html")).toUtf8(),
+                                      "text/html; charset=utf-8", {}});
+        DesktopUrlRecorder desktop(QStringLiteral("zq-test-launch"));
+        auto opener = std::make_shared<FakeLinkOpener>();
+        NativeServices::instance().linkOpener = opener;
+        QWidget host;
+        auto view = openReadyTab(host);
+        PageController *page = view->tab()->controller;
+        const QUrl notebook = page->url();
+        run(page, WebTestHarness::overlayFrameScript(QUrl(QStringLiteral("https://sandbox.usercontent.test/launcher"))));
+        QTRY_VERIFY_WITH_TIMEOUT(run(page, QStringLiteral("window.zqFrameLoaded")).toBool(), 15000);
+
+        QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(run(page, QStringLiteral("window.zqPresses")).toInt(), 1, 10000);
+        // The engine hands a pressed link over at once; give it time to.
+        QTest::qWait(1000);
+        QCOMPARE(desktop.opened, QList<QUrl>{});
+        QVERIFY(opener->opened.isEmpty());
+        QCOMPARE(page->url(), notebook);
+        QVERIFY(view->tab()->sessionReady);
+        QCOMPARE(view->display(), SingleAgentTabWebView::Display::page);
     }
 
     // ---- the system browser

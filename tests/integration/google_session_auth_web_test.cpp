@@ -475,6 +475,8 @@ private slots:
         QTest::newRow("provider page") << "navigate" << "https://www.provider.test/family";
         QTest::newRow("accounts over http") << "navigate" << "http://accounts.provider.test/family";
         QTest::newRow("accounts on another port") << "navigate" << "https://accounts.provider.test:8443/family";
+        QTest::newRow("look-alike accounts host") << "navigate" << "https://accounts.provider.x.test/family";
+        QTest::newRow("look-alike accounts host in a window") << "window" << "https://accounts.provider.x.test/family";
         QTest::newRow("data document in a window")
             << "window" << "data:text/html,<h1>Sign in</h1><input type=password>";
         QTest::newRow("blank window") << "window" << "about:blank";

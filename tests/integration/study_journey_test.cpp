@@ -137,7 +137,7 @@ struct Fixtures {
             {QStringLiteral("notebookHost"), hosts.notebookHost},
             {QStringLiteral("notebookAltHost"), hosts.notebookAltHost},
             {QStringLiteral("accountsHost"), hosts.accountsHost},
-            {QStringLiteral("accountsRegionalHost"), hosts.accountsRegionalHost},
+            {QStringLiteral("accountsRegionalHosts"), QJsonArray::fromStringList(hosts.accountsRegionalHosts)},
             {QStringLiteral("accountManagementHost"), hosts.accountManagementHost},
             {QStringLiteral("videoAccountsHost"), hosts.videoAccountsHost},
             {QStringLiteral("consentHost"), hosts.consentHost},

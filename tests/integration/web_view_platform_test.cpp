@@ -1,5 +1,6 @@
 #include "coro_test.h"
 #include "core/async.h"
+#include "desktop_url_recorder.h"
 #include "platform/cookie_view.h"
 #include "platform/native_services.h"
 #include "qt_page_controller.h"
@@ -35,6 +36,8 @@ class WebViewPlatformTest : public QObject {
         WebTestHarness::acceptFixtureCertificates(qt);
         return std::unique_ptr<QtPageController>(qt);
     }
+
+    static QVariant run(PageController *page, const QString &script) { return awaitTask(page->evaluate(script, 5000)); }
 
     static QString pageState(PageController *page)
     {
@@ -187,6 +190,48 @@ private slots:
         wait(page.get(), asyncFunction, outcome);
         page.reset();
         QTRY_COMPARE_WITH_TIMEOUT(*outcome, QStringLiteral("owner gone"), 5000);
+    }
+
+    // A pressed link to a scheme of another program reaches no program, from
+    // the page or from a frame of another origin, even where no navigation
+    // policy is set.
+    void noPageHandsAnUnknownSchemeToTheDesktop_data()
+    {
+        QTest::addColumn<bool>("inFrame");
+        QTest::newRow("link in the page") << false;
+        QTest::newRow("link in a frame of another origin") << true;
+    }
+    void noPageHandsAnUnknownSchemeToTheDesktop()
+    {
+        QFETCH(bool, inFrame);
+        if (inFrame && !serverUp)
+            QSKIP("no local TLS fixture server");
+        server.route("/launcher", WebFixtureServer::Response{
+                                      200, WebTestHarness::fixture(QStringLiteral("scheme_link.html")).toUtf8(),
+                                      "text/html; charset=utf-8", {}});
+        DesktopUrlRecorder desktop(QStringLiteral("zq-test-launch"));
+        auto page = newPage();
+        QWidget *view = page->view();
+        view->resize(600, 400);
+        view->show();
+        const QUrl base(QStringLiteral("https://notebook.provider.test/notebook/1"));
+        if (inFrame) {
+            page->setHtml(QStringLiteral("<!doctype html><body style=\"margin:0\"><p>notebook</p></body>"), base);
+            QVERIFY(WebTestHarness::waitForLoad(page.get()));
+            run(page.get(), WebTestHarness::overlayFrameScript(QUrl(QStringLiteral("https://sandbox.usercontent.test/launcher"))));
+            QTRY_VERIFY_WITH_TIMEOUT(run(page.get(), QStringLiteral("window.zqFrameLoaded")).toBool(), 15000);
+        } else {
+            WebTestHarness::setFixtureHtml(page.get(), QStringLiteral("scheme_link.html"), base);
+            QVERIFY(WebTestHarness::waitForLoad(page.get()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), 10000);
+
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(run(page.get(), QStringLiteral("window.zqPresses")).toInt(), 1, 10000);
+        // The engine hands a pressed link over at once; give it time to.
+        QTest::qWait(1000);
+        QCOMPARE(desktop.opened, QList<QUrl>{});
+        QCOMPARE(page->url(), base);
     }
 
     void realLoadReportsStatusAndSessionCookies()

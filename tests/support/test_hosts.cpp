@@ -6,7 +6,7 @@ BuildConfig TestHosts::config()
     c.notebookHost = QString::fromLatin1(notebook);
     c.notebookAltHost = QString::fromLatin1(notebookAlt);
     c.accountsHost = QString::fromLatin1(accounts);
-    c.accountsRegionalHost = QString::fromLatin1(accountsRegional);
+    c.accountsRegionalHosts = {QString::fromLatin1(accountsRegional), QString::fromLatin1(accountsRegionalOther)};
     c.accountManagementHost = QString::fromLatin1(accountManagement);
     c.videoAccountsHost = QString::fromLatin1(videoAccounts);
     c.consentHost = QString::fromLatin1(consent);

@@ -10,6 +10,7 @@ inline constexpr const char *notebook = "notebook.provider.test";
 inline constexpr const char *notebookAlt = "notebook.alt.test";
 inline constexpr const char *accounts = "accounts.provider.test";
 inline constexpr const char *accountsRegional = "accounts.provider.co.test";
+inline constexpr const char *accountsRegionalOther = "accounts.provider.com.test";
 inline constexpr const char *accountManagement = "myaccount.provider.test";
 inline constexpr const char *videoAccounts = "accounts.video.test";
 inline constexpr const char *consent = "consent.provider.test";

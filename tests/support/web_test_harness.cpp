@@ -75,6 +75,18 @@ void WebTestHarness::routeNotebookFixture(WebFixtureServer &server)
                  WebFixtureServer::Response{200, file("notebook.js"), "text/javascript; charset=utf-8", {}});
 }
 
+QString WebTestHarness::overlayFrameScript(const QUrl &src)
+{
+    return QStringLiteral("window.zqPresses = 0; window.zqFrameLoaded = false;"
+                          "addEventListener('message', function (e) { if (e.data === 'zq-pressed') ++window.zqPresses; });"
+                          "var f = document.createElement('iframe');"
+                          "f.style.cssText = 'position:fixed;left:0;top:0;width:400px;height:200px;border:0;"
+                          "z-index:2147483647';"
+                          "f.onload = function () { window.zqFrameLoaded = true; };"
+                          "f.src = '%1'; document.body.appendChild(f); true")
+        .arg(src.toString(QUrl::FullyEncoded));
+}
+
 bool WebTestHarness::waitForLoad(PageController *controller, int limitMs)
 {
     QSignalSpy spy(controller, &PageController::loadFinished);

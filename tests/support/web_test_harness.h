@@ -36,6 +36,10 @@ void setFixtureHtml(PageController *controller, const QString &name, const QUrl 
 // Serves the notebook fixture page (tests/fixtures/notebook) at
 // /notebook/fixture and its files under /fixture/.
 void routeNotebookFixture(WebFixtureServer &server);
+// A script that lays a frame of src over the page's top-left corner (400 x
+// 200), sets window.zqFrameLoaded once it has loaded and counts in
+// window.zqPresses what the frame posts as "zq-pressed" (see scheme_link.html).
+QString overlayFrameScript(const QUrl &src);
 // Waits until the page finished a load; false after limitMs.
 bool waitForLoad(PageController *controller, int limitMs = 15000);
 } // namespace WebTestHarness

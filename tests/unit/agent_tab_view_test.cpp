@@ -8,6 +8,7 @@
 #include "fake_http_server.h"
 #include "fake_page_controller.h"
 #include "layout_check.h"
+#include "log_capture.h"
 #include "models/google_connection_purpose.h"
 #include "services/agent_access_exception.h"
 #include "services/agent_session_manager.h"
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -705,6 +707,73 @@ private slots:
         emit fx.page()->urlChanged(QUrl(kAddress));
         QVERIFY(!fx.tab->googleAuthPage);
         QVERIFY(fx.view->readinessPolling());
+    }
+
+    void onlyTheNamedAccountsHostsTakeTheTabIntoSignIn_data()
+    {
+        QTest::addColumn<QUrl>("page");
+        QTest::addColumn<bool>("signIn");
+        QTest::newRow("accounts host") << QUrl(QStringLiteral("https://accounts.provider.test/signin/identifier")) << true;
+        QTest::newRow("regional accounts host")
+            << QUrl(QStringLiteral("https://accounts.provider.com.test/signin/identifier")) << true;
+        QTest::newRow("look-alike accounts host")
+            << QUrl(QStringLiteral("https://accounts.provider.qx.top/signin/identifier")) << false;
+        QTest::newRow("accounts name glued to another")
+            << QUrl(QStringLiteral("https://accounts.providerx.test/signin/identifier")) << false;
+    }
+    void onlyTheNamedAccountsHostsTakeTheTabIntoSignIn()
+    {
+        QFETCH(QUrl, page);
+        QFETCH(bool, signIn);
+        Fixture fx;
+        QVERIFY(fx.openReady());
+        fx.page()->currentUrl = page;
+        emit fx.page()->loadStarted(page);
+        QCOMPARE(fx.view->signInScheduled(), signIn);
+        emit fx.page()->loadFinished(page, true);
+        QCOMPARE(fx.tab->googleAuthPage, signIn);
+        QCOMPARE(fx.tab->sessionReady, !signIn);
+    }
+
+    // ---- the log ----------------------------------------------------------
+
+    void pageErrorsAreLoggedWithoutAnyoneElsesAddress_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("address in a query")
+            << "Refused to frame https://notebook.provider.test/n?authuser=budi.santoso%40mail.test" << "Refused to frame"
+            << "budi.santoso";
+        QTest::newRow("address in a continue address")
+            << "Blocked https://accounts.provider.test/ServiceLogin?continue=https%3A%2F%2Fnotebook.provider.test"
+               "%2Fn%3Fauthuser%3Dana.putri%2540mail.test"
+            << "Blocked" << "ana.putri";
+        QTest::newRow("address in page text")
+            << "Uncaught TypeError: no owner for siti.rahma@example.org" << "Uncaught TypeError: no owner for"
+            << "siti.rahma";
+    }
+    void pageErrorsAreLoggedWithoutAnyoneElsesAddress()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, kept);
+        QFETCH(QString, hidden);
+        Fixture fx;
+        fx.open();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("run.log"));
+        {
+            LogCapture capture(path);
+            QVERIFY(capture.isOpen());
+            emit fx.page()->consoleMessage(2, message, 12, QStringLiteral("https://notebook.provider.test/app.js"));
+            emit fx.page()->consoleMessage(1, QStringLiteral("a warning about ") + message, 3, QString());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(file.readAll());
+        QVERIFY2(log.contains(QStringLiteral("[Zarqelin WebView JS Error] ") + kept), qPrintable(log));
+        QVERIFY2(!log.contains(hidden), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("a warning about")), qPrintable(log));
     }
 
     void theStartPageWithoutAGoogleSessionGoesToTheGoogleSignIn()

@@ -35,7 +35,8 @@ private slots:
         base.notebookHost = QStringLiteral("notebook.example");
         const QByteArray json = "{\"apiBase\":\"http://127.0.0.1:5555\",\"functionsBase\":\"http://evil.example\","
                                 "\"notebookHost\":\"notebook.test\",\"trustedUpdateHosts\":[\"Updates.Test\"],"
-                                "\"buildNumber\":\"77\",\"operatorName\":\"PT Contoh\",\"supportEmail\":\"help@contoh.test\"}";
+                                "\"buildNumber\":\"77\",\"operatorName\":\"PT Contoh\",\"supportEmail\":\"help@contoh.test\","
+                                "\"accountsRegionalHosts\":[\"Accounts.Provider.CO.test\",\"accounts.provider.sa.test\"]}";
         QString error;
         const BuildConfig c = BuildConfig::applyOverride(base, json, &error);
         QCOMPARE(c.apiBase, QUrl(QStringLiteral("http://127.0.0.1:5555")));
@@ -47,6 +48,8 @@ private slots:
         QCOMPARE(c.operatorName, QStringLiteral("PT Contoh"));
         QCOMPARE(c.supportEmail, QStringLiteral("help@contoh.test"));
         QCOMPARE(c.businessAddress, base.businessAddress);
+        QCOMPARE(c.accountsRegionalHosts,
+                 (QStringList{QStringLiteral("accounts.provider.co.test"), QStringLiteral("accounts.provider.sa.test")}));
     }
 
     void brokenOverrideKeepsEverything()

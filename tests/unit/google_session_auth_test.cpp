@@ -681,6 +681,15 @@ private slots:
         QTest::newRow("redirect hop still forwarding") << kServiceLogin << "leaving" << true;
         QTest::newRow("redirect hop that asks to sign in") << kServiceLogin << "" << false;
         QTest::newRow("account page") << kAccountPage << "" << true;
+        QTest::newRow("regional sign-in page")
+            << QUrl(QStringLiteral("https://accounts.provider.com.test/v3/signin/identifier")) << "" << false;
+        QTest::newRow("regional redirect hop that forwarded")
+            << QUrl(QStringLiteral("https://accounts.provider.co.test/ServiceLogin?continue=x")) << "arrived" << true;
+        // A page that only looks like Google's is never uncovered.
+        QTest::newRow("look-alike sign-in page")
+            << QUrl(QStringLiteral("https://accounts.provider.qx.top/v3/signin/identifier")) << "" << true;
+        QTest::newRow("look-alike redirect hop")
+            << QUrl(QStringLiteral("https://accounts.provider.qx.top/ServiceLogin?continue=x")) << "" << true;
     }
     void coverFollowsThePages()
     {

@@ -47,9 +47,12 @@ private slots:
         QTest::newRow("segment only begins with signin") << "https://notebook.provider.test/signinhelp" << true << false << true << false << false;
         QTest::newRow("accounts host") << "https://accounts.provider.test/ServiceLogin" << false << true << false << true << true;
         QTest::newRow("regional accounts") << "https://accounts.provider.co.test/" << false << true << false << true << true;
-        QTest::newRow("accounts pattern") << "https://accounts.provider.fr/signin" << false << false << false << true << true;
-        QTest::newRow("accounts pattern too long") << "https://accounts.provider.abcdefg/" << false << false << false << false << false;
-        QTest::newRow("accounts pattern digit") << "https://accounts.provider.c0m/" << false << false << false << false << false;
+        QTest::newRow("second regional accounts") << "https://accounts.provider.com.test/signin" << false << true << false << true << true;
+        // Only the regional hosts the build names: anyone may own the rest.
+        QTest::newRow("look-alike accounts") << "https://accounts.provider.qx.top/signin" << false << false << false << false << false;
+        QTest::newRow("unlisted country accounts") << "https://accounts.provider.fr/signin" << false << false << false << false << false;
+        QTest::newRow("regional accounts under another domain") << "https://accounts.provider.co.test.example.org/" << false << false << false << false << false;
+        QTest::newRow("accounts with a digit") << "https://accounts.provider.c0m/" << false << false << false << false << false;
         QTest::newRow("account management") << "https://myaccount.provider.test/" << false << true << false << false << true;
         QTest::newRow("video accounts") << "https://accounts.video.test/x" << false << true << false << true << true;
         QTest::newRow("consent") << "https://consent.provider.test/" << false << true << false << true << true;
@@ -108,12 +111,23 @@ private slots:
         QTest::newRow("empty") << "" << true << Decision::cancel;
         QTest::newRow("sub-frame anywhere") << "https://example.org/ad" << false << Decision::allow;
         QTest::newRow("user content in a sub-frame") << "https://sandbox.usercontent.test/f" << false << Decision::allow;
+        QTest::newRow("plain http in a sub-frame") << "http://example.org/ad" << false << Decision::allow;
+        QTest::newRow("blank sub-frame") << "about:blank" << false << Decision::allow;
+        QTest::newRow("blob in a sub-frame") << "blob:https://notebook.provider.test/1" << false << Decision::allow;
+        QTest::newRow("data in a sub-frame") << "data:text/html,x" << false << Decision::allow;
+        // Another program's scheme never leaves a sub-frame either.
+        QTest::newRow("custom scheme in a sub-frame") << "zoommtg://join?x" << false << Decision::cancel;
+        QTest::newRow("mail link in a sub-frame") << "mailto:a@b.c" << false << Decision::cancel;
+        QTest::newRow("file in a sub-frame") << "file:///etc/passwd" << false << Decision::cancel;
+        QTest::newRow("intent in a sub-frame") << "intent://scan#Intent;end" << false << Decision::cancel;
         QTest::newRow("notebook page") << "https://notebook.provider.test/notebook/1" << true << Decision::allow;
         QTest::newRow("second notebook host") << "https://notebook.alt.test/notebook/1" << true << Decision::allow;
         QTest::newRow("notebook's own sign-in") << "https://notebook.provider.test/signin" << true << Decision::allow;
         QTest::newRow("accounts") << "https://accounts.provider.test/ServiceLogin" << true << Decision::allow;
         QTest::newRow("regional accounts") << "https://accounts.provider.co.test/SetSID" << true << Decision::allow;
-        QTest::newRow("accounts pattern") << "https://accounts.provider.de/" << true << Decision::allow;
+        QTest::newRow("second regional accounts") << "https://accounts.provider.com.test/SetSID" << true << Decision::allow;
+        QTest::newRow("look-alike accounts") << "https://accounts.provider.qx.top/ServiceLogin" << true << Decision::openExternally;
+        QTest::newRow("unlisted country accounts") << "https://accounts.provider.de/" << true << Decision::openExternally;
         QTest::newRow("video accounts") << "https://accounts.video.test/SetSID" << true << Decision::allow;
         QTest::newRow("consent") << "https://consent.provider.test/ml" << true << Decision::allow;
         QTest::newRow("account management") << "https://myaccount.provider.test/" << true << Decision::allow;
@@ -162,6 +176,8 @@ private slots:
         QTest::newRow("notebook") << "https://notebook.provider.test/n/1" << WindowAction::loadHere << WindowAction::loadHere;
         QTest::newRow("sign-in page") << "https://accounts.provider.test/x" << WindowAction::loadHere << WindowAction::loadHere;
         QTest::newRow("consent page") << "https://consent.provider.test/x" << WindowAction::loadHere << WindowAction::loadHere;
+        QTest::newRow("look-alike accounts") << "https://accounts.provider.qx.top/x" << WindowAction::openExternally
+                                             << WindowAction::ignore;
         QTest::newRow("provider page") << "https://www.provider.test/x" << WindowAction::openExternally << WindowAction::ignore;
         QTest::newRow("user content") << "https://sandbox.usercontent.test/x" << WindowAction::openExternally
                                       << WindowAction::ignore;

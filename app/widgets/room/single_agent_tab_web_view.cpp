@@ -919,23 +919,30 @@ void SingleAgentTabWebView::onNewWindow(const QUrl &url, bool userInitiated)
     }
 }
 
+namespace {
+// A page's message is its own text: addresses of other people, often
+// percent-encoded in a query ("%40", "%2540" inside a continue address), are
+// decoded first so that the log's masking finds them.
+QString maskedPageText(const QString &message)
+{
+    QString text = message;
+    for (int round = 0; round < 3; ++round) {
+        const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
+        if (decoded == text)
+            break;
+        text = decoded;
+    }
+    return TelemetryService::sanitizeData(text);
+}
+} // namespace
+
 void SingleAgentTabWebView::onConsoleMessage(int level, const QString &message)
 {
     if (level == 2)
-        qDebug().noquote() << "[Zarqelin WebView JS Error]" << message;
+        qDebug().noquote() << "[Zarqelin WebView JS Error]" << maskedPageText(message);
 }
 
 // -------------------------------------------------------------- page events
-
-namespace {
-bool accountsLike(const QString &host)
-{
-    const QString accounts = BuildConfig::instance().accountsHost.toLower();
-    const int dot = accounts.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? accounts.left(dot) : accounts;
-    return !host.isEmpty() && host.startsWith(stem);
-}
-} // namespace
 
 void SingleAgentTabWebView::onLoadStarted(const QUrl &url)
 {
@@ -973,7 +980,8 @@ void SingleAgentTabWebView::onLoadStarted(const QUrl &url)
     if (t.googleAuthPage && present && !NotebookNavigation::allowed(url))
         return;
     const QString host = present ? url.host().toLower() : QString();
-    const bool signInHost = accountsLike(host) || host == BuildConfig::instance().consentHost.toLower();
+    const bool signInHost =
+        NotebookNavigation::isAccountsHost(host) || host == BuildConfig::instance().consentHost.toLower();
     if (signInHost)
         t.sessionReady = false;
     if (!t.sessionReady && !t.isLoading && !signInHost) {
@@ -1037,7 +1045,8 @@ QCoro::Task<void> SingleAgentTabWebView::onLoadFinished(QUrl url)
     syncGoogleRejection(url);
     const BuildConfig &hosts = BuildConfig::instance();
     const QString host = url.host().toLower();
-    if (accountsLike(host) || host == hosts.videoAccountsHost.toLower() || host == hosts.consentHost.toLower()) {
+    if (NotebookNavigation::isAccountsHost(host) || host == hosts.videoAccountsHost.toLower()
+        || host == hosts.consentHost.toLower()) {
         const QString path = url.path().toLower();
         const bool signInPath = path.contains(QLatin1String("/signin")) || path.contains(QLatin1String("/identifier"))
             || path.contains(QLatin1String("/challenge")) || path.contains(QLatin1String("/accountchooser"));
