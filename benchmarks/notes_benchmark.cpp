@@ -3,6 +3,7 @@
 // cloud collection of the same size. The second argument picks where the
 // SQLite preferences store keeps its data: 0 a file on disk (what the
 // application does), 1 memory (without the disk's share of the time).
+// Closing the store, as at quit, is timed for 10,000 notes.
 #include "fake_cloud_app.h"
 #include "fake_cloud_auth.h"
 #include "fake_cloud_documents.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -291,6 +293,47 @@ void BM_FirstMergeAfterStart(benchmark::State &state)
     state.counters["notes"] = double(stored);
     reportGoal(state, 150, hold);
 }
+
+// Closing the store at quit after a session whose last change dropped one
+// note from a list of the given size (its old copy lies in free pages,
+// which the close clears), or, with the second argument 0, after no change
+// at all (nothing to clear).
+void BM_CloseStore(benchmark::State &state)
+{
+    const int stored = int(state.range(0));
+    const bool changed = state.range(1) != 0;
+    QList<BookmarkModel> notes;
+    for (int i = 0; i < stored; ++i)
+        notes << answerNote(i);
+    const QByteArray full = storedText(notes).toUtf8();
+    notes.removeAt(stored / 2);
+    const QByteArray dropped = storedText(notes).toUtf8();
+    const QString key = BookmarkService::keyFor(kUid);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.sqlite"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        {
+            SqlitePreferencesStore first(path);
+            run(first.setUtf8String(key, full));
+        }
+        auto store = std::make_unique<SqlitePreferencesStore>(path);
+        run(store->load());
+        if (changed)
+            run(store->setUtf8String(key, dropped));
+        state.ResumeTiming();
+        store.reset();
+    }
+    state.counters["notes"] = double(stored);
+}
+BENCHMARK(BM_CloseStore)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->ArgNames({"notes", "changed"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Reading the notes back from their stored text, as after a start: parsing
 // the JSON and making the records.

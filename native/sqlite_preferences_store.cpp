@@ -1,5 +1,6 @@
 #include "sqlite_preferences_store.h"
 
+#include "sqlite_free_pages.h"
 #include "sqlite_store_writer.h"
 
 #include "core/private_storage.h"
@@ -57,19 +58,6 @@ QByteArray columnBytes(sqlite3_stmt *statement, int column)
     return QByteArray(text, sqlite3_column_bytes(statement, column));
 }
 
-// The stored form's version: from 1 on, no free page holds deleted text.
-constexpr int kFreePagesCleared = 1;
-
-int pragmaNumber(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    int number = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-        number = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return number;
-}
-
 bool runStatement(sqlite3 *db, const char *sql)
 {
     char *error = nullptr;
@@ -106,8 +94,14 @@ SqlitePreferencesStore::~SqlitePreferencesStore()
 {
     // Every queued write reaches the disk before the connection closes.
     m_writer.reset();
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    if (!m_db)
+        return;
+    // Deleted values left in free pages go now, once, rather than with each
+    // rewrite of a list; a store without free pages closes at once. Closing
+    // then folds the log back and deletes it.
+    if (m_path != QLatin1String(":memory:"))
+        clearFreePages(m_db, kCloseClearLimitMs);
+    sqlite3_close_v2(m_db);
 }
 
 QString SqlitePreferencesStore::defaultPath()
@@ -150,24 +144,17 @@ bool SqlitePreferencesStore::open()
     // program being killed. The log is synced when it is folded back into
     // the database, later and off the writes' way, so a power cut may lose
     // the last writes but never leaves a damaged file.
-    // Deleted content is overwritten, also in the pages a rewrite frees: a
-    // note the user removed (or every note, at sign-out) must not stay
-    // readable in the file. A rewritten notes list writes its old pages to
-    // the log once more, as zeros.
+    // Pages freed by a rewrite are not zeroed one by one (some builds of
+    // SQLite do so by default): a rewritten notes list would otherwise put
+    // every page of its old copy in the log a second time. Deleted text
+    // inside the table's own pages is still cleared; the freed pages are
+    // cleared when the store closes and on clearRemovedData().
     if (!runStatement(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000; "
-                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=ON;")
+                          "PRAGMA cache_size=-32768; PRAGMA secure_delete=FAST;")
         || !runStatement(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                              "type TEXT NOT NULL, value TEXT NOT NULL)")) {
         sqlite3_close_v2(db);
         return false;
-    }
-    // A store an older build wrote keeps deleted notes in its free pages:
-    // rebuilt once, which leaves it none. Tried again at the next start
-    // when it fails now (a full disk); the store works either way.
-    if (pragmaNumber(db, "PRAGMA user_version") < kFreePagesCleared) {
-        const bool cleared = pragmaNumber(db, "PRAGMA freelist_count") == 0 || runStatement(db, "VACUUM");
-        if (cleared)
-            runStatement(db, "PRAGMA user_version=1");
     }
     m_db = db;
     return true;
@@ -256,6 +243,13 @@ QCoro::Task<bool> SqlitePreferencesStore::setUtf8String(QString key, QByteArray 
 QCoro::Task<bool> SqlitePreferencesStore::remove(QString key)
 {
     co_return co_await write(std::move(key), std::nullopt, QByteArray());
+}
+
+QCoro::Task<bool> SqlitePreferencesStore::clearRemovedData()
+{
+    if (!m_writer || m_path == QLatin1String(":memory:"))
+        co_return true;
+    co_return co_await m_writer->clearRemoved(kClearLimitMs);
 }
 
 QCoro::Task<bool> SqlitePreferencesStore::write(QString key, std::optional<Stored> next, QByteArray type)

@@ -26,6 +26,11 @@ public:
     // How long a write may take before its caller stops waiting (it still
     // finishes on its own).
     static constexpr int kWriteLimitMs = 30000;
+    // How long clearing removed data may take while the store is open, and
+    // when it closes (at quit, so kept short; what is left is cleared at
+    // the next close).
+    static constexpr int kClearLimitMs = 10000;
+    static constexpr int kCloseClearLimitMs = 2000;
 
     explicit SqlitePreferencesStore(QString databasePath);
     ~SqlitePreferencesStore() override;
@@ -43,6 +48,7 @@ public:
     QCoro::Task<bool> remove(QString key) override;
     std::optional<QByteArray> utf8String(const QString &key) const override;
     QCoro::Task<bool> setUtf8String(QString key, QByteArray utf8) override;
+    QCoro::Task<bool> clearRemovedData() override;
 
 private:
     // One stored value: a string as its UTF-8 bytes (its text made when first

@@ -1,5 +1,7 @@
 #include "sqlite_store_writer.h"
 
+#include "sqlite_free_pages.h"
+
 #include "core/async.h"
 
 #include <QDebug>
@@ -60,13 +62,26 @@ SqliteStoreWriter::~SqliteStoreWriter()
 
 QCoro::Task<bool> SqliteStoreWriter::write(QByteArray key, QByteArray type, QByteArray value, bool remove, int limitMs)
 {
-    auto outcome = std::make_shared<Outcome>();
     Job job;
-    job.id = ++m_nextId;
     job.key = std::move(key);
     job.type = std::move(type);
     job.value = std::move(value);
     job.remove = remove;
+    co_return co_await queue(std::move(job), limitMs);
+}
+
+QCoro::Task<bool> SqliteStoreWriter::clearRemoved(int limitMs)
+{
+    Job job;
+    job.clear = true;
+    job.limitMs = limitMs;
+    co_return co_await queue(std::move(job), limitMs);
+}
+
+QCoro::Task<bool> SqliteStoreWriter::queue(Job job, int limitMs)
+{
+    auto outcome = std::make_shared<Outcome>();
+    job.id = ++m_nextId;
     m_waiting.insert(job.id, outcome);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -100,10 +115,11 @@ void SqliteStoreWriter::run()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        const bool ok = execute(job);
+        const bool ok = job.clear ? clearFreePages(m_db, job.limitMs) && emptyLog(m_db) : execute(job);
         const quint64 id = job.id;
         QMetaObject::invokeMethod(this, [this, id, ok] { finished(id, ok); }, Qt::QueuedConnection);
-        if (ok && m_foldDb) {
+        // A clearing that stopped half-way may have left the log long.
+        if ((ok || job.clear) && m_foldDb) {
             {
                 const std::lock_guard<std::mutex> lock(m_foldMutex);
                 m_logDirty = true;

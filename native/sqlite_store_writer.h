@@ -37,6 +37,10 @@ public:
     // Stores (or, with remove, deletes) one value; true once it is on disk.
     // False when the statement failed, the limit passed or the writer went.
     QCoro::Task<bool> write(QByteArray key, QByteArray type, QByteArray value, bool remove, int limitMs);
+    // Overwrites what removed values left in the file and its log, in turn
+    // with the writes; true once nothing of them is left. Gives up after
+    // `limitMs`.
+    QCoro::Task<bool> clearRemoved(int limitMs);
 
 private:
     struct Job {
@@ -45,11 +49,15 @@ private:
         QByteArray type;
         QByteArray value;
         bool remove = false;
+        // Instead of a write: clears the removed values, within limitMs.
+        bool clear = false;
+        int limitMs = 0;
     };
     struct Outcome;
 
     void run();
     void runFolds();
+    QCoro::Task<bool> queue(Job job, int limitMs);
     bool execute(const Job &job);
     void finished(quint64 id, bool ok);
 

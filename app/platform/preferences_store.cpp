@@ -44,6 +44,8 @@ QCoro::Task<bool> PreferencesStore::setUtf8String(QString key, QByteArray utf8)
     return setString(std::move(key), textFromUtf8(utf8));
 }
 
+QCoro::Task<bool> PreferencesStore::clearRemovedData() { co_return true; }
+
 QString PreferencesStore::textFromUtf8(QByteArrayView utf8)
 {
     QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);

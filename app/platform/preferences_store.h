@@ -24,6 +24,10 @@ public:
 
     virtual QCoro::Task<bool> setValue(QString key, QVariant value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+    // Overwrites what removed values may have left in storage now, rather
+    // than when the store closes; true once nothing of them is left. A store
+    // that keeps nothing of a removed value has nothing to do.
+    virtual QCoro::Task<bool> clearRemovedData();
 
     bool contains(const QString &key) const { return value(key).isValid(); }
     std::optional<QString> getString(const QString &key) const;

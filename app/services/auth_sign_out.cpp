@@ -62,6 +62,15 @@ QCoro::Task<void> removeKeys(PreferencesStore *store, QStringList keys)
     }
 }
 
+// What the removed keys leave in the store's file is overwritten now, not
+// when the application quits.
+QCoro::Task<void> clearRemovedData(PreferencesStore *store)
+{
+    const bool cleared = co_await store->clearRemovedData();
+    if (!cleared)
+        qDebug().noquote() << "[AuthService] Removed data is cleared when the store closes";
+}
+
 QStringList keysWithPrefix(const PreferencesStore *store, const QString &prefix)
 {
     QStringList found;
@@ -142,6 +151,7 @@ QCoro::Task<void> prepareLocalSignOut(std::optional<QString> uid)
         }
         keys.removeDuplicates();
         co_await removeKeys(store, keys);
+        co_await ignoringFailure(clearRemovedData(store), "Clearing removed data");
     } catch (...) {
         qDebug().noquote() << "[AuthService] Session keys not all removed";
     }
@@ -249,6 +259,7 @@ QCoro::Task<bool> deleteAccountData(CloudUser user, IsCurrent isCurrent)
                  << QString::fromLatin1(PersistentGoogleSession::kNotebookEmailKey)
                  << QString::fromLatin1(kLastOpenedNotebook);
             co_await removeKeys(store, keys);
+            co_await ignoringFailure(clearRemovedData(store), "Clearing removed data");
         }
     } catch (...) {
         qDebug().noquote() << "[AuthService] Keys of the deleted account not all removed";

@@ -1,5 +1,9 @@
 #include "coro_test.h"
+#include "fast_auth_timings.h"
+#include "platform/native_services.h"
+#include "services/auth_service.h"
 #include "sqlite_preferences_store.h"
+#include "test_environment.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -23,6 +27,15 @@ QString modeOf(const QString &path)
         return QStringLiteral("absent");
     return QString::number(info.st_mode & 07777, 8);
 }
+// The database file and its journals, one after the other.
+QByteArray storedBytes(const QString &path)
+{
+    QByteArray bytes = TestFiles::read(path);
+    for (const QString &journal : SqlitePreferencesStore::journalPaths(path))
+        bytes += TestFiles::read(journal);
+    return bytes;
+}
+
 // Stores each of `lists` under `key` in turn and then deletes the key, with
 // "k" = "v" left stored, as a build did that left freed pages as they were.
 void writeAsAnOlderBuild(const QString &path, const QString &key, const QList<QByteArray> &lists)
@@ -233,7 +246,8 @@ private slots:
 
     // A note that is removed, or dropped from the list that held it, leaves
     // no readable copy in the database file once the store has closed, however
-    // often the list was rewritten before.
+    // often the list was rewritten before; after a sign-out or an account
+    // deletion, none is left while the store is still open.
     void removedTextIsOverwritten_data()
     {
         QTest::addColumn<QString>("removal");
@@ -241,6 +255,8 @@ private slots:
         QTest::newRow("note dropped from its list") << "drop";
         QTest::newRow("key removed, store reopened") << "reopen";
         QTest::newRow("removed by an older build") << "older";
+        QTest::newRow("note dropped, then signed out") << "signOut";
+        QTest::newRow("account deleted") << "deleteAccount";
     }
     void removedTextIsOverwritten()
     {
@@ -257,6 +273,7 @@ private slots:
         const auto listWith = [&](int round) {
             return "[{\"id\":\"n\",\"title\":\"" + QByteArray::number(round) + "\"}," + note + "," + kept + "]";
         };
+        const bool byTheAccount = removal == QLatin1String("signOut") || removal == QLatin1String("deleteAccount");
         if (removal == QLatin1String("older")) {
             QList<QByteArray> lists;
             for (int round = 0; round < 40; ++round)
@@ -268,6 +285,28 @@ private slots:
             SqlitePreferencesStore store(path);
             QVERIFY(awaitTask(store.load()));
             QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+        } else if (byTheAccount) {
+            // The application's own store behind the account service, with
+            // the user signed in through the web session.
+            TestEnvironment env;
+            AuthService::setTimingsForTests(fastAuthTimings());
+            auto store = std::make_shared<SqlitePreferencesStore>(path);
+            QVERIFY(awaitTask(store->load()));
+            NativeServices::instance().preferences = store;
+            awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("aisyah@gmail.com")));
+            for (int round = 0; round < 40; ++round)
+                QVERIFY(awaitTask(store->setUtf8String(key, listWith(round))));
+            AuthService auth;
+            if (removal == QLatin1String("signOut")) {
+                QVERIFY(awaitTask(store->setUtf8String(key, "[" + kept + "]")));
+                awaitTask(auth.signOut());
+            } else {
+                QVERIFY(!awaitFailure(auth.deleteAccount()));
+                QVERIFY(!store->contains(key));
+            }
+            const QByteArray files = storedBytes(path);
+            QCOMPARE(files.count(marker), 0);
+            QCOMPARE(files.count(QByteArrayLiteral("hutang kepada")), 0);
         } else {
             SqlitePreferencesStore store(path);
             QVERIFY(awaitTask(store.load()));
@@ -284,17 +323,15 @@ private slots:
             QVERIFY(awaitTask(store.load()));
             QVERIFY(awaitTask(store.remove(key)));
         }
-        QByteArray files = TestFiles::read(path);
+        const QByteArray files = storedBytes(path);
         QVERIFY(!files.isEmpty());
-        for (const QString &journal : SqlitePreferencesStore::journalPaths(path))
-            files += TestFiles::read(journal);
         QCOMPARE(files.count(marker), 0);
         QCOMPARE(files.count(QByteArrayLiteral("hutang kepada")), 0);
 
         SqlitePreferencesStore reopened(path);
         QVERIFY(awaitTask(reopened.load()));
-        QCOMPARE(reopened.utf8String(key),
-                 removal == QLatin1String("drop") ? std::optional<QByteArray>("[" + kept + "]") : std::nullopt);
+        const bool listKept = removal == QLatin1String("drop") || removal == QLatin1String("signOut");
+        QCOMPARE(reopened.utf8String(key), listKept ? std::optional<QByteArray>("[" + kept + "]") : std::nullopt);
     }
 
     // Writes are answered from memory at once and reach the disk in the order
