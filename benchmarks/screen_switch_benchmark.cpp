@@ -227,10 +227,14 @@ struct ShellStage : Stage {
             return shell && shell->isVisible() && pageSettled();
         });
     }
+    // The page's own fade, found from the page rather than by a search of
+    // the whole shell: the check runs between turns and would otherwise be
+    // counted in them.
     bool fadeRunning() const
     {
-        const QList<ZQActiveFade *> fades = shell->findChildren<ZQActiveFade *>();
-        return std::any_of(fades.begin(), fades.end(), [](ZQActiveFade *f) { return f->clock()->isRunning(); });
+        QWidget *page = shell ? shell->currentPage() : nullptr;
+        auto *fade = page ? qobject_cast<ZQActiveFade *>(page->parentWidget()) : nullptr;
+        return fade && fade->clock()->isRunning();
     }
     // The current page has its content and its fade has ended.
     bool pageSettled() const
