@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 
 // The longest the event loop went without a turn while operations ran: a
 // timer due every millisecond notes the gaps between its calls. (A timer due
@@ -24,6 +25,8 @@ public:
         m_last = 0;
         m_worstNs = 0;
         m_worstEndNs = 0;
+        m_lastCpu = threadCpuNs();
+        m_worstCpuNs = 0;
         m_timer.start();
     }
     void stop()
@@ -32,24 +35,37 @@ public:
         m_timer.stop();
     }
     double worstMs() const { return double(m_worstNs) / 1e6; }
+    // The most CPU time the interface thread spent between two turns.
+    double worstCpuMs() const { return double(m_worstCpuNs) / 1e6; }
     // When the longest hold ended, in ms since start().
     double worstEndMs() const { return double(m_worstEndNs) / 1e6; }
     // Time since start().
     double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
     void mark()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         if (now - m_last > m_worstNs) {
             m_worstNs = now - m_last;
             m_worstEndNs = now;
         }
+        m_worstCpuNs = std::max(m_worstCpuNs, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_worstNs = 0;
     qint64 m_worstEndNs = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_worstCpuNs = 0;
 };

@@ -7,7 +7,8 @@
 // - each frame of the page fade after a switch, for every page.
 // Each row runs its action several times and prints, beside its goal, the
 // longest turn of the event loop until the action settled (`hold_ms`, median
-// of the runs, and `hold_worst_ms`), the first frame after the action
+// of the runs, and `hold_worst_ms`; `hold_cpu_ms` is the most CPU time the
+// interface thread spent in one turn, fairer on a shared machine), the first frame after the action
 // (`first_frame_ms`, median) and, for the fades, the longest frame drawn
 // while the fade ran (`fade_frame_ms`) and how many frames it drew.
 #include "core/app_config.h"
@@ -154,6 +155,7 @@ double worst(const std::vector<double> &values)
 // One action's figures over its runs.
 struct Figures {
     std::vector<double> hold;
+    std::vector<double> holdCpu;
     std::vector<double> firstFrame;
     std::vector<double> fadeFrame;
     std::vector<double> fadeFrames;
@@ -163,6 +165,7 @@ struct Figures {
     {
         state.counters["hold_ms"] = median(hold);
         state.counters["hold_worst_ms"] = worst(hold);
+        state.counters["hold_cpu_ms"] = median(holdCpu);
         state.counters["first_frame_ms"] = median(firstFrame);
         state.counters["goal_ms"] = goalMs;
         if (fadeGoalMs > 0) {
@@ -224,10 +227,14 @@ struct ShellStage : Stage {
             return shell && shell->isVisible() && pageSettled();
         });
     }
+    // The page's own fade, found from the page rather than by a search of
+    // the whole shell: the check runs between turns and would otherwise be
+    // counted in them.
     bool fadeRunning() const
     {
-        const QList<ZQActiveFade *> fades = shell->findChildren<ZQActiveFade *>();
-        return std::any_of(fades.begin(), fades.end(), [](ZQActiveFade *f) { return f->clock()->isRunning(); });
+        QWidget *page = shell ? shell->currentPage() : nullptr;
+        auto *fade = page ? qobject_cast<ZQActiveFade *>(page->parentWidget()) : nullptr;
+        return fade && fade->clock()->isRunning();
     }
     // The current page has its content and its fade has ended.
     bool pageSettled() const
@@ -273,6 +280,7 @@ struct ShellStage : Stage {
         if (!settled)
             state.SkipWithError("the page did not settle");
         figures.hold.push_back(hold.worstMs());
+        figures.holdCpu.push_back(hold.worstCpuMs());
         figures.firstFrame.push_back(frames->frames().empty() ? 0 : frames->frames().front().startMs + frames->frames().front().ms);
         figures.fadeFrame.push_back(worst(fade));
         figures.fadeFrames.push_back(double(fade.size()));
@@ -358,6 +366,7 @@ void BM_DeckNextSlide(benchmark::State &state)
         if (!settled)
             state.SkipWithError("the deck did not move");
         figures.hold.push_back(hold.worstMs());
+        figures.holdCpu.push_back(hold.worstCpuMs());
         const auto &frames = stage.frames->frames();
         figures.firstFrame.push_back(frames.empty() ? 0 : frames.front().startMs + frames.front().ms);
     }

@@ -151,6 +151,10 @@ SpecialistListScreen::SpecialistListScreen(std::optional<FieldModel> field, QWid
         applyTexts();
         refresh();
     });
+    // Figures read before (by an earlier page) are there from the start, so
+    // the list is not built without them and at once again with them.
+    if (const std::optional<AiLibraryMetadataMap> &known = ZarqelinCatalogRepository::instance().metadata())
+        m_figures = *known;
     applyTexts();
     rebuildBody();
     // 5. The assistants, then 6. the library figures.
@@ -232,7 +236,7 @@ QCoro::Task<void> SpecialistListScreen::loadFigures()
     try {
         const std::optional<AiLibraryMetadataMap> map =
             co_await zq::withTimeout(ZarqelinCatalogRepository::instance().loadAllMetadata(), kFiguresLimitMs);
-        if (!map || !self)
+        if (!map || !self || *map == self->m_figures)
             co_return;
         self->m_figures = *map;
         self->refresh();
@@ -402,8 +406,13 @@ void SpecialistListScreen::refresh()
 {
     if (m_chips)
         m_chips->setVisible(m_kind == CorpusKind::discipline);
-    if (bodySignature() != m_bodySignature)
+    if (bodySignature() != m_bodySignature) {
         rebuildBody();
+        return;
+    }
+    // The same cards: new figures reach the one card that shows them.
+    if (m_flagship)
+        m_flagship->setMetadata(ZarqelinCatalogRepository::exactMetadata(m_figures, QString::fromLatin1(kFlagshipId)));
 }
 
 QString SpecialistListScreen::bodySignature() const
@@ -418,8 +427,6 @@ QString SpecialistListScreen::bodySignature() const
     QStringList parts;
     for (const AgentModel &agent : shown)
         parts << agent.agentId + QLatin1Char(':') + agent.status;
-    if (ZarqelinCatalogRepository::exactMetadata(m_figures, QString::fromLatin1(kFlagshipId)))
-        parts << QStringLiteral("figures");
     return parts.join(QLatin1Char(','));
 }
 

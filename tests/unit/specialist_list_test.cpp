@@ -6,6 +6,7 @@
 #include "core/route_table.h"
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
+#include "fake_asset_bundle.h"
 #include "fake_http_server.h"
 #include "layout_check.h"
 #include "screens/specialist_list_screen.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -627,6 +629,45 @@ private slots:
         QTRY_VERIFY(!page.screen->libraryFigures().isEmpty());
         QTRY_VERIFY(page.screen->flagshipCard() && page.screen->flagshipCard()->metadata().has_value());
         QVERIFY(!page.screen->flagshipCard()->hero()->statViews().isEmpty());
+    }
+
+    // Figures that come after the list was built reach the Vavezedaze card;
+    // the cards already built stay (the list is not built again).
+    void lateFiguresKeepTheBuiltCards()
+    {
+        TestEnvironment env;
+        env.display->reduce = true;
+        FakeHttpServer server;
+        server.serveAsApiHost();
+        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        FakeAssetBundle assets;
+        assets.hold();
+        SpecialistListScreen screen;
+        screen.resize(1000, 900);
+        screen.show();
+        QTRY_VERIFY(!screen.loading());
+        QTRY_VERIFY(assets.waiting() > 0);
+        QVERIFY(screen.libraryFigures().isEmpty());
+        QVERIFY(screen.flagshipCard() && !screen.flagshipCard()->metadata());
+        QVERIFY(screen.flagshipCard()->hero()->statViews().isEmpty());
+        const QPointer<VavezedazeFlagshipCard> flagship = screen.flagshipCard();
+        QList<QPointer<AssistantGridCard>> cards;
+        for (AssistantGridCard *card : screen.gridCards())
+            cards << card;
+        QCOMPARE(cards.size(), 17);
+        QSignalSpy rebuilt(&screen, &SpecialistListScreen::bodyRebuilt);
+
+        assets.release();
+        QTRY_VERIFY(!screen.libraryFigures().isEmpty());
+        QCOMPARE(rebuilt.count(), 0);
+        QCOMPARE(screen.flagshipCard(), flagship.data());
+        QVERIFY(flagship->metadata().has_value());
+        QVERIFY(!flagship->hero()->statViews().isEmpty());
+        QCOMPARE(screen.gridCards().size(), cards.size());
+        for (int i = 0; i < cards.size(); ++i) {
+            QVERIFY(cards.at(i));
+            QCOMPARE(screen.gridCards().at(i), cards.at(i).data());
+        }
     }
 
     // ---- layout ---------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <memory>
+#include <tuple>
 #include <QtTest>
 
 class TypographyTest : public QObject {
@@ -239,6 +241,80 @@ private slots:
         QCOMPARE(QFontInfo(text.style().font()).family(), QStringLiteral("Noto Sans Arabic"));
         QCOMPARE(text.lineHeight(), 18.0);
         QVERIFY(text.heightForWidth(300) > latinHeight);
+    }
+
+    // A text view keeps its last layouts; a change of anything a layout
+    // depends on, also a style function that now gives another size or line
+    // height without telling the view, lays the text out anew: the view
+    // then measures and paints as one made in the new state.
+    void textViewLaysOutAgainWhenItsInputsChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"style size", "style line height", "alignment", "line limit", "direction", "text",
+                                   "no wrap", "width"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void textViewLaysOutAgainWhenItsInputsChange()
+    {
+        QFETCH(QString, change);
+        TestEnvironment env;
+        struct State {
+            double size = 15;
+            double height = 1.3;
+            Qt::Alignment alignment = Qt::AlignLeading;
+            int maxLines = 0;
+            Qt::LayoutDirection direction = Qt::LeftToRight;
+            QString text = QStringLiteral("Kitab Fathul Qarib dibaca bersama syarahnya setiap malam Jumat");
+            bool wrap = true;
+            int width = 180;
+        };
+        const auto make = [](const std::shared_ptr<State> &state) {
+            auto view = std::make_unique<ZQText>(state->text, [state] {
+                return ZQTypography::body(QColor(Qt::black)).withSize(state->size).withHeight(state->height);
+            });
+            view->setAlignment(state->alignment);
+            view->setMaxLines(state->maxLines);
+            view->setTextDirection(state->direction);
+            view->setWrap(state->wrap);
+            return view;
+        };
+        const auto shown = [](ZQText &view, int width) {
+            const int height = view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height();
+            view.resize(width, height);
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            view.render(&image);
+            return std::make_tuple(height, view.lines(), view.sizeHint(), view.minimumSizeHint(), image);
+        };
+
+        auto state = std::make_shared<State>();
+        std::unique_ptr<ZQText> kept = make(state);
+        const auto before = shown(*kept, state->width);
+        if (change == QLatin1String("style size"))
+            state->size = 19;
+        else if (change == QLatin1String("style line height"))
+            state->height = 1.8;
+        else if (change == QLatin1String("alignment"))
+            kept->setAlignment(state->alignment = Qt::AlignHCenter);
+        else if (change == QLatin1String("line limit"))
+            kept->setMaxLines(state->maxLines = 2);
+        else if (change == QLatin1String("direction"))
+            kept->setTextDirection(state->direction = Qt::RightToLeft);
+        else if (change == QLatin1String("text"))
+            kept->setText(state->text = QStringLiteral("Safinatun Najah"));
+        else if (change == QLatin1String("no wrap"))
+            kept->setWrap(state->wrap = false);
+        else
+            state->width = 260;
+        const auto after = shown(*kept, state->width);
+        std::unique_ptr<ZQText> fresh = make(std::make_shared<State>(*state));
+        const auto expected = shown(*fresh, state->width);
+        QVERIFY(after != before);
+        QCOMPARE(std::get<0>(after), std::get<0>(expected));
+        QCOMPARE(std::get<1>(after), std::get<1>(expected));
+        QCOMPARE(std::get<2>(after), std::get<2>(expected));
+        QCOMPARE(std::get<3>(after), std::get<3>(expected));
+        QVERIFY(std::get<4>(after) == std::get<4>(expected));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 
 ZQText::ZQText(QWidget *parent) : ZQText(QString(), {}, parent) {}
 
@@ -73,18 +74,29 @@ void ZQText::setColor(std::optional<QColor> color)
 
 Qt::LayoutDirection ZQText::direction() const { return m_direction.value_or(layoutDirection()); }
 
-ZQTextBlock ZQText::block(qreal width, qreal maxHeight) const
+std::shared_ptr<const ZQTextBlock> ZQText::block(qreal width, qreal maxHeight) const
 {
-    ZQTextBlock b(m_text, style(), font());
+    auto b = std::make_shared<ZQTextBlock>(m_text, style(), font());
     const Qt::Alignment alignment = m_alignment & Qt::AlignHorizontal_Mask;
+    const BlockKey key{m_text, b->font(), b->fixedLineHeight(), width, maxHeight, m_maxLines,
+                       alignment, direction(), m_wrap};
+    for (auto it = m_laidOut.begin(); it != m_laidOut.end(); ++it) {
+        if (it->key == key) {
+            std::rotate(m_laidOut.begin(), it, it + 1);
+            return m_laidOut.front().block;
+        }
+    }
     if (m_wrap || width < 0) {
-        b.layout(width, m_maxLines, alignment, direction(), maxHeight);
-    } else if (b.naturalWidth() <= width + 0.5) {
-        b.layout(width, 0, alignment, direction(), maxHeight);
+        b->layout(width, m_maxLines, alignment, key.direction, maxHeight);
+    } else if (b->naturalWidth() <= width + 0.5) {
+        b->layout(width, 0, alignment, key.direction, maxHeight);
     } else {
         // A one-line text narrower than itself ends in an ellipsis.
-        b.layout(width, 1, alignment, direction(), maxHeight);
+        b->layout(width, 1, alignment, key.direction, maxHeight);
     }
+    if (int(m_laidOut.size()) >= kLaidOutKept)
+        m_laidOut.pop_back();
+    m_laidOut.insert(m_laidOut.begin(), LaidOut{key, b});
     return b;
 }
 
@@ -96,9 +108,9 @@ void ZQText::invalidate()
 
 QSize ZQText::sizeHint() const
 {
-    const ZQTextBlock b = block(-1);
-    const int width = qCeil(b.size().width()) + 1;
-    return QSize(width, m_wrap ? heightForWidth(width) : qCeil(b.size().height()));
+    const std::shared_ptr<const ZQTextBlock> b = block(-1);
+    const int width = qCeil(b->size().width()) + 1;
+    return QSize(width, m_wrap ? heightForWidth(width) : qCeil(b->size().height()));
 }
 
 QSize ZQText::minimumSizeHint() const
@@ -110,28 +122,33 @@ QSize ZQText::minimumSizeHint() const
     // height of its paragraphs on one line each (layouts that know the
     // width ask heightForWidth).
     const ZQTextBlock b(m_text, style(), font());
-    const int width = qMin(hint.width(), qCeil(b.longestWordWidth()) + 1);
+    const BlockKey key{m_text, b.font(), b.fixedLineHeight(), 0, 0, 0, {}, Qt::LeftToRight, m_wrap};
+    if (!m_longestWord || !(m_longestWord->first == key))
+        m_longestWord = std::make_pair(key, b.longestWordWidth());
+    const int width = qMin(hint.width(), qCeil(m_longestWord->second) + 1);
     return QSize(width, m_wrap ? heightForWidth(hint.width()) : hint.height());
 }
 
-int ZQText::heightForWidth(int width) const { return qCeil(block(width).size().height()); }
+int ZQText::heightForWidth(int width) const { return qCeil(block(width)->size().height()); }
 
-int ZQText::lineCount() const { return block(width(), height()).lineCount(); }
+int ZQText::lineCount() const { return block(width(), height())->lineCount(); }
 
-QStringList ZQText::lines() const { return block(width(), height()).lines(); }
+QStringList ZQText::lines() const { return block(width(), height())->lines(); }
 
-Qt::LayoutDirection ZQText::paragraphDirection() const { return block(width(), height()).direction(); }
+Qt::LayoutDirection ZQText::paragraphDirection() const { return block(width(), height())->direction(); }
 
-qreal ZQText::lineHeight() const { return block(width()).lineHeight(); }
+qreal ZQText::lineHeight() const { return block(width())->lineHeight(); }
 
 QString ZQText::textCut() const
 {
     if (m_text.isEmpty() || width() <= 0)
         return {};
-    const ZQTextBlock shown = block(width(), height());
+    const std::shared_ptr<const ZQTextBlock> shownBlock = block(width(), height());
+    const ZQTextBlock &shown = *shownBlock;
     if (!shown.elided())
         return {};
-    const ZQTextBlock whole = block(width());
+    const std::shared_ptr<const ZQTextBlock> wholeBlock = block(width());
+    const ZQTextBlock &whole = *wholeBlock;
     if (m_maxLines > 0 && shown.lineCount() >= whole.lineCount())
         return {}; // cut at its own line limit, as asked
     if (!m_wrap && m_maxLines == 0)
@@ -159,7 +176,8 @@ QVariantList ZQText::textRuns() const
 {
     if (m_text.isEmpty() || width() <= 0)
         return {};
-    const ZQTextBlock b = block(width(), height());
+    const std::shared_ptr<const ZQTextBlock> laidOut = block(width(), height());
+    const ZQTextBlock &b = *laidOut;
     const QRectF area = QRectF(0, blockTop(b), width(), b.size().height()).intersected(QRectF(rect()));
     return {ZQTextRuns::run(area, paintColor(), b.font())};
 }
@@ -169,7 +187,8 @@ void ZQText::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     // Lines that do not fit the height are left out.
-    const ZQTextBlock b = block(width(), height());
+    const std::shared_ptr<const ZQTextBlock> laidOut = block(width(), height());
+    const ZQTextBlock &b = *laidOut;
     b.draw(&p, QPointF(0, blockTop(b)), paintColor());
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // A painted label that lays text out with the design's line height, wraps at
 // word boundaries, and cuts at maxLines with an ellipsis. Its minimum width is
@@ -72,7 +74,7 @@ protected:
 private:
     Qt::LayoutDirection direction() const;
     // Laid out at width; with maxHeight, only the lines that fit in it.
-    ZQTextBlock block(qreal width, qreal maxHeight = -1) const;
+    std::shared_ptr<const ZQTextBlock> block(qreal width, qreal maxHeight = -1) const;
     qreal blockTop(const ZQTextBlock &b) const;
     void invalidate();
 
@@ -83,4 +85,30 @@ private:
     bool m_wrap = true;
     std::optional<Qt::LayoutDirection> m_direction;
     std::optional<QColor> m_color;
+
+    // Everything a layout depends on. The font and line height are the ones
+    // the style gives now, so a style that follows the theme or the language
+    // never finds a block laid out for another.
+    struct BlockKey {
+        QString text;
+        QFont font;
+        std::optional<double> lineHeight;
+        qreal width = 0;
+        qreal maxHeight = 0;
+        int maxLines = 0;
+        Qt::Alignment alignment;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool wrap = true;
+        bool operator==(const BlockKey &) const = default;
+    };
+    struct LaidOut {
+        BlockKey key;
+        std::shared_ptr<const ZQTextBlock> block;
+    };
+    // The last few blocks laid out, newest first: a layout pass asks the
+    // size hint, the height for a width and the paint the same questions
+    // many times, and shaping the text is what costs.
+    static constexpr int kLaidOutKept = 4;
+    mutable std::vector<LaidOut> m_laidOut;
+    mutable std::optional<std::pair<BlockKey, qreal>> m_longestWord;
 };

@@ -34,6 +34,8 @@ public:
     // than a one-line text).
     bool elided() const { return m_elided; }
     const QFont &font() const { return m_font; }
+    // The line box height the style fixes, if it does (else the face's).
+    std::optional<double> fixedLineHeight() const { return m_fixedLineHeight; }
     // The direction the paragraph was laid out in.
     Qt::LayoutDirection direction() const { return m_direction; }
     // The text of each line as laid out (an elided last line with its ellipsis).

@@ -324,6 +324,14 @@ VavezedazeFlagshipCard::VavezedazeFlagshipCard(AgentModel agent, std::function<v
     connect(FeatureFlagsService::notifier(), &ChangeNotifier::changed, this, &VavezedazeFlagshipCard::rebuild);
 }
 
+void VavezedazeFlagshipCard::setMetadata(std::optional<AiLibraryMetadata> metadata)
+{
+    if (metadata == m_metadata)
+        return;
+    m_metadata = std::move(metadata);
+    rebuild();
+}
+
 void VavezedazeFlagshipCard::rebuild()
 {
     QStringList stats;

@@ -108,6 +108,8 @@ public:
 
     const AgentModel &agent() const { return m_agent; }
     const std::optional<AiLibraryMetadata> &metadata() const { return m_metadata; }
+    // Figures that arrived later: only the hero, which shows them, is made again.
+    void setMetadata(std::optional<AiLibraryMetadata> metadata);
     VavezedazeHero *hero() const { return m_hero; }
 
     // The open action: the picker with the assistant's sub-assistants.
