@@ -11,7 +11,7 @@
 #include <optional>
 
 class DualCalendar;
-class QBoxLayout;
+class HeroRowLayout;
 class QScrollArea;
 class QVBoxLayout;
 class ZQTextField;
@@ -85,7 +85,6 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Opens the update-ready dialog once when a verified update waits.
@@ -98,7 +97,6 @@ private:
     QWidget *buildHeroTile();
     QWidget *buildFieldGrid();
     QWidget *buildResults();
-    void placeHero();
     QCoro::Task<void> applyAgents(bool force, int generation);
 
     TabSwitch m_tabSwitch;
@@ -116,7 +114,7 @@ private:
     QWidget *m_root = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_heroRow = nullptr;
-    QBoxLayout *m_heroLayout = nullptr;
+    HeroRowLayout *m_heroLayout = nullptr;
     QWidget *m_heroSlot = nullptr;
     QVBoxLayout *m_heroSlotLayout = nullptr;
     QWidget *m_heroTile = nullptr;
