@@ -33,6 +33,7 @@
 #include "widgets/dashboard_tiles.h"
 #include "widgets/dual_calendar.h"
 #include "widgets/hero_row_layout.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/specialists/tab_limit_dialog.h"
 #include "widgets/update/update_ready_banner.h"
 #include "widgets/update/update_ready_dialog.h"
@@ -174,6 +175,7 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
         self->m_streamUser = user;
         self->showUser();
     });
+    m_refresher = new PullToRefresh(this, [this] { return loadData(true); });
     LocaleScope::watch(this, [this] { rebuild(); });
     rebuild();
     loadData(false);
@@ -563,6 +565,7 @@ void DashboardScreen::rebuild()
     column->addWidget(m_body);
     column->addStretch(1);
     m_scroll->setWidget(page);
+    m_refresher->watch(m_scroll);
 
     DesktopShortcuts::Callbacks keys;
     keys.onFind = [this] { focusSearch(); };

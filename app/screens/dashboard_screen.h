@@ -12,6 +12,7 @@
 
 class DualCalendar;
 class HeroRowLayout;
+class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
 class ZQTextField;
@@ -45,6 +46,7 @@ public:
 
     // The search field's editor (the shell focuses it for its find shortcut).
     QWidget *searchFocusTarget() const;
+    PullToRefresh *refresher() const { return m_refresher; }
     void focusSearch();
     void clearSearch();
 
@@ -122,4 +124,5 @@ private:
     ZQTextField *m_search = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
+    PullToRefresh *m_refresher = nullptr;
 };
