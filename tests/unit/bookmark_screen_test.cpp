@@ -219,6 +219,9 @@ private slots:
         NotesScreen s({BookmarkModel(f)}, QSize(920, 1000), language);
         NoteCardList *list = s.screen->list();
         const QRect card = list->cardRect(0);
+        // The card as it stands once it has come in.
+        list->viewport()->grab();
+        QTRY_VERIFY(!list->animating());
         const QImage picture = list->viewport()->grab().toImage();
         // The snippet is the card's last line: ink in its lowest third.
         const int top = card.top() + 2 * card.height() / 3;
