@@ -4,6 +4,9 @@
 // SQLite preferences store keeps its data: 0 a file on disk (what the
 // application does), 1 memory (without the disk's share of the time).
 // Closing the store, as at quit, is timed for 10,000 notes.
+// The list rows paint the saved-notes cards of 10,000 notes in a window while
+// the event loop runs: as the list comes into view, and after a search that
+// changes every card on screen.
 #include "fake_cloud_app.h"
 #include "fake_cloud_auth.h"
 #include "fake_cloud_documents.h"
@@ -12,8 +15,10 @@
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
 #include "sqlite_preferences_store.h"
+#include "widgets/notes/note_card_list.h"
+#include "widgets/notes/note_list_model.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QEventLoop>
@@ -22,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -370,11 +376,125 @@ BENCHMARK(BM_DeleteNote)->Apply(sizes);
 BENCHMARK(BM_MergeWithCloud)->Apply(sizes);
 BENCHMARK(BM_FirstMergeAfterStart)->Apply(sizes);
 
+// The notes list with its paint timed: every frame it draws, and the longest.
+class TimedList : public NoteCardList {
+public:
+    using NoteCardList::NoteCardList;
+    int frames = 0;
+    double worstMs = 0;
+    double totalMs = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const double cpuStart = threadCpuMs();
+        NoteCardList::paintEvent(event);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        ++frames;
+        totalMs += ms;
+        worstMs = std::max(worstMs, ms);
+        const double cpu = threadCpuMs() - cpuStart;
+        cpuMs += cpu;
+        worstCpuMs = std::max(worstCpuMs, cpu);
+    }
+
+public:
+    // The processor time of this thread: a busy machine does not inflate it.
+    static double threadCpuMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    double cpuMs = 0;
+    double worstCpuMs = 0;
+};
+
+// The saved-notes list of n notes, two cards a row, in a shown window.
+struct ListWorld {
+    NoteListModel model;
+    QWidget window;
+    TimedList *list;
+
+    explicit ListWorld(int n) : list(new TimedList(&model, &window))
+    {
+        QList<BookmarkModel> notes;
+        notes.reserve(n);
+        for (int i = 0; i < n; ++i)
+            notes << answerNote(i);
+        model.setNotes(std::move(notes));
+        window.resize(1040, 900);
+        list->setColumns(2);
+        list->setGeometry(window.rect());
+        window.show();
+        spin(100);
+    }
+    // Runs the event loop for ms, as an idle window would.
+    static void spin(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void report(benchmark::State &state, const HoldWatch &hold) const
+    {
+        state.counters["hold_ms"] = hold.worstMs();
+        state.counters["hold_goal"] = 16;
+        state.counters["frames"] = double(list->frames) / double(state.iterations());
+        state.counters["frame_ms"] = list->frames ? list->totalMs / list->frames : 0;
+        state.counters["worst_frame_ms"] = list->worstMs;
+        state.counters["frame_cpu_ms"] = list->frames ? list->cpuMs / list->frames : 0;
+        state.counters["worst_frame_cpu_ms"] = list->worstCpuMs;
+    }
+};
+
+// The list shown again (as when the notes tab is opened): its cards come in.
+void BM_ListEntrance(benchmark::State &state)
+{
+    ListWorld world(int(state.range(0)));
+    HoldWatch hold;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.list->hide();
+        ListWorld::spin(20);
+        state.ResumeTiming();
+        hold.start();
+        world.list->show();
+        ListWorld::spin(700);
+        hold.stop();
+    }
+    world.report(state, hold);
+}
+
+// A search typed and cleared: the cards on screen change, then change back.
+void BM_ListChange(benchmark::State &state)
+{
+    ListWorld world(int(state.range(0)));
+    ListWorld::spin(700);
+    HoldWatch hold;
+    int round = 0;
+    for (auto _ : state) {
+        hold.start();
+        world.model.setFilter(QStringLiteral("Semua"), ++round % 2 ? QStringLiteral("(12") : QString());
+        ListWorld::spin(400);
+        hold.stop();
+    }
+    world.report(state, hold);
+}
+
+BENCHMARK(BM_ListEntrance)->Arg(10000)->ArgName("notes")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ListChange)->Arg(10000)->ArgName("notes")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The list rows paint in a window; without a display, offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

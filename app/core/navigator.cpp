@@ -6,15 +6,30 @@
 #include "core/route_table.h"
 #include "core/route_transition_overlay.h"
 
+#include <QDebug>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QResizeEvent>
+
+#include <algorithm>
+#include <exception>
 
 namespace {
 int g_transitionMs = Navigator::kTransitionMs;
 
 // Tests that shorten transitions shorten every kind.
 int transitionMs(int ms) { return g_transitionMs == Navigator::kTransitionMs ? ms : g_transitionMs; }
+
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 } // namespace
 
 struct Navigator::Entry {
@@ -66,7 +81,50 @@ bool Navigator::popPageOf(QWidget *view)
 
 Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &arguments)
 {
-    return addPage(RouteTable::build(RouteTable::resolve(name, arguments)), name, arguments);
+    QWidget *page = nullptr;
+    try {
+        page = RouteTable::build(RouteTable::resolve(name, arguments));
+    } catch (...) {
+        page = failureView(name, std::current_exception());
+    }
+    return addPage(page, name, arguments);
+}
+
+QWidget *Navigator::failureView(const QString &name, const std::exception_ptr &error)
+{
+    qWarning().noquote() << "[Navigator] The screen of" << name << "failed to build:" << failureText(error);
+    QWidget *view = RouteTable::failureView();
+    if (!view)
+        std::rethrow_exception(error);
+    view->setProperty("failedRoute", name);
+    return view;
+}
+
+// The navigator lays a new page out once at its own size before showing it;
+// a page that fails there gives way to the failure view, so one broken
+// screen leaves the rest of the window working.
+QWidget *Navigator::layOut(QWidget *page)
+{
+    try {
+        page->setGeometry(rect());
+        page->ensurePolished();
+        if (page->layout())
+            page->layout()->activate();
+        return page;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [page](const auto &e) { return e->page == page; });
+        QWidget *view = failureView(it != m_entries.end() ? (*it)->name : QString(), error);
+        view->setParent(this);
+        view->setProperty("routeName", page->property("routeName"));
+        view->setGeometry(rect());
+        view->hide();
+        if (it != m_entries.end())
+            (*it)->page = view;
+        page->hide();
+        page->deleteLater();
+        return view;
+    }
 }
 
 Navigator::Entry &Navigator::addPage(QWidget *page, const QString &name, const QVariant &arguments)
@@ -96,10 +154,7 @@ void Navigator::showPage(QWidget *page, QWidget *previous, bool forward, const T
 {
     m_overlay->stop(); // settles any running transition first
     if (forward) {
-        page->setGeometry(rect());
-        page->ensurePolished();
-        if (page->layout())
-            page->layout()->activate();
+        page = layOut(page);
         QPointer<QWidget> incoming = page;
         QPointer<QWidget> outgoing = previous;
         m_afterTransition = [incoming, outgoing] {

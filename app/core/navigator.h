@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,7 +31,8 @@ struct RouteTransition {
 // A stack of named pages. Every push fades the page in over 240 ms with a
 // small upward slide; pops play it backwards. Pushes return the popped value.
 // A pushed page goes back with Escape, Alt+Left and the mouse's back button
-// unless it takes them itself.
+// unless it takes them itself. A screen that throws while it is built or
+// first laid out is replaced by the failure view once start-up installed it.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -82,6 +84,12 @@ private:
     struct Entry;
     Entry &addEntry(const QString &name, const QVariant &arguments);
     Entry &addPage(QWidget *page, const QString &name, const QVariant &arguments);
+    // The failure view for a route's screen that threw; rethrows while none
+    // is installed.
+    QWidget *failureView(const QString &name, const std::exception_ptr &error);
+    // Sizes, polishes and lays out a new page; the page that holds its place
+    // (itself, or the failure view when that threw).
+    QWidget *layOut(QWidget *page);
     void showPage(QWidget *page, QWidget *previous, bool forward, const Transition &transition = {});
     void finishEntry(Entry &entry, const QVariant &result);
 

@@ -11,8 +11,15 @@
 #include "screens/splash_screen.h"
 #include "screens/specialist_list_screen.h"
 #include "screens/profile_screen.h"
+#include "widgets/release_error_surface.h"
 
 namespace {
+RouteTable::Builder &testBuilder()
+{
+    static RouteTable::Builder builder;
+    return builder;
+}
+
 std::optional<AgentModel> agentOf(const RouteTarget &target)
 {
     if (!RouteTable::holds(target.agent, "AgentModel"))
@@ -24,6 +31,10 @@ std::optional<AgentModel> agentOf(const RouteTarget &target)
 // One place that turns a resolved route into its screen.
 QWidget *RouteTable::build(const RouteTarget &target)
 {
+    if (testBuilder()) {
+        if (QWidget *screen = testBuilder()(target))
+            return screen;
+    }
     switch (target.screen) {
     case RouteScreen::Splash:
         return new SplashScreen();
@@ -50,3 +61,10 @@ QWidget *RouteTable::build(const RouteTarget &target)
     }
     return new SplashScreen();
 }
+
+QWidget *RouteTable::failureView()
+{
+    return ReleaseErrorSurface::installed() ? new ReleaseErrorSurface : nullptr;
+}
+
+void RouteTable::setBuilderForTests(Builder builder) { testBuilder() = std::move(builder); }

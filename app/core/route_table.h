@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -41,6 +42,13 @@ namespace RouteTable {
 RouteTarget resolve(const QString &name, const QVariant &argument);
 // Builds the screen for a resolved route.
 QWidget *build(const RouteTarget &target);
+// What shows in place of a screen that failed to build, or null while no
+// failure view is installed (start-up installs it).
+QWidget *failureView();
+// A builder tried before the table's own; it answers null for the routes it
+// leaves to the table. Empty restores the table alone.
+using Builder = std::function<QWidget *(const RouteTarget &)>;
+void setBuilderForTests(Builder builder);
 // True when the value holds the named record type (registered with Q_DECLARE_METATYPE).
 bool holds(const QVariant &value, const char *typeName);
 } // namespace RouteTable

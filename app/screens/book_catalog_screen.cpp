@@ -24,6 +24,7 @@
 #include "widgets/catalog/catalog_empty_state.h"
 #include "widgets/catalog/catalog_pill.h"
 #include "widgets/catalog/catalog_style.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/zq_skeleton_list.h"
 
 #include <QDebug>
@@ -225,12 +226,13 @@ BookCatalogScreen::BookCatalogScreen(std::optional<AgentModel> agent, QWidget *p
         clearSearch();
         m_search->lineEdit()->clearFocus();
     };
-    // The desktop's stand-in for pulling the list down to refresh it.
-    keys.onRefresh = [this] { zq::runDetached(loadCatalog()); };
     auto *shortcuts = new DesktopShortcuts(content, keys, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(shortcuts);
+
+    m_refresher = new PullToRefresh(m_body, [this] { return loadCatalog(); }, this);
+    m_refresher->watch(m_list);
 
     LocaleScope::watch(this, [this] { refresh(); });
     refresh();

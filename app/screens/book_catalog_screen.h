@@ -14,6 +14,7 @@ class BookCardList;
 class CatalogAppBar;
 class CatalogEmptyState;
 class CatalogPill;
+class PullToRefresh;
 class QStackedWidget;
 class ZQButton;
 class ZQText;
@@ -90,6 +91,7 @@ public:
     ZQText *filterTagView() const { return m_tag; }
     BookCardList *list() const { return m_list; }
     CatalogEmptyState *emptyState() const { return m_empty; }
+    PullToRefresh *refresher() const { return m_refresher; }
     QWidget *currentBody() const;
     QWidget *skeleton() const { return m_skeleton; }
     QWidget *errorPanel() const { return m_errorPanel; }
@@ -135,4 +137,5 @@ private:
     BookCardList *m_list = nullptr;
     CatalogEmptyState *m_empty = nullptr;
     AppleInteractiveWrapper *m_emptyClear = nullptr;
+    PullToRefresh *m_refresher = nullptr;
 };

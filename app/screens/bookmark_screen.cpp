@@ -27,6 +27,7 @@
 #include "widgets/notes/note_card_list.h"
 #include "widgets/round_icon_button.h"
 #include "widgets/notes/note_list_model.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/zq_chip.h"
 
 #include <QDebug>
@@ -185,6 +186,10 @@ BookmarkScreen::BookmarkScreen(QWidget *parent)
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack, 1);
+    // The cards and the empty view both pull to synchronise.
+    m_refresher = new PullToRefresh(m_stack, [this] { return syncBookmarks(); }, this);
+    m_refresher->watch(m_list);
+    m_refresher->watch(m_empty);
 
     restyle();
     applyTexts();

@@ -11,6 +11,7 @@ class NativeLoading;
 class NoteCardList;
 class RoundIconButton;
 class NoteListModel;
+class PullToRefresh;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedWidget;
@@ -43,6 +44,7 @@ public:
     QWidget *pendingBanner() const { return m_banner; }
     QWidget *emptyView() const { return m_empty; }
     ZQTextField *searchField() const { return m_search; }
+    PullToRefresh *refresher() const { return m_refresher; }
 
     // Reads the notes again and filters them.
     QCoro::Task<void> loadBookmarks();
@@ -109,4 +111,5 @@ private:
     ZQText *m_emptyTitle = nullptr;
     ZQText *m_emptyHint = nullptr;
     ZQButton *m_emptyButton = nullptr;
+    PullToRefresh *m_refresher = nullptr;
 };

@@ -32,6 +32,8 @@
 #include "widgets/app_snack_bar.h"
 #include "widgets/dashboard_tiles.h"
 #include "widgets/dual_calendar.h"
+#include "widgets/hero_row_layout.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/specialists/tab_limit_dialog.h"
 #include "widgets/update/update_ready_banner.h"
 #include "widgets/update/update_ready_dialog.h"
@@ -173,6 +175,7 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
         self->m_streamUser = user;
         self->showUser();
     });
+    m_refresher = new PullToRefresh(this, [this] { return loadData(true); });
     LocaleScope::watch(this, [this] { rebuild(); });
     rebuild();
     loadData(false);
@@ -529,13 +532,15 @@ void DashboardScreen::rebuild()
 
     column->addWidget(new UpdateReadyBanner(content));
     m_heroRow = new QWidget(content);
-    m_heroLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_heroRow);
-    m_heroLayout->setContentsMargins(0, 0, 0, 0);
+    m_heroRow->setObjectName(QStringLiteral("heroRow"));
+    // The row decides from the width it is given, whenever it is given one.
+    m_heroLayout = new HeroRowLayout(m_heroRow, [](int width) { return heroSideBySide(width, zq::textScale()); },
+                                     kCalendarWidth, 16, 24);
     m_heroSlot = new QWidget(m_heroRow);
     m_heroSlotLayout = new QVBoxLayout(m_heroSlot);
     m_heroSlotLayout->setContentsMargins(0, 0, 0, 0);
     m_calendar = new DualCalendar(m_heroRow);
-    m_heroLayout->addWidget(m_heroSlot, 1);
+    m_heroLayout->addWidget(m_heroSlot);
     m_heroLayout->addWidget(m_calendar);
     column->addWidget(m_heroRow);
     rebuildHero();
@@ -560,6 +565,7 @@ void DashboardScreen::rebuild()
     column->addWidget(m_body);
     column->addStretch(1);
     m_scroll->setWidget(page);
+    m_refresher->watch(m_scroll);
 
     DesktopShortcuts::Callbacks keys;
     keys.onFind = [this] { focusSearch(); };
@@ -568,7 +574,6 @@ void DashboardScreen::rebuild()
     layout()->addWidget(m_root);
     m_root->show();
     rebuildBody();
-    placeHero();
     if (hadFocus)
         focusSearch();
     emit rebuilt();
@@ -635,22 +640,6 @@ void DashboardScreen::rebuildHero()
     m_heroTile->setObjectName(QStringLiteral("heroTile"));
     m_heroSlotLayout->addWidget(m_heroTile);
     m_heroTile->show();
-}
-
-void DashboardScreen::placeHero()
-{
-    if (!m_heroRow || !m_scroll)
-        return;
-    const int available = std::min(kMaxWidth, m_scroll->viewport()->width() - 40);
-    const bool side = heroSideBySide(available, zq::textScale());
-    m_heroLayout->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_heroLayout->setSpacing(side ? 24 : 16);
-    if (side) {
-        m_calendar->setFixedWidth(kCalendarWidth);
-    } else {
-        m_calendar->setMinimumWidth(0);
-        m_calendar->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
 }
 
 QWidget *DashboardScreen::buildResults()
@@ -772,10 +761,4 @@ void DashboardScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && AppTheme::isDarkAt(this) != m_dark)
         rebuild();
-}
-
-void DashboardScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeHero();
 }

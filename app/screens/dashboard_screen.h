@@ -11,7 +11,8 @@
 #include <optional>
 
 class DualCalendar;
-class QBoxLayout;
+class HeroRowLayout;
+class PullToRefresh;
 class QScrollArea;
 class QVBoxLayout;
 class ZQTextField;
@@ -45,6 +46,7 @@ public:
 
     // The search field's editor (the shell focuses it for its find shortcut).
     QWidget *searchFocusTarget() const;
+    PullToRefresh *refresher() const { return m_refresher; }
     void focusSearch();
     void clearSearch();
 
@@ -85,7 +87,6 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Opens the update-ready dialog once when a verified update waits.
@@ -98,7 +99,6 @@ private:
     QWidget *buildHeroTile();
     QWidget *buildFieldGrid();
     QWidget *buildResults();
-    void placeHero();
     QCoro::Task<void> applyAgents(bool force, int generation);
 
     TabSwitch m_tabSwitch;
@@ -116,7 +116,7 @@ private:
     QWidget *m_root = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_heroRow = nullptr;
-    QBoxLayout *m_heroLayout = nullptr;
+    HeroRowLayout *m_heroLayout = nullptr;
     QWidget *m_heroSlot = nullptr;
     QVBoxLayout *m_heroSlotLayout = nullptr;
     QWidget *m_heroTile = nullptr;
@@ -124,4 +124,5 @@ private:
     ZQTextField *m_search = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
+    PullToRefresh *m_refresher = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "core/worker_task.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
+#include "core/route_table.h"
 #include "platform/method_channel.h"
 #include "screens/book_catalog_screen.h"
 #include "platform/native_services.h"
@@ -55,6 +56,7 @@ void resetProcessState()
     ConversationFontScale::set(1.0);
     NavigationGuard::resetForTests();
     Navigator::setTransitionMsForTests(Navigator::kTransitionMs);
+    RouteTable::setBuilderForTests({});
     MethodChannel::resetAll();
     DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();

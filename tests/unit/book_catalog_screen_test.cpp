@@ -23,6 +23,7 @@
 #include "widgets/catalog/catalog_app_bar.h"
 #include "widgets/catalog/catalog_empty_state.h"
 #include "widgets/catalog/catalog_pill.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/zq_chip.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -151,6 +153,8 @@ private slots:
     void sheetOffersErasForSyafiiEntryCatalogues();
     void clearingAllFiltersEmptiesTheFieldAndClosesTheSheet();
     void escapeEmptiesTheFieldAndLeavesIt();
+    void pullAndTheKeyReadTheCatalogueAgain_data();
+    void pullAndTheKeyReadTheCatalogueAgain();
     void failedLoadOffersARetry();
     void assistantWithoutCatalogueShowsNothing();
     void openingABookPushesItsCard();
@@ -505,6 +509,43 @@ void BookCatalogScreenTest::escapeEmptiesTheFieldAndLeavesIt()
     QCOMPARE(edit->text(), QString());
     QCOMPARE(screen.searchQuery(), QString());
     QVERIFY(!edit->hasFocus());
+    QCOMPARE(screen.filteredBooks()->size(), 4);
+}
+
+void BookCatalogScreenTest::pullAndTheKeyReadTheCatalogueAgain_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("wheel past the top of the list") << false;
+    QTest::newRow("F5") << true;
+}
+
+void BookCatalogScreenTest::pullAndTheKeyReadTheCatalogueAgain()
+{
+    QFETCH(bool, byKey);
+    Shown s;
+    BookCatalogScreen &screen = *s.screen;
+    QApplication::setActiveWindow(&screen);
+    QList<bool> loading;
+    connect(&screen, &BookCatalogScreen::changed, &screen, [&] { loading << screen.isLoading(); });
+    // Ctrl+R belongs to the shell: here it reads nothing.
+    QTest::keyClick(screen.findChild<DesktopShortcuts *>(), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!loading.contains(true));
+    if (byKey) {
+        QTest::keyClick(screen.findChild<DesktopShortcuts *>(), PullToRefresh::kKey);
+    } else {
+        QWidget *view = screen.list()->viewport();
+        const QPointF at(view->width() / 2.0, 20);
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent up(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view, &up);
+        }
+    }
+    QVERIFY(loading.contains(true));
+    QVERIFY(screen.refresher()->refreshing() || !loading.last());
+    QTRY_VERIFY(!screen.isLoading());
+    QTRY_VERIFY(!screen.refresher()->refreshing());
+    QCOMPARE(screen.currentBody(), static_cast<QWidget *>(screen.list()));
     QCOMPARE(screen.filteredBooks()->size(), 4);
 }
 

@@ -22,15 +22,18 @@
 #include "test_environment.h"
 #include "widgets/notes/note_card_list.h"
 #include "widgets/notes/note_list_model.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/snack_bar_message.h"
 #include "widgets/zq_chip.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -216,6 +219,9 @@ private slots:
         NotesScreen s({BookmarkModel(f)}, QSize(920, 1000), language);
         NoteCardList *list = s.screen->list();
         const QRect card = list->cardRect(0);
+        // The card as it stands once it has come in.
+        list->viewport()->grab();
+        QTRY_VERIFY(!list->animating());
         const QImage picture = list->viewport()->grab().toImage();
         // The snippet is the card's last line: ink in its lowest third.
         const int top = card.top() + 2 * card.height() / 3;
@@ -327,6 +333,61 @@ private slots:
         QTRY_VERIFY(!s.screen->syncing());
         QCOMPARE(int(s.env.documents->callsOf(QStringLiteral("list")).size()), listsBefore + 1);
         QTRY_VERIFY(!s.screen->pendingBanner()->isVisible());
+    }
+
+    // Pulling past the top of the cards (or of the empty view), or F5,
+    // synchronises with the indicator showing until the reload is in.
+    void pullAndTheKeySynchronise_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("withNotes");
+        QTest::newRow("wheel over the cards") << "wheel" << true;
+        QTest::newRow("touchpad over the empty view") << "touchpad" << false;
+        QTest::newRow("F5") << "key" << true;
+    }
+    void pullAndTheKeySynchronise()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, withNotes);
+        NotesScreen s;
+        awaitTask(s.env.cloud->initializeDefault());
+        const QString uid = QStringLiteral("uid-pull");
+        s.env.auth->signIn(uid, QStringLiteral("aisyah@example.com"));
+        if (withNotes)
+            SampleNotes::store(*s.env.preferences, {SampleNotes::fiqhAnswer(), SampleNotes::personalNote()}, uid);
+        s.open();
+        QTRY_VERIFY(!BookmarkService::instance().isSyncing());
+        QWidget *view = withNotes ? s.screen->list()->viewport() : s.screen->emptyView();
+        QTRY_VERIFY(view->isVisible());
+        s.env.documents->delayMs = 60;
+        const int lists = int(s.env.documents->callsOf(QStringLiteral("list")).size());
+        PullToRefresh *refresher = s.screen->refresher();
+        if (how == QLatin1String("key")) {
+            QApplication::setActiveWindow(s.app.get());
+            s.screen->list()->setFocus();
+            QTest::keyClick(s.screen->list(), PullToRefresh::kKey);
+        } else {
+            const bool pad = how == QLatin1String("touchpad");
+            const QPointF at(view->width() / 2.0, 20);
+            for (int step = 0; step < 4 && !refresher->refreshing(); ++step) {
+                QWheelEvent up(at, view->mapToGlobal(at), pad ? QPoint(0, 40) : QPoint(), QPoint(0, pad ? 40 : 120),
+                               Qt::NoButton, Qt::NoModifier, pad ? Qt::ScrollUpdate : Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(view, &up);
+                if (step == 0)
+                    QVERIFY(refresher->isVisible() || refresher->refreshing());
+            }
+        }
+        QVERIFY(refresher->refreshing());
+        QVERIFY(s.screen->syncing());
+        QVERIFY(refresher->isVisible());
+        QCOMPARE(refresher->geometry().top(), PullToRefresh::kDisplacement);
+        QTRY_VERIFY(!refresher->refreshing());
+        QVERIFY(!s.screen->syncing());
+        QVERIFY(int(s.env.documents->callsOf(QStringLiteral("list")).size()) > lists);
+        QTRY_VERIFY(!s.app->findChildren<SnackBarMessage *>().isEmpty());
+        QCOMPARE(s.app->findChildren<SnackBarMessage *>().last()->property("text").toString(),
+                 QStringLiteral("Catatan berhasil disinkronkan ke cloud."));
+        QTRY_VERIFY(!refresher->isVisible());
     }
 
     void cardsOpenTheReaderOrTheBookCard()

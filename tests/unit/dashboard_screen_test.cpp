@@ -6,17 +6,22 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
 #include "coro_test.h"
+#include "fake_http_server.h"
 #include "layout_check.h"
 #include "screens/dashboard_screen.h"
 #include "services/agent_session_manager.h"
 #include "services/agent_session_tab.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/dual_calendar.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/snack_bar_message.h"
 #include "widgets/specialists/tab_limit_dialog.h"
 
+#include <QApplication>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 AgentModel agent(const QString &id, const QString &field, const QString &status = QStringLiteral("active"))
@@ -80,6 +85,8 @@ private slots:
     void tabLimitDialogNamesTheTabToClose();
     void withoutSessionShowsReconnectAndWarns();
     void reloadKeepsThePageAndRenewsTheGreeting();
+    void pullAndTheKeyReloadWithForce_data();
+    void pullAndTheKeyReloadWithForce();
     void fieldCardsGoToStudies();
     void layoutHolds();
 };
@@ -266,6 +273,60 @@ void DashboardScreenTest::reloadKeepsThePageAndRenewsTheGreeting()
     auto *shown = home.screen->findChild<ZQText *>(QStringLiteral("greeting"));
     QVERIFY(shown);
     QVERIFY2(shown->text().contains(home.screen->shownUser().name()), qPrintable(shown->text()));
+}
+
+void DashboardScreenTest::pullAndTheKeyReloadWithForce_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("wheel past the top") << false;
+    QTest::newRow("F5") << true;
+}
+
+// The assistant list read a moment ago is fresh, so only a forced load asks
+// for it again; the indicator stays until that load is over.
+void DashboardScreenTest::pullAndTheKeyReloadWithForce()
+{
+    QFETCH(bool, byKey);
+    Home home;
+    FakeHttpServer server;
+    server.serveAsApiHost();
+    ScriptedReply active = ScriptedReply::json(200, R"({"active_agent_ids": ["fiqh_syafii"]})");
+    active.delayMs = 150;
+    server.setReply("GET", "/api/v1/config/agents", active);
+    auto availabilityReads = [&server] {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [](const RecordedRequest &r) { return r.path() == "/api/v1/config/agents"; });
+    };
+    awaitTask(home.screen->loadData(false));
+    QTRY_VERIFY(availabilityReads() >= 1);
+    const auto fresh = availabilityReads();
+    awaitTask(home.screen->loadData(false));
+    QCOMPARE(availabilityReads(), fresh);
+
+    PullToRefresh *refresher = home.screen->refresher();
+    QSignalSpy finished(home.screen, &DashboardScreen::loadFinished);
+    if (byKey) {
+        QApplication::setActiveWindow(home.app.get());
+        home.screen->focusSearch();
+        QTest::keyClick(home.screen->searchFocusTarget(), PullToRefresh::kKey);
+    } else {
+        auto *scroll = home.screen->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWidget *view = scroll->viewport();
+        const QPointF at(view->width() / 2.0, 30);
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent up(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view, &up);
+        }
+    }
+    QVERIFY(refresher->refreshing());
+    QVERIFY(refresher->isVisible());
+    QTRY_COMPARE(availabilityReads(), fresh + 1);
+    QTRY_VERIFY(!refresher->refreshing());
+    QVERIFY(finished.count() >= 1);
+    QCOMPARE(availabilityReads(), fresh + 1);
+    QTRY_VERIFY(!refresher->isVisible());
 }
 
 void DashboardScreenTest::fieldCardsGoToStudies()

@@ -16,6 +16,7 @@
 #include "services/agent_session_manager.h"
 #include "services/agent_session_tab.h"
 #include "widgets/app_snack_bar.h"
+#include "widgets/dual_calendar.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
@@ -107,6 +108,8 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void findFocusesTheDashboardSearch();
+    void homeHeroRowFollowsTheWidthAfterAPageSwitch_data();
+    void homeHeroRowFollowsTheWidthAfterAPageSwitch();
     void shortcutsWorkRightAfterATabOpens();
     void back_data();
     void back();
@@ -325,6 +328,58 @@ void MainShellTest::findFocusesTheDashboardSearch()
     QVERIFY(home);
     QTRY_VERIFY(home->searchFocusTarget());
     QTRY_COMPARE(s.app->focusWidget(), home->searchFocusTarget());
+}
+
+// The home page is built anew each time it is shown again: its hero and
+// calendar sit side by side from an available width of 720 on every time,
+// not only on the first show or after the window was resized.
+void MainShellTest::homeHeroRowFollowsTheWidthAfterAPageSwitch_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("byFind");
+    QTest::addColumn<bool>("side");
+    // 920 leaves 791 beside the compact rail and the page's margins.
+    QTest::newRow("wide, back by the rail") << 920 << false << true;
+    QTest::newRow("wide, back by Ctrl+F") << 920 << true << true;
+    QTest::newRow("narrow, back by the rail") << 700 << false << false;
+}
+
+void MainShellTest::homeHeroRowFollowsTheWidthAfterAPageSwitch()
+{
+    QFETCH(int, width);
+    QFETCH(bool, byFind);
+    QFETCH(bool, side);
+    Shell s(width);
+    QVERIFY(s.shown());
+    // Side by side: the calendar at its fixed width on the hero's line;
+    // stacked: at the row's full width below the hero.
+    auto arranged = [&](bool expectSide) {
+        auto *home = s.page<DashboardScreen>();
+        auto *row = home ? home->findChild<QWidget *>(QStringLiteral("heroRow")) : nullptr;
+        auto *calendar = home ? home->findChild<DualCalendar *>() : nullptr;
+        if (!row || !calendar || !row->isVisible() || !calendar->isVisible())
+            return false;
+        return expectSide ? calendar->width() == DashboardScreen::kCalendarWidth && calendar->y() == 0
+                          : calendar->width() == row->width() && calendar->y() > 0;
+    };
+    QTRY_VERIFY(arranged(side));
+    const QPointer<DashboardScreen> first = s.page<DashboardScreen>();
+    for (int round = 0; round < 2; ++round) {
+        s.shell()->onTabSelected(round == 0 ? MainShellScreen::Saved : MainShellScreen::Settings);
+        QTRY_VERIFY(s.page<QWidget>() && s.page<QWidget>()->isVisible());
+        if (byFind)
+            s.press(Qt::Key_F);
+        else if (s.shell()->usesRail())
+            emit s.shell()->rail()->destinationSelected(MainShellScreen::Home);
+        else
+            emit s.shell()->bottomBar()->destinationSelected(MainShellScreen::Home);
+        QCOMPARE(s.shell()->currentIndex(), int(MainShellScreen::Home));
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(arranged(side));
+        // It stays so once every queued layout has run.
+        QTest::qWait(50);
+        QVERIFY(arranged(side));
+    }
 }
 
 // Opening an assistant from its card disables the pages under the room, which

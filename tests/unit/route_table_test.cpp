@@ -8,14 +8,65 @@
 #include "models/canonical_book_presentation.h"
 #include "coro_test.h"
 #include "test_environment.h"
+#include "core/design/zq_text.h"
+#include "core/loc.h"
+#include "widgets/release_error_surface.h"
 
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
 
 // A record the route table only recognises by its type.
 struct AgentModel {
     QString agentId;
 };
 Q_DECLARE_METATYPE(AgentModel)
+
+namespace {
+// A screen whose layout gives up the first time it is laid out.
+class FailingLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect &) override { throw std::runtime_error("the list could not be measured"); }
+};
+
+// A navigator in a window beside a button: the rest of the window. The home
+// route is a plain page; the settings route fails as the row asks.
+struct FailingRouteWindow {
+    QWidget window;
+    QPushButton *other = new QPushButton(QStringLiteral("other"), &window);
+    Navigator *nav = new Navigator(&window);
+    int otherClicks = 0;
+
+    explicit FailingRouteWindow(bool inBuilder)
+    {
+        RouteTable::setBuilderForTests([inBuilder](const RouteTarget &target) -> QWidget * {
+            if (target.screen == RouteScreen::Splash) {
+                auto *home = new QWidget;
+                home->setObjectName(QStringLiteral("home"));
+                return home;
+            }
+            if (target.screen != RouteScreen::Profile)
+                return nullptr;
+            if (inBuilder)
+                throw std::runtime_error("the settings could not be read");
+            auto *screen = new QWidget;
+            auto *layout = new FailingLayout(screen);
+            layout->addWidget(new QWidget(screen));
+            return screen;
+        });
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(other);
+        column->addWidget(nav, 1);
+        QObject::connect(other, &QPushButton::clicked, other, [this] { ++otherClicks; });
+        window.resize(320, 480);
+        window.show();
+    }
+};
+} // namespace
 
 class RouteTableTest : public QObject {
     Q_OBJECT
@@ -176,6 +227,62 @@ private slots:
         nav.pushNamed(QStringLiteral("/login"));
         QCOMPARE(overlay->durationMs(), Navigator::kTransitionMs);
         QCOMPARE(overlay->slideFraction(), Navigator::kSlideFraction);
+    }
+
+    void aScreenThatFailsToBuildGivesWayToTheFailureView_data()
+    {
+        QTest::addColumn<bool>("inBuilder");
+        QTest::addColumn<bool>("firstPage");
+        QTest::newRow("builder throws, pushed") << true << false;
+        QTest::newRow("first layout throws, pushed") << false << false;
+        QTest::newRow("builder throws, first page") << true << true;
+        QTest::newRow("first layout throws, first page") << false << true;
+    }
+    void aScreenThatFailsToBuildGivesWayToTheFailureView()
+    {
+        QFETCH(bool, inBuilder);
+        QFETCH(bool, firstPage);
+        TestEnvironment env;
+        Navigator::setTransitionMsForTests(1);
+        ReleaseErrorSurface::install();
+        FailingRouteWindow w(inBuilder);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Navigator\\] The screen of /profile failed to build")));
+        if (firstPage) {
+            w.nav->pushReplacementNamed(QStringLiteral("/profile"));
+        } else {
+            w.nav->pushReplacementNamed(QStringLiteral("/"));
+            w.nav->pushNamed(QStringLiteral("/profile"));
+        }
+        QTRY_VERIFY(!w.nav->transitionRunning());
+        auto *surface = qobject_cast<ReleaseErrorSurface *>(w.nav->currentPage());
+        QVERIFY(surface);
+        QCOMPARE(w.nav->currentRouteName(), QStringLiteral("/profile"));
+        QVERIFY(surface->isVisible());
+        QCOMPARE(surface->geometry(), w.nav->rect());
+        QCOMPARE(surface->textView()->text(), Loc::tr(QStringLiteral("errorSectionFailed")));
+
+        // The rest of the window goes on working.
+        QTest::mouseClick(w.other, Qt::LeftButton);
+        QCOMPARE(w.otherClicks, 1);
+        if (firstPage) {
+            w.nav->pushReplacementNamed(QStringLiteral("/"));
+        } else {
+            QTest::keyClick(w.nav, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!w.nav->transitionRunning());
+        QCOMPARE(w.nav->depth(), 1);
+        QCOMPARE(w.nav->currentPage()->objectName(), QStringLiteral("home"));
+        QVERIFY(w.nav->currentPage()->isVisible());
+        QTRY_VERIFY(!w.nav->findChild<ReleaseErrorSurface *>());
+    }
+
+    void withoutTheFailureViewTheFailureReachesTheCaller()
+    {
+        TestEnvironment env;
+        FailingRouteWindow w(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Navigator\\] The screen of /profile failed")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w.nav->pushReplacementNamed(QStringLiteral("/profile")));
+        QCOMPARE(w.nav->depth(), 0);
     }
 
     void guardRefusesSecondPushWithinWindow()
