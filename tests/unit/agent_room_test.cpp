@@ -484,6 +484,21 @@ private slots:
         QCOMPARE(*answer, stopped);
     }
 
+    void theStopDialogComesInOverADarkBarrier()
+    {
+        Fixture fx;
+        [](QWidget *context) -> QCoro::Task<void> { co_await showStopGeneratingDialog(context); }(fx.room);
+        QTRY_VERIFY(fx.layer->top());
+        AdaptiveSheet *sheet = fx.layer->top();
+        QCOMPARE(sheet->barrierColor(), QColor(0, 0, 0, 107)); // black at 42 %
+        QVERIFY(sheet->entrance().has_value());
+        QCOMPARE(sheet->entrance()->durationMs, 220);
+        QCOMPARE(sheet->entrance()->fromScale, 0.94);
+        QCOMPARE(sheet->cornerRadius(), 24);
+        sheet->dismiss();
+        QTRY_VERIFY(!fx.layer->top());
+    }
+
     // The page's own stop button asks through the bridge; only the tab in
     // front may raise the dialog, a background tab is answered "no" at once.
     void thePagesStopRequestAsksOnlyOnTheActiveTab()
