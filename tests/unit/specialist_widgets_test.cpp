@@ -212,8 +212,11 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("volumes as written") << "id" << qint64(120) << "1.250+ Jilid" << qint64(0) << qint64(-1)
                                             << QStringList{"120 kitab", "1.250+ jilid"};
-        QTest::newRow("Arabic digits throughout") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
-                                                  << QStringList{"٦٧ كتاب", "٧٥+ مجلد", "٣٬٦٠٠ صفحة"};
+        // Counts take the locale's digits; the volumes figure stays as written.
+        QTest::newRow("Arabic counts, volumes as written") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
+                                                           << QStringList{"٦٧ كتاب", "75+ مجلد", "٣٬٦٠٠ صفحة"};
+        QTest::newRow("Arabic, grouped volumes as written") << "ar" << qint64(0) << "1.250+ Jilid" << qint64(0)
+                                                            << qint64(-1) << QStringList{"1.250+ مجلد"};
         QTest::newRow("leading blanks") << "id" << qint64(0) << "  30 jilid" << qint64(0) << qint64(-1)
                                         << QStringList{"30 jilid"};
         QTest::newRow("no volume word") << "id" << qint64(0) << "30 volumes" << qint64(0) << qint64(-1) << QStringList{};

@@ -1,6 +1,5 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 
-#include "core/arabic_catalog.h"
 #include "core/loc.h"
 #include "core/review_copy.h"
 #include "core/async.h"
@@ -83,8 +82,7 @@ QList<LibraryStat> LibraryStat::from(const std::optional<AiLibraryMetadata> &met
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = volumes.match(metadata->totalVolumes);
     if (match.hasMatch())
-        stats.append({Loc::isArabic() ? ArabicCatalog::number(match.captured(1)) : match.captured(1),
-                      Loc::tr(QStringLiteral("unitVolumes"))});
+        stats.append({match.captured(1), Loc::tr(QStringLiteral("unitVolumes"))}); // as written, in every language
     if (metadata->totalPages > 0)
         stats.append({grouped(metadata->totalPages), Loc::tr(QStringLiteral("unitPages"))});
     if (metadata->totalLectures && *metadata->totalLectures > 0)
