@@ -495,6 +495,8 @@ private slots:
         QCOMPARE(sheet->entrance()->durationMs, 220);
         QCOMPARE(sheet->entrance()->fromScale, 0.94);
         QCOMPARE(sheet->cornerRadius(), 24);
+        QCOMPARE(sheet->maxWidth(), 360);
+        QVERIFY(sheet->width() <= 360);
         sheet->dismiss();
         QTRY_VERIFY(!fx.layer->top());
     }

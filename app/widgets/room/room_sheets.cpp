@@ -197,6 +197,7 @@ AdaptiveSheetOptions stopGeneratingDialogOptions()
     AdaptiveSheetOptions options;
     options.barrierColor = QColor(0, 0, 0, qRound(0.42 * 255));
     options.entrance = SheetEntrance{220, 0.94};
+    options.maxWidth = 360; // a small card, not a sheet-wide panel
     return options;
 }
 
