@@ -3,7 +3,8 @@
 #include "platform/display_preferences.h"
 
 // Motion and display settings of a Linux desktop: the environment variables
-// ZQ_REDUCE_MOTION=1, ZQ_DARK_MODE=1 and ZQ_TEXT_SCALE=<factor>.
+// ZQ_REDUCE_MOTION=1, ZQ_DARK_MODE=1 and ZQ_TEXT_SCALE=<factor>; on X11,
+// whether a compositing manager runs.
 class EnvDisplayPreferences : public DisplayPreferences {
     Q_OBJECT
 public:
@@ -11,4 +12,5 @@ public:
     bool reduceMotion() const override;
     bool darkMode() const override;
     double textScale() const override;
+    bool blendsTranslucentWindows() const override;
 };

@@ -10,6 +10,10 @@ public:
     virtual bool reduceMotion() const = 0;
     virtual bool darkMode() const = 0;
     virtual double textScale() const = 0;
+    // Whether the window system blends a translucent window with what lies
+    // under it. Not on X11 without a compositing manager: there the clear
+    // corners of a rounded popup would show black.
+    virtual bool blendsTranslucentWindows() const { return true; }
 
 signals:
     void changed();

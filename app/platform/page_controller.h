@@ -118,6 +118,9 @@ signals:
     // The page asked for a new window; none is ever created. userInitiated:
     // the engine saw the user's own gesture behind the request.
     void newWindowRequested(const QUrl &url, bool userInitiated);
+    // The page's web process ended (crashed, killed or exited): the page
+    // stays blank until it is reloaded. Qt WebEngine tells this once, where
+    // other engines tell a render process gone or a content process ended.
     void renderProcessGone(bool crashed, int exitCode);
     // level: 0 info, 1 warning, 2 error
     void consoleMessage(int level, const QString &message, int line, const QString &source);

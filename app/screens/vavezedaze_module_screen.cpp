@@ -241,7 +241,7 @@ struct PathSections {
         headingOf(s);
         const Json &items = learning::member(s, "items");
         for (size_t i = 0; i < (items.is_array() ? items.size() : 0); ++i) {
-            const QString number = VavezedazeModuleScreen::stepNumber(int(i) + 1);
+            const QString number = VavezedazeModuleScreen::benefitNumber(int(i) + 1);
             (*numbers)[QStringLiteral("benefit")] << number;
             numberedCard(number, t(pairAt(items[i], 0)), t(pairAt(items[i], 1)));
         }
@@ -385,7 +385,9 @@ QCoro::Task<void> VavezedazeModuleScreen::show(QWidget *context, std::function<v
     }
 }
 
-QString VavezedazeModuleScreen::stepNumber(int position) { return learning::twoDigitNumber(position); }
+QString VavezedazeModuleScreen::benefitNumber(int position) { return learning::twoDigitNumber(position); }
+
+QString VavezedazeModuleScreen::stepNumber(int position) { return QLatin1Char('0') + QString::number(position); }
 
 QStringList VavezedazeModuleScreen::numbers(const QString &section) const { return m_numbers.value(section); }
 

@@ -32,7 +32,10 @@ public:
     // Pushes the page on the navigator of context; completes when it closes.
     static QCoro::Task<void> show(QWidget *context, std::function<void()> onAsk);
 
-    // The number of a benefit or a step: its position written with two digits.
+    // The number of a benefit: its position written with at least two digits.
+    static QString benefitNumber(int position);
+    // The number of a step of "start": "0" before its position, so the tenth
+    // step reads 010.
     static QString stepNumber(int position);
 
     State state() const { return m_state; }

@@ -232,9 +232,9 @@ void ZarqelinBookLibraryPage::applyLayout()
     m_header->layout()->setContentsMargins(margin, 4, margin, 12);
     m_list->setSideMargin(margin);
     const double scale = BookReadingRows::platformTextScale();
-    const bool largeText = scale >= BookReadingRows::kLargeTextScale;
+    const bool large = largeText(scale);
     const int columns = gridColumns(contentWidth);
-    if (!m_compact && !largeText && columns >= 2)
+    if (!m_compact && !large && columns >= 2)
         m_list->setGridMode(columns, int(kGridCellHeight * scale), kGridGap);
     else
         m_list->setReadingMode(2 * margin);

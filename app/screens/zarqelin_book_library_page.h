@@ -42,6 +42,8 @@ public:
     static int sideMargin(int pageWidth);
     // Columns of the card grid for a content width: 3 from 1100, 2 from 720, else 1.
     static int gridColumns(int contentWidth);
+    // Large text: the text scale turns 16 px into more than 24 px (above 1.5).
+    static bool largeText(double textScale) { return textScale > 1.5; }
     // The count line for what is shown.
     static QString countText(int shown, int total, bool narrowed);
 

@@ -158,24 +158,58 @@ void AdaptiveSheet::setAtBottom(bool atBottom)
 }
 
 namespace {
-ZQCorners sheetCorners(bool atBottom)
+ZQCorners sheetCorners(bool atBottom, int corner)
 {
-    return atBottom ? ZQRadius::sheetBorder() : ZQCorners::all(AdaptiveSheetGeometry::kCorner);
+    return atBottom ? ZQRadius::sheetBorder() : ZQCorners::all(corner);
 }
 } // namespace
+
+void AdaptiveSheet::setCornerRadius(int radius)
+{
+    m_corner = std::max(0, radius);
+    if (m_frame)
+        resizeEvent(nullptr);
+    update();
+}
+
+void AdaptiveSheet::playEntrance(const SheetEntrance &entrance)
+{
+    m_entrance = entrance;
+    auto *effect = new SheetEntranceEffect(entrance, this);
+    m_entranceEffect = effect;
+    connect(effect, &SheetEntranceEffect::progressed, this, [this] {
+        if (parentWidget())
+            parentWidget()->update(); // the barrier fades in with the dialog
+    });
+    // Once in, the sheet is drawn as usual again.
+    connect(effect, &SheetEntranceEffect::finished, this, [this, effect] {
+        if (graphicsEffect() == effect)
+            setGraphicsEffect(nullptr);
+    }, Qt::QueuedConnection);
+    setGraphicsEffect(effect);
+    effect->start();
+}
+
+double AdaptiveSheet::barrierOpacity() const
+{
+    if (!m_entrance || !m_entranceEffect)
+        return 1.0;
+    return m_entrance->opacityAt(m_entranceEffect->progress());
+}
 
 void AdaptiveSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(sheetCorners(m_atBottom).path(QRectF(rect())), m_background);
+    p.fillPath(sheetCorners(m_atBottom, m_corner).path(QRectF(rect())), m_background);
 }
 
 void AdaptiveSheet::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    if (event)
+        QWidget::resizeEvent(event);
     // Content is clipped to the rounded panel.
-    const QPainterPath shape = sheetCorners(m_atBottom).path(QRectF(rect()));
+    const QPainterPath shape = sheetCorners(m_atBottom, m_corner).path(QRectF(rect()));
     if (m_frame)
         m_frame->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
@@ -274,7 +308,11 @@ void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const AdaptiveSheet *sheet = top();
-    p.fillRect(rect(), sheet ? sheet->barrierColor() : QColor(0, 0, 0, kBarrierAlpha));
+    QColor barrier = sheet ? sheet->barrierColor() : QColor(0, 0, 0, kBarrierAlpha);
+    // A first dialog's barrier fades in with it; one over another stays.
+    if (sheet && count() == 1)
+        barrier.setAlphaF(float(barrier.alphaF() * sheet->barrierOpacity()));
+    p.fillRect(rect(), barrier);
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)
@@ -319,6 +357,8 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
         sheet->setBarrierColor(*options.barrierColor);
     if (options.maxWidth)
         sheet->setMaxWidth(*options.maxWidth);
+    if (options.cornerRadius)
+        sheet->setCornerRadius(*options.cornerRadius);
     if (!options.atBottom) {
         QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
         screen.setWidth(std::min(screen.width(), sheet->maxWidth()));
@@ -327,6 +367,8 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
     if (QWidget *content = builder ? builder(sheet) : nullptr)
         sheet->setContent(content);
     layer->open(sheet);
+    if (options.entrance)
+        sheet->playEntrance(*options.entrance);
     // The sheet completes the result when it goes; only quitting ends this
     // wait early (OwnerGoneError).
     if (!result->isDone())

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "widgets/sheet_entrance.h"
+
 class ModalLayer;
 
 // Where a sheet goes in a window: 24 pixels from every edge, at most 560 wide
@@ -63,6 +65,16 @@ public:
     QColor barrierColor() const { return m_barrier; }
     void setMaxWidth(int width) { m_maxWidth = width; }
     int maxWidth() const { return m_maxWidth; }
+    // The corner radius of a centred dialog (a bottom sheet keeps its own).
+    void setCornerRadius(int radius);
+    int cornerRadius() const { return m_corner; }
+    // Plays the entrance once the sheet is shown; the barrier fades in with it.
+    void playEntrance(const SheetEntrance &entrance);
+    // The entrance this sheet plays or played, if any.
+    std::optional<SheetEntrance> entrance() const { return m_entrance; }
+    SheetEntranceEffect *entranceEffect() const { return m_entranceEffect; }
+    // How far the barrier has faded in: 0..1, 1 without an entrance.
+    double barrierOpacity() const;
     // The size content should treat as the screen: the capped size inside a
     // sheet, the window's size elsewhere.
     static QSize screenSizeOf(const QWidget *widget);
@@ -111,6 +123,9 @@ private:
     QSize m_screenSize;
     QColor m_barrier = QColor(0, 0, 0, 0x8A);
     int m_maxWidth = AdaptiveSheetGeometry::kMaxWidth;
+    int m_corner = AdaptiveSheetGeometry::kCorner;
+    std::optional<SheetEntrance> m_entrance;
+    QPointer<SheetEntranceEffect> m_entranceEffect;
 };
 
 // The layer above the pages where sheets and dialogs open, each over a dimmed
@@ -148,6 +163,8 @@ struct AdaptiveSheetOptions {
     bool barrierDismissible = true;        // false: only the content closes it
     std::optional<QColor> barrierColor;    // default: black at 54 %
     std::optional<int> maxWidth;           // default: 560
+    std::optional<int> cornerRadius;       // default: 24 (centred dialogs)
+    std::optional<SheetEntrance> entrance; // default: the dialog shows at once
 };
 
 // Builds the content; the sheet is its parent and the way to close it.

@@ -12,6 +12,7 @@
 #include "core/design/zq_colors.h"
 #include "core/design/zq_icon.h"
 #include "core/design/zq_icon_view.h"
+#include "core/design/zq_tabular_number.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_typography.h"
 #include "widgets/adaptive_sheet.h"
@@ -129,7 +130,8 @@ QWidget *DualCalendar::buildBlock(const QString &name, const QString &label, int
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto *labelText = new ZQText(label, [dark] { return ZQTypography::caption(muted(dark)); }, block);
-    auto *dayText = new ZQText(QString::number(day), [dark] {
+    // Tabular figures: the number keeps its width as the days go by.
+    auto *dayText = new ZQTabularNumber(QString::number(day), [dark] {
         return ScholarlyFonts::outfit({.color = ZQColors::ink(dark), .fontSize = 32, .fontWeight = 600, .height = 1.2});
     }, block);
     dayText->setObjectName(name + QStringLiteral("Day"));

@@ -2,11 +2,14 @@
 
 #include "core/async.h"
 #include "core/design/app_theme.h"
+#include "platform/display_preferences.h"
+#include "platform/native_services.h"
 #include "widgets/motion/motion_math.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
@@ -208,7 +211,43 @@ void ZQPopupMenu::paintEvent(QPaintEvent *)
     const QRectF area = QRectF(rect()).adjusted(theme.borderWidth / 2, theme.borderWidth / 2, -theme.borderWidth / 2,
                                                 -theme.borderWidth / 2);
     const QPainterPath shape = theme.shape.path(area);
+    // A shaped window has no clear pixels: the smoothed edge of the outline
+    // blends with the fill, not with black.
+    if (!mask().isEmpty())
+        p.fillRect(rect(), theme.fill);
     p.fillPath(shape, theme.fill);
     p.setPen(QPen(theme.border, theme.borderWidth));
     p.drawPath(shape);
+}
+
+QRegion ZQPopupMenu::shapeMask() const
+{
+    const auto display = NativeServices::instance().display;
+    if (!display || display->blendsTranslucentWindows())
+        return QRegion();
+    // The clear corners would show black: the window itself takes the shape.
+    const QPainterPath shape = AppTheme::at(parentWidget()).popupMenu.shape.path(QRectF(rect()));
+    return QRegion(shape.toFillPolygon().toPolygon());
+}
+
+void ZQPopupMenu::applyShape()
+{
+    const QRegion mask = shapeMask();
+    if (mask.isEmpty())
+        clearMask();
+    else
+        setMask(mask);
+}
+
+void ZQPopupMenu::showEvent(QShowEvent *event)
+{
+    // Asked at every showing: a compositing manager may come or go.
+    applyShape();
+    QMenu::showEvent(event);
+}
+
+void ZQPopupMenu::resizeEvent(QResizeEvent *event)
+{
+    QMenu::resizeEvent(event);
+    applyShape();
 }

@@ -56,13 +56,20 @@ public:
     // Closes the menu with this result (an entry calls it when chosen).
     void choose(const QVariant &value);
     QVariant result() const { return m_result; }
+    // Where the window system cannot blend a translucent window, the menu's
+    // rounded shape is cut out as a window mask instead (empty elsewhere).
+    QRegion shapeMask() const;
 
 signals:
     void closed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applyShape();
+
     QVariant m_result;
 };

@@ -225,6 +225,112 @@ private slots:
         QTRY_VERIFY(lower->done);
     }
 
+    void aDialogTakesTheCornerRadiusItAsksFor_data()
+    {
+        QTest::addColumn<int>("asked"); // 0: none asked for
+        QTest::addColumn<bool>("cornerPixelIsBarrier");
+        // The pixel 7 px in from both edges lies inside a 24 corner (by
+        // 0.7 px) and outside a 28 one (by 1 px).
+        QTest::newRow("default 24") << 0 << false;
+        QTest::newRow("28") << 28 << true;
+    }
+    void aDialogTakesTheCornerRadiusItAsksFor()
+    {
+        QFETCH(int, asked);
+        QFETCH(bool, cornerPixelIsBarrier);
+        const std::optional<int> radius = asked ? std::optional<int>(asked) : std::nullopt;
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        auto pending = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(200); },
+                                               {.backgroundColor = QColor(Qt::white), .cornerRadius = radius}));
+        AdaptiveSheet *sheet = w.layer->top();
+        QCOMPARE(sheet->cornerRadius(), radius.value_or(AdaptiveSheetGeometry::kCorner));
+        const QImage picture = w.root.grab().toImage();
+        const QColor corner = picture.pixelColor(sheet->geometry().topLeft() + QPoint(7, 7));
+        const QColor inside = picture.pixelColor(sheet->geometry().center());
+        QCOMPARE(inside, QColor(Qt::white));
+        QVERIFY2((corner.lightness() < 200) == cornerPixelIsBarrier, qPrintable(corner.name()));
+        sheet->dismiss();
+        QTRY_VERIFY(pending->done);
+    }
+
+    void theEntranceCurve_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("start") << 0.0 << 0.0 << 0.94;
+        // Ease-out cubic (0.215, 0.61, 0.355, 1) is well past half at half time.
+        QTest::newRow("half") << 0.5 << 0.8751 << 0.94 + 0.06 * 0.8751;
+        QTest::newRow("end") << 1.0 << 1.0 << 1.0;
+        QTest::newRow("past the end") << 1.5 << 1.0 << 1.0;
+    }
+    void theEntranceCurve()
+    {
+        QFETCH(double, t);
+        QFETCH(double, opacity);
+        QFETCH(double, scale);
+        const SheetEntrance entrance{220, 0.94};
+        QVERIFY2(std::abs(entrance.opacityAt(t) - opacity) < 0.01, qPrintable(QString::number(entrance.opacityAt(t))));
+        QVERIFY2(std::abs(entrance.scaleAt(t) - scale) < 0.001, qPrintable(QString::number(entrance.scaleAt(t))));
+    }
+
+    // The barrier and the dialog come in together; once in, the dialog is
+    // drawn as usual (no effect left on it).
+    void anEntranceFadesTheDialogAndItsBarrierIn()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        w.page->setAutoFillBackground(true);
+        QPalette pal = w.page->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        w.page->setPalette(pal);
+        const QColor barrier(0, 0, 0, 107);
+        auto pending = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(200); },
+                                               {.backgroundColor = QColor(Qt::red), .barrierColor = barrier,
+                                                .entrance = SheetEntrance{220, 0.94}}));
+        AdaptiveSheet *sheet = w.layer->top();
+        SheetEntranceEffect *effect = sheet->entranceEffect();
+        QVERIFY(effect);
+        QCOMPARE(sheet->graphicsEffect(), effect);
+        QCOMPARE(sheet->entrance()->durationMs, 220);
+        QCOMPARE(sheet->entrance()->fromScale, 0.94);
+
+        effect->setProgress(0.0);
+        QImage picture = w.root.grab().toImage();
+        QCOMPARE(picture.pixelColor(5, 5), QColor(Qt::white)); // no barrier yet
+        QCOMPARE(picture.pixelColor(sheet->geometry().center()), QColor(Qt::white)); // nor dialog
+
+        effect->setProgress(0.5);
+        picture = w.root.grab().toImage();
+        const int halfway = picture.pixelColor(5, 5).red();
+        QVERIFY2(halfway < 255 && halfway > 255 - 107, qPrintable(QString::number(halfway)));
+        // At half time the dialog is mostly faded in.
+        QVERIFY(picture.pixelColor(sheet->geometry().center()).red() > 200);
+        QVERIFY(picture.pixelColor(sheet->geometry().center()).green() < 100);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->graphicsEffect(), 3000);
+        picture = w.root.grab().toImage();
+        QVERIFY(std::abs(picture.pixelColor(5, 5).red() - (255 - 107)) <= 1); // white under black at 42 %
+        QCOMPARE(picture.pixelColor(sheet->geometry().center()), QColor(Qt::red));
+        sheet->dismiss();
+        QTRY_VERIFY(pending->done);
+    }
+
+    void reducedMotionShowsTheDialogAtOnce()
+    {
+        TestEnvironment env;
+        env.display->reduce = true;
+        Window w(QSize(800, 800));
+        auto pending = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(200); },
+                                               {.entrance = SheetEntrance{220, 0.94}}));
+        AdaptiveSheet *sheet = w.layer->top();
+        QCOMPARE(sheet->barrierOpacity(), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->graphicsEffect(), 1000);
+        sheet->dismiss();
+        QTRY_VERIFY(pending->done);
+    }
+
     void withoutLayerOrWhenTheWindowGoes()
     {
         TestEnvironment env;

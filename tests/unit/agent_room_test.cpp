@@ -484,6 +484,23 @@ private slots:
         QCOMPARE(*answer, stopped);
     }
 
+    void theStopDialogComesInOverADarkBarrier()
+    {
+        Fixture fx;
+        [](QWidget *context) -> QCoro::Task<void> { co_await showStopGeneratingDialog(context); }(fx.room);
+        QTRY_VERIFY(fx.layer->top());
+        AdaptiveSheet *sheet = fx.layer->top();
+        QCOMPARE(sheet->barrierColor(), QColor(0, 0, 0, 107)); // black at 42 %
+        QVERIFY(sheet->entrance().has_value());
+        QCOMPARE(sheet->entrance()->durationMs, 220);
+        QCOMPARE(sheet->entrance()->fromScale, 0.94);
+        QCOMPARE(sheet->cornerRadius(), 24);
+        QCOMPARE(sheet->maxWidth(), 360);
+        QVERIFY(sheet->width() <= 360);
+        sheet->dismiss();
+        QTRY_VERIFY(!fx.layer->top());
+    }
+
     // The page's own stop button asks through the bridge; only the tab in
     // front may raise the dialog, a background tab is answered "no" at once.
     void thePagesStopRequestAsksOnlyOnTheActiveTab()
@@ -539,6 +556,49 @@ private slots:
         QVERIFY(labels.contains(Loc::tr(TextKeys::aiHelpTitle)));
         QVERIFY(labels.contains(Loc::tr(TextKeys::fontSizeLabel)));
         fx.room->optionsMenu()->close();
+    }
+
+    // A tab's title reads in the interface's direction: a title that begins
+    // with "AI" shows "AI" next to the chip's icon, at the start side, in
+    // Arabic too (not at the far end, as a left-to-right line would).
+    void tabChipsFollowTheInterfaceDirection_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void tabChipsFollowTheInterfaceDirection()
+    {
+        QFETCH(QString, lang);
+        Fixture fx;
+        AppConfig::localeNotifier().setValue(lang);
+        const bool rtl = lang == QLatin1String("ar");
+        // As the window is in the application.
+        fx.root.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        fx.open(2);
+        QAbstractButton *chip = fx.stripButtons(QStringLiteral("selectTab")).value(0);
+        QVERIFY(chip);
+        QCOMPARE(chip->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QSize size(160, 32);
+        const auto picture = [&](const QString &title) {
+            chip->setText(title);
+            chip->setFixedSize(size);
+            return chip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage both = picture(QStringLiteral("AI فقه الشافعي"));
+        const QImage ai = picture(QStringLiteral("AI"));
+        // The strip of label next to the icon: 10 px from where the label starts.
+        const int start = rtl ? size.width() - 29 - 10 : 29;
+        int inked = 0, differing = 0;
+        for (int x = start; x < start + 10; ++x) {
+            for (int y = 0; y < size.height(); ++y) {
+                const QColor a = both.pixelColor(x, y), b = ai.pixelColor(x, y);
+                inked += a != both.pixelColor(0, 0) ? 1 : 0;
+                differing += std::abs(a.lightness() - b.lightness()) > 48 ? 1 : 0;
+            }
+        }
+        QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
+        QVERIFY2(differing <= 2, qPrintable(QString::number(differing)));
     }
 
     void theRoomLaysOutInEveryLanguage()

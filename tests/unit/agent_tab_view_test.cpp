@@ -610,12 +610,31 @@ private slots:
         Fixture fx;
         QVERIFY(fx.openReady());
         fx.tab->chatLimited = true;
+        QTest::ignoreMessage(QtDebugMsg, "[Zarqelin] WebView render process gone (didCrash: true )");
+        QTest::ignoreMessage(QtDebugMsg, "[Zarqelin] WebKit content process terminated");
         emit fx.page()->renderProcessGone(true, 9);
         QCOMPARE(fx.page()->reloads, 1);
         QVERIFY(!fx.tab->sessionReady);
         QVERIFY(!fx.tab->chatLimited);
         QVERIFY(fx.view->readinessPolling());
         QVERIFY(fx.view->cover()->isVisible());
+        // Counted once as the content process ending, as a macOS web view reports it.
+        QTRY_COMPARE(fx.reportsOf(QStringLiteral("webkit-process-terminated")), 1);
+        QCOMPARE(fx.reports.requests().size(), 1);
+        QVERIFY(fx.reports.requests().first().body.contains("stage=room-load"));
+    }
+
+    void aSecondLostWebProcessRecoversWithoutASecondReport()
+    {
+        Fixture fx;
+        QVERIFY(fx.openReady());
+        emit fx.page()->renderProcessGone(false, 0);
+        QTRY_COMPARE(fx.reportsOf(QStringLiteral("webkit-process-terminated")), 1);
+        emit fx.page()->renderProcessGone(true, 11);
+        QCOMPARE(fx.page()->reloads, 2);
+        QVERIFY(fx.view->readinessPolling());
+        QTest::qWait(50);
+        QCOMPARE(fx.reportsOf(QStringLiteral("webkit-process-terminated")), 1);
     }
 
     void aMissingComposerGetsTheMainScriptAgain()

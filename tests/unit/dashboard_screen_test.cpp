@@ -231,6 +231,7 @@ void DashboardScreenTest::tabLimitDialogNamesTheTabToClose()
     QVERIFY(text.contains(QStringLiteral("Maksimal 5 asisten")));
     TabLimitDialog *dialog = home.app->modalLayer()->top()->findChild<TabLimitDialog *>();
     QVERIFY(dialog);
+    QCOMPARE(home.app->modalLayer()->top()->cornerRadius(), 28);
     dialog->confirmButton()->click();
     const auto hasTab = [&](const QString &id) {
         const auto tabs = manager.tabs();

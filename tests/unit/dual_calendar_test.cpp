@@ -1,5 +1,6 @@
 #include "core/app_config.h"
 #include "core/hijri_date_utils.h"
+#include "core/design/zq_tabular_number.h"
 #include "core/design/zq_text.h"
 #include "layout_check.h"
 #include "test_environment.h"
@@ -12,8 +13,8 @@
 namespace {
 QString shown(DualCalendar &card, const QString &name)
 {
-    auto *text = card.findChild<ZQText *>(name);
-    return text ? text->text() : QStringLiteral("<none>");
+    auto *text = card.findChild<QWidget *>(name);
+    return text ? text->property("text").toString() : QStringLiteral("<none>");
 }
 } // namespace
 
@@ -29,6 +30,8 @@ private slots:
     void followsLanguage();
     void stacksFromTextScaleOneAndAHalf_data();
     void stacksFromTextScaleOneAndAHalf();
+    void dayNumbersHaveTabularFigures_data();
+    void dayNumbersHaveTabularFigures();
     void layoutHolds();
 };
 
@@ -175,6 +178,40 @@ void DualCalendarTest::stacksFromTextScaleOneAndAHalf()
     env.display->scale = scale;
     DualCalendar card;
     QTEST(card.stacked(), "stacked");
+}
+
+void DualCalendarTest::dayNumbersHaveTabularFigures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("id") << "id";
+    QTest::newRow("en") << "en";
+    QTest::newRow("ar") << "ar";
+}
+
+// Every day number from 1 to 30 of one length is as wide as any other, and
+// the days are drawn in the face's tabular digits.
+void DualCalendarTest::dayNumbersHaveTabularFigures()
+{
+    QFETCH(QString, language);
+    TestEnvironment env;
+    AppConfig::localeNotifier().setValue(language);
+    DualCalendar card;
+    card.resize(360, 260);
+    card.show();
+    auto *day = card.findChild<ZQTabularNumber *>(QStringLiteral("hijriDay"));
+    QVERIFY(day);
+    QVERIFY(card.findChild<ZQTabularNumber *>(QStringLiteral("gregorianDay")));
+    const ZQTabularNumber ones(QStringLiteral("11"), [day] { return day->style(); });
+    const ZQTabularNumber twenty(QStringLiteral("20"), [day] { return day->style(); });
+    const ZQTabularNumber eights(QStringLiteral("28"), [day] { return day->style(); });
+    const ZQTabularNumber one(QStringLiteral("1"), [day] { return day->style(); });
+    const ZQTabularNumber seven(QStringLiteral("7"), [day] { return day->style(); });
+    QVERIFY(ones.textWidth() > 0);
+    QCOMPARE(ones.textWidth(), twenty.textWidth());
+    QCOMPARE(ones.textWidth(), eights.textWidth());
+    QCOMPARE(one.textWidth(), seven.textWidth());
+    QVERIFY(std::abs(2 * one.textWidth() - ones.textWidth()) < 0.01);
+    QCOMPARE(ones.sizeHint(), twenty.sizeHint());
 }
 
 void DualCalendarTest::layoutHolds()

@@ -12,6 +12,7 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "widgets/vavezedaze_ai_picker.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -189,6 +190,25 @@ private slots:
             QVERIFY(std::abs(box.center().x() - hero->width() / 2) <= 1);
         }
         QCOMPARE(diagram->accessibleName(), QStringLiteral("Faith, Islam, Ihsan, Signs of the Hour"));
+    }
+
+    // Accessibility services meet the hero's diagram as an image with its
+    // label; the bare artwork (the study path's) as nothing.
+    void theDiagramIsAnImageAndTheArtworkDecoration()
+    {
+        LearningStage stage(QStringLiteral("ar"));
+        VavezedazeFlagshipCard *card = placeCard(stage, {});
+        QAccessibleInterface *diagram = QAccessible::queryAccessibleInterface(card->hero()->diagram());
+        QVERIFY(diagram);
+        QCOMPARE(diagram->role(), QAccessible::Graphic);
+        QCOMPARE(diagram->text(QAccessible::Name), QStringLiteral("الإيمان, الإسلام, الإحسان, علامات الساعة"));
+        QVERIFY(!diagram->state().invisible);
+
+        VavezedazeArtwork artwork;
+        QAccessibleInterface *art = QAccessible::queryAccessibleInterface(&artwork);
+        QVERIFY(art);
+        QVERIFY(art->state().invisible);
+        QVERIFY(art->text(QAccessible::Name).isEmpty());
     }
 
     void theDiagramIsNamedInTheLanguage_data()

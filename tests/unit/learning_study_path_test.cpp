@@ -43,19 +43,21 @@ QStringList numbering(int n, bool padded)
     return out;
 }
 
+const QStringList kTwelveSteps{"01", "02", "03", "04", "05", "06", "07", "08", "09", "010", "011", "012"};
+
 } // namespace
 
 class LearningStudyPathTest : public QObject {
     Q_OBJECT
 private slots:
-    void benefitsAndStepsHaveTwoDigitsAndBranchesCount_data()
+    void benefitsHaveTwoDigitsBranchesCountAndStepsALeadingZero_data()
     {
         QTest::addColumn<QString>("language");
         QTest::newRow("id") << "id";
         QTest::newRow("ar") << "ar";
     }
 
-    void benefitsAndStepsHaveTwoDigitsAndBranchesCount()
+    void benefitsHaveTwoDigitsBranchesCountAndStepsALeadingZero()
     {
         QFETCH(QString, language);
         LearningStage stage(language);
@@ -65,7 +67,8 @@ private slots:
         // In Arabic too: Western digits.
         QCOMPARE(path->numbers(QStringLiteral("benefit")), numbering(12, true));
         QCOMPARE(path->numbers(QStringLiteral("branch")), numbering(12, false));
-        QCOMPARE(path->numbers(QStringLiteral("start")), numbering(12, true));
+        // A step is "0" and its position: the tenth reads 010.
+        QCOMPARE(path->numbers(QStringLiteral("start")), kTwelveSteps);
         QCOMPARE(path->layoutDirection(), language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     }
 

@@ -1,6 +1,8 @@
 #include "core/app_config.h"
 #include "core/design/app_theme.h"
+#include "core/design/strike_through.h"
 #include "core/design/zq_text.h"
+#include "core/design/zq_typography.h"
 #include <QApplication>
 #include "widgets/motion/motion_clock.h"
 #include "widgets/motion/motion_math.h"
@@ -14,7 +16,10 @@
 #include "core/onboarding_copy.h"
 #include "test_environment.h"
 
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QTest>
@@ -66,6 +71,72 @@ struct Themed {
 class OnboardingArtTest : public QObject {
     Q_OBJECT
 private slots:
+    // The crossed-out Arabic claims: the line runs through the letters, clear
+    // of the dots above (ت, ث, ن, ف) and below (ب, ي).
+    void arabicStrikeThroughClearsTheDots()
+    {
+        TestEnvironment env;
+        AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+        const QFont font = ZQTypography::body().withSize(48).font();
+        const qreal height = StrikeThrough::heightAboveBaseline(font, QStringLiteral("كتب وصفحات"));
+        const qreal half = StrikeThrough::thickness(font) / 2;
+        const auto band = [half](qreal h) { return QPair<qreal, qreal>(h - half, h + half); };
+        // Dots: the outline parts of a medial letter that its dotless
+        // skeleton (ٮ, ں, ى, ڡ) does not have, as heights above the baseline.
+        const auto partsOf = [&font](const QString &letter) {
+            QTextLayout layout(QStringLiteral("\u0640") + letter + QStringLiteral("\u0640"), font);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e6);
+            layout.endLayout();
+            QList<QRectF> parts;
+            for (const QGlyphRun &run : line.glyphRuns()) {
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (int i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                    for (const QPolygonF &part : run.rawFont().pathForGlyph(glyphs[i]).toSubpathPolygons())
+                        parts << part.boundingRect().translated(positions[i].x(), 0);
+            }
+            return parts;
+        };
+        const auto dotsOf = [&](const QString &letter, const QString &dotless) {
+            const QList<QRectF> skeleton = partsOf(dotless);
+            QList<QPair<qreal, qreal>> dots;
+            for (const QRectF &part : partsOf(letter)) {
+                // Matched by height only: a dotted body may be wider than its skeleton.
+                const bool shared = std::any_of(skeleton.begin(), skeleton.end(), [&part](const QRectF &s) {
+                    return std::abs(s.top() - part.top()) < 0.5 && std::abs(s.bottom() - part.bottom()) < 0.5;
+                });
+                if (!shared)
+                    dots.append({-part.bottom(), -part.top()});
+            }
+            return dots;
+        };
+        const auto hits = [](QPair<qreal, qreal> b, const QList<QPair<qreal, qreal>> &dots) {
+            return std::any_of(dots.begin(), dots.end(),
+                               [b](const auto &d) { return d.first < b.second && b.first < d.second; });
+        };
+        int dotted = 0;
+        const QList<QPair<QString, QString>> letters{{QStringLiteral("ت"), QStringLiteral("ٮ")},
+                                                     {QStringLiteral("ث"), QStringLiteral("ٮ")},
+                                                     {QStringLiteral("ب"), QStringLiteral("ٮ")},
+                                                     {QStringLiteral("ن"), QStringLiteral("ں")},
+                                                     {QStringLiteral("ي"), QStringLiteral("ى")},
+                                                     {QStringLiteral("ف"), QStringLiteral("ڡ")}};
+        for (const auto &[letter, dotless] : letters) {
+            const QList<QPair<qreal, qreal>> dots = dotsOf(letter, dotless);
+            dotted += dots.isEmpty() ? 0 : 1;
+            QVERIFY2(!hits(band(height), dots), qPrintable(letter + QStringLiteral(" at ") + QString::number(height)));
+        }
+        QVERIFY(dotted >= 5); // the fixture finds the dots it checks
+        // Still through the letters, above the baseline.
+        QVERIFY(height - half > 0);
+        QVERIFY(height < QFontMetricsF(font).xHeight());
+        // Latin text keeps the face's own position.
+        QCOMPARE(StrikeThrough::heightAboveBaseline(font, QStringLiteral("Books and pages")),
+                 QFontMetricsF(font).strikeOutPos());
+    }
+
     void phaseClampsAndEases()
     {
         QCOMPARE(obPhase(-100, 0, 500), 0.0);

@@ -102,6 +102,8 @@ private slots:
     void resolveTitle_data();
     void resolveTitle();
     void layoutMath();
+    void cardGridByTextScale_data();
+    void cardGridByTextScale();
 
     void pageShowsFilterCountsAndEmptyState();
     void secondTapWhileACardOpensOpensNothing();
@@ -125,8 +127,9 @@ void ResearchLibraryTest::volumeKinds_data()
     QTest::newRow("4+") << "4+" << false << true;
     QTest::newRow("a range") << "1-3" << false << true;
     QTest::newRow("padded number") << " 12 " << false << true;
-    QTest::newRow("a lone dash is no value") << "-" << false << false;
-    QTest::newRow("a dash with spaces") << "  -  " << false << false;
+    QTest::newRow("a lone dash") << "-" << false << true;
+    QTest::newRow("a dash with spaces") << "  -  " << false << true;
+    QTest::newRow("a dash in words") << "lihat keterangan - cetakan lama" << false << true;
     QTest::newRow("empty") << "" << false << false;
     QTest::newRow("Arabic words") << "مجلد واحد" << false << false;
     QTest::newRow("Arabic-Indic digits") << "١٢" << false << false;
@@ -153,8 +156,9 @@ void ResearchLibraryTest::filtersAndSorts_data()
     const QString fatawa = QStringLiteral("فتاوى ابن حجر");
     const auto all = LibraryVolumeFilter::all;
     const auto byTitle = LibraryBookSort::title;
-    // The lone "-" of the fatawa is no volume count, so not several volumes.
-    QTest::newRow("several volumes") << QString() << LibraryVolumeFilter::multiVolume << byTitle << QStringList{rawdah};
+    // A "-" anywhere counts as several volumes, the fatawa's lone one too.
+    QTest::newRow("several volumes") << QString() << LibraryVolumeFilter::multiVolume << byTitle
+                                     << QStringList{rawdah, fatawa};
     QTest::newRow("one volume") << QString() << LibraryVolumeFilter::singleVolume << byTitle << QStringList{umm};
     // Titles compare by their code units: alif with hamza (U+0623) before plain alif (U+0627).
     QTest::newRow("by title") << QString() << all << byTitle << QStringList{umm, bughyah, rawdah, fatawa};
@@ -325,6 +329,33 @@ void ResearchLibraryTest::layoutMath()
     QCOMPARE(ZarqelinBookLibraryPage::gridColumns(719), 1);
 }
 
+void ResearchLibraryTest::cardGridByTextScale_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("1") << 1.0 << false << true;
+    QTest::newRow("1.49") << 1.49 << false << true;
+    QTest::newRow("1.5 exactly: not yet large") << 1.5 << false << true;
+    QTest::newRow("1.51") << 1.51 << true << false;
+    QTest::newRow("2") << 2.0 << true << false;
+}
+
+void ResearchLibraryTest::cardGridByTextScale()
+{
+    QFETCH(double, scale);
+    QFETCH(bool, large);
+    QFETCH(bool, grid);
+    QCOMPARE(ZarqelinBookLibraryPage::largeText(scale), large);
+    TestEnvironment env;
+    env.display->scale = scale;
+    ZarqelinBookLibraryPage page(shelf(), QStringLiteral("الفقه الشافعي"), std::nullopt);
+    page.resize(1280, 900);
+    page.show();
+    page.setCompact(false);
+    QTRY_COMPARE(page.list()->gridMode(), grid);
+}
+
 void ResearchLibraryTest::pageShowsFilterCountsAndEmptyState()
 {
     TestEnvironment env;
@@ -338,8 +369,8 @@ void ResearchLibraryTest::pageShowsFilterCountsAndEmptyState()
     QCOMPARE(page.list()->cards().at(1).index, std::optional<int>(2));
 
     page.setVolumeFilter(LibraryVolumeFilter::multiVolume);
-    QCOMPARE(page.list()->cards().size(), 1);
-    QCOMPARE(page.countLabel()->text(), QStringLiteral("الكتب المعروضة: ١ من ٤"));
+    QCOMPARE(page.list()->cards().size(), 2);
+    QCOMPARE(page.countLabel()->text(), QStringLiteral("الكتب المعروضة: ٢ من ٤"));
     QCOMPARE(page.filterChips().at(2)->isChecked(), true);
     QCOMPARE(page.filterChips().at(0)->isChecked(), false);
 

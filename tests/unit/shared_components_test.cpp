@@ -127,6 +127,45 @@ private slots:
         QVERIFY(!awaitTask(std::move(task)).isValid());
     }
 
+    void popupMenuTakesItsShapeWhereWindowsCannotBlend_data()
+    {
+        QTest::addColumn<bool>("blends");
+        QTest::newRow("compositing window system: translucent corners") << true;
+        QTest::newRow("X11 without a compositor: a shaped window") << false;
+    }
+    void popupMenuTakesItsShapeWhereWindowsCannotBlend()
+    {
+        QFETCH(bool, blends);
+        TestEnvironment env;
+        env.display->blends = blends;
+        QWidget anchor;
+        anchor.resize(200, 100);
+        anchor.show();
+        ZQPopupMenu menu(&anchor);
+        menu.addItem(QStringLiteral("id"), new QLabel("Bahasa Indonesia"));
+        menu.addItem(QStringLiteral("en"), new QLabel("English"));
+        auto task = menu.open(anchor.mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(menu.isVisible());
+        const QRegion mask = menu.mask();
+        QCOMPARE(mask.isEmpty(), blends);
+        if (!blends) {
+            const QRect r = menu.rect();
+            // The four corner pixels lie outside the rounded shape, the
+            // middle of every edge inside it.
+            for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+                QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+            for (const QPoint edge : {QPoint(r.center().x(), 1), QPoint(1, r.center().y()),
+                                      QPoint(r.right() - 1, r.center().y()), QPoint(r.center().x(), r.bottom() - 1)})
+                QVERIFY(mask.contains(edge));
+            // A taller menu is shaped again.
+            menu.addItem(QStringLiteral("ar"), new QLabel("العربية"));
+            menu.resize(menu.sizeHint());
+            QVERIFY(menu.mask().boundingRect().height() > mask.boundingRect().height());
+        }
+        menu.close();
+        QVERIFY(!awaitTask(std::move(task)).isValid());
+    }
+
     void popupTints_data()
     {
         QTest::addColumn<int>("tint");

@@ -212,10 +212,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("volumes as written") << "id" << qint64(120) << "1.250+ Jilid" << qint64(0) << qint64(-1)
                                             << QStringList{"120 kitab", "1.250+ jilid"};
-        QTest::newRow("Arabic digits throughout") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
-                                                  << QStringList{"٦٧ كتابًا", "٧٥+ مجلدًا", "٣٬٦٠٠ صفحة"};
+        // Counts take the locale's digits; the volumes figure stays as written.
         // In Arabic a count from 11 to 99, by its last two digits, takes the
         // unit word in the accusative; a whole hundred the genitive.
+        QTest::newRow("Arabic counts, volumes as written") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
+                                                           << QStringList{"٦٧ كتابًا", "75+ مجلدًا", "٣٬٦٠٠ صفحة"};
+        QTest::newRow("Arabic, grouped volumes as written") << "ar" << qint64(0) << "1.250+ Jilid" << qint64(0)
+                                                            << qint64(-1) << QStringList{"1.250+ مجلدًا"};
         QTest::newRow("Arabic, a hundred and more") << "ar" << qint64(100) << "" << qint64(22500) << qint64(111)
                                                     << QStringList{"١٠٠ كتاب", "٢٢٬٥٠٠ صفحة", "١١١ محاضرةً مسجّلةً"};
         QTest::newRow("leading blanks") << "id" << qint64(0) << "  30 jilid" << qint64(0) << qint64(-1)

@@ -181,3 +181,20 @@ void ZQTextBlock::draw(QPainter *painter, const QPointF &topLeft, const QColor &
         m_elidedLine->lineAt(0).draw(painter, origin);
     painter->restore();
 }
+
+QList<ZQTextBlock::LineGeometry> ZQTextBlock::lineGeometry() const
+{
+    QList<LineGeometry> out;
+    if (!m_layout)
+        return out;
+    const auto add = [&](const QTextLine &line) {
+        const QRectF text = line.naturalTextRect();
+        out.append({text.left(), text.right(), m_overflowTop + line.y() + line.ascent()});
+    };
+    const int drawn = m_elided ? m_lineCount - 1 : m_layout->lineCount();
+    for (int i = 0; i < drawn && i < m_layout->lineCount(); ++i)
+        add(m_layout->lineAt(i));
+    if (m_elidedLine)
+        add(m_elidedLine->lineAt(0));
+    return out;
+}

@@ -42,6 +42,15 @@ public:
     QStringList lines() const;
     void draw(QPainter *painter, const QPointF &topLeft, const QColor &color) const;
 
+    // Where the text of each drawn line lies, with the block drawn at (0, 0):
+    // from its left to its right end, on its baseline.
+    struct LineGeometry {
+        qreal left = 0;
+        qreal right = 0;
+        qreal baseline = 0;
+    };
+    QList<LineGeometry> lineGeometry() const;
+
     // The natural width of the text on one line.
     qreal naturalWidth() const;
     // The width of the widest word: the narrowest width that wraps without

@@ -40,8 +40,6 @@ bool LibraryBookIndex::isSingleVolume(const QString &volumes)
 bool LibraryBookIndex::isMultiVolume(const QString &volumes)
 {
     const QString t = volumes.trimmed();
-    if (t == QLatin1String("-"))
-        return false;
     return volumeCount(t) > 1 || t.contains(QLatin1Char('+')) || t.contains(QLatin1Char('-'));
 }
 

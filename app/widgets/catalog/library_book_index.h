@@ -27,8 +27,8 @@ public:
 
     // A volumes text of exactly one volume: "1", or "jilid tunggal" in any case.
     static bool isSingleVolume(const QString &volumes);
-    // More than one volume: a whole number above 1, or a "+" or "-" in the
-    // text (a range, "19+"); a lone "-" is no value.
+    // More than one volume: a whole number above 1, or a "+" or "-" anywhere
+    // in the text (a range, "19+", also a "-" alone).
     static bool isMultiVolume(const QString &volumes);
     // The volumes text as a whole decimal number; 0 when it is not one.
     static qint64 volumeCount(const QString &volumes);

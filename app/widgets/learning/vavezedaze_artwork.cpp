@@ -4,6 +4,8 @@
 #include "core/design/zq_radius.h"
 #include "core/loc.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -153,8 +155,52 @@ void VavezedazeHeroSurface::paintEvent(QPaintEvent *)
 
 // ---- artwork
 
+namespace {
+// The artwork alone is decoration, hidden from accessibility services; the
+// hero's diagram is an image named by its label.
+class ArtworkAccessible : public QAccessibleWidget {
+public:
+    ArtworkAccessible(QWidget *widget, bool decorative)
+        : QAccessibleWidget(widget, QAccessible::Graphic), m_decorative(decorative)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = m_decorative;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return m_decorative ? QString() : QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+private:
+    bool m_decorative;
+};
+
+QAccessibleInterface *artworkFactory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("VavezedazeDiagram"))
+        return new ArtworkAccessible(static_cast<QWidget *>(object), false);
+    if (className == QLatin1String("VavezedazeArtwork"))
+        return new ArtworkAccessible(static_cast<QWidget *>(object), true);
+    return nullptr;
+}
+} // namespace
+
 VavezedazeArtwork::VavezedazeArtwork(QWidget *parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(artworkFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

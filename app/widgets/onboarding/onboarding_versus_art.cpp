@@ -1,5 +1,6 @@
 #include "widgets/onboarding/onboarding_versus_art.h"
 
+#include "core/design/strike_through.h"
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
@@ -26,7 +27,6 @@ struct Chip {
 struct Card {
     QRectF rect;
     std::unique_ptr<ZQTextBlock> text;
-    std::unique_ptr<ZQTextBlock> struck; // the same text crossed out
 };
 } // namespace
 
@@ -95,15 +95,11 @@ const OnboardingVersusArt::Layout &OnboardingVersusArt::layout() const
     const double textWidth = cardWidth - 2 * kVersusCardPad;
     const ZQTextStyle generalStyle = ZQTypography::body().withSize(14 * k);
     const ZQTextStyle appStyle = ZQTypography::bodyMedium().withSize(14 * k);
-    QFont struck = font();
-    struck.setStrikeOut(true);
     for (const OnboardingCopy::VersusRow &row : m_rows) {
         Card general, app;
         general.text = std::make_unique<ZQTextBlock>(row.general, generalStyle, font());
         app.text = std::make_unique<ZQTextBlock>(row.app, appStyle, font());
-        general.struck = std::make_unique<ZQTextBlock>(row.general, generalStyle, struck);
         general.text->layout(textWidth, 0, Qt::AlignLeading, dir);
-        general.struck->layout(textWidth, 0, Qt::AlignLeading, dir);
         app.text->layout(textWidth, 0, Qt::AlignLeading, dir);
         const double content = std::max(general.text->size().height(), app.text->size().height());
         const double h = 2 * kVersusCardPad + kCardMark + kCardMarkGap + content;
@@ -190,7 +186,9 @@ void OnboardingVersusArt::paintEvent(QPaintEvent *)
             const QRectF inner = general.rect.adjusted(kVersusCardPad, kVersusCardPad, -kVersusCardPad, -kVersusCardPad);
             paintMark(p, OnboardingMark::Kind::Cross, markBox(inner, kCardMark), c.secondary, r.crossProgress);
             const QPointF at(inner.left(), inner.top() + kCardMark + kCardMarkGap);
-            (r.struck ? general.struck : general.text)->draw(&p, at, c.secondary);
+            general.text->draw(&p, at, c.secondary);
+            if (r.struck)
+                StrikeThrough::draw(&p, *general.text, m_rows[i].general, at, c.secondary);
             p.restore();
         }
         if (r.appOpacity > 0) {

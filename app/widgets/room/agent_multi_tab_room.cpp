@@ -90,7 +90,11 @@ protected:
         p.setFont(titleFont());
         p.setPen(ink);
         const QRect label = rtl ? QRect(0, 0, width() - 10 - 13 - 6, height()) : QRect(10 + 13 + 6, 0, width() - 29, height());
-        p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+        // The title reads in the interface's direction, whatever script it starts with.
+        QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        option.setTextDirection(layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(label), text(), option);
         setProperty(ZQTextRuns::kProperty, QVariantList{ZQTextRuns::run(QRectF(label), ink, titleFont())});
     }
 

@@ -192,6 +192,15 @@ QCoro::Task<void> showOutputLanguageSheet(QWidget *context, std::optional<QStrin
 
 // ---- stop generating and clear history
 
+AdaptiveSheetOptions stopGeneratingDialogOptions()
+{
+    AdaptiveSheetOptions options;
+    options.barrierColor = QColor(0, 0, 0, qRound(0.42 * 255));
+    options.entrance = SheetEntrance{220, 0.94};
+    options.maxWidth = 360; // a small card, not a sheet-wide panel
+    return options;
+}
+
 QCoro::Task<bool> showStopGeneratingDialog(QWidget *context)
 {
     AdaptiveSheetBuilder builder = [](AdaptiveSheet *sheet) -> QWidget * {
@@ -207,8 +216,8 @@ QCoro::Task<bool> showStopGeneratingDialog(QWidget *context)
         QTimer::singleShot(0, stop, [stop] { stop->setFocus(Qt::OtherFocusReason); });
         return content;
     };
-    AdaptiveSheetOptions options;
-    const std::optional<QVariant> value = co_await showAdaptiveSheetValue(context, std::move(builder), options);
+    const std::optional<QVariant> value =
+        co_await showAdaptiveSheetValue(context, std::move(builder), stopGeneratingDialogOptions());
     const bool confirmed = value && value->typeId() == QMetaType::Bool && value->toBool();
     if (confirmed)
         Haptics::selectionClick();

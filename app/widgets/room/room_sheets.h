@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/output_language.h"
+#include "widgets/adaptive_sheet.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -28,6 +29,9 @@ QCoro::Task<void> showOutputLanguageSheet(QWidget *context, std::optional<QStrin
 
 // "Stop generating?": true when the user confirms (Enter does at once),
 // false for keep or a dismissal.
+// A card at most 360 wide; it comes in over a black barrier at 42 %, fading
+// in while it grows from 0.94 of its size over 220 ms.
+AdaptiveSheetOptions stopGeneratingDialogOptions();
 QCoro::Task<bool> showStopGeneratingDialog(QWidget *context);
 
 // "Clear chat history?": true when the user chose delete.

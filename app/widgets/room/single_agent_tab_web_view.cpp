@@ -1167,6 +1167,10 @@ void SingleAgentTabWebView::failedLoad(const PageLoadError &error)
 void SingleAgentTabWebView::onRenderProcessGone(bool crashed, int)
 {
     qDebug().noquote() << "[Zarqelin] WebView render process gone (didCrash:" << crashed << ")";
+    // Qt WebEngine has this one event where a macOS web view reports its
+    // content process ending: that loss is counted as well.
+    qDebug().noquote() << "[Zarqelin] WebKit content process terminated";
+    AuthFailureReporter::reportOnce(QStringLiteral("webkit-process-terminated"), QStringLiteral("room-load"));
     recoverDeadPage();
 }
 

@@ -69,6 +69,8 @@ QCoro::Task<bool> TabLimitDialog::ask(QWidget *context, QString closeTitle, QStr
     AdaptiveSheetBuilder build = [closeTitle, openTitle](AdaptiveSheet *sheet) {
         return new TabLimitDialog(closeTitle, openTitle, sheet);
     };
-    const std::optional<bool> answer = co_await showAdaptiveSheet<bool>(context, std::move(build));
+    AdaptiveSheetOptions options;
+    options.cornerRadius = kCorner;
+    const std::optional<bool> answer = co_await showAdaptiveSheet<bool>(context, std::move(build), options);
     co_return answer.value_or(false);
 }

@@ -13,6 +13,8 @@ class ZQText;
 class TabLimitDialog : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kCorner = 28;
+
     TabLimitDialog(QString closeTitle, QString openTitle, AdaptiveSheet *sheet);
 
     // The texts in the interface language; titles are quoted as given.

@@ -1,6 +1,5 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 
-#include "core/arabic_catalog.h"
 #include "core/arabic_counted_noun.h"
 #include "core/loc.h"
 #include "core/review_copy.h"
@@ -93,8 +92,8 @@ QList<LibraryStat> LibraryStat::from(const std::optional<AiLibraryMetadata> &met
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = volumes.match(metadata->totalVolumes);
     if (match.hasMatch())
-        stats.append({Loc::isArabic() ? ArabicCatalog::number(match.captured(1)) : match.captured(1),
-                      unitWord(QStringLiteral("unitVolumes"), match.captured(1))});
+        // As written, in every language.
+        stats.append({match.captured(1), unitWord(QStringLiteral("unitVolumes"), match.captured(1))});
     if (metadata->totalPages > 0)
         stats.append({grouped(metadata->totalPages), unitWord(QStringLiteral("unitPages"), grouped(metadata->totalPages))});
     if (metadata->totalLectures && *metadata->totalLectures > 0)
