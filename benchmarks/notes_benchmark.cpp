@@ -6,6 +6,7 @@
 #include "fake_cloud_app.h"
 #include "fake_cloud_auth.h"
 #include "fake_cloud_documents.h"
+#include "hold_watch.h"
 #include "platform/native_services.h"
 #include "services/auth_service.h"
 #include "services/bookmark_service.h"
@@ -51,44 +52,6 @@ void run(QCoro::Task<void> task)
     if (!done)
         loop.exec();
 }
-
-// The longest the event loop went without a turn while operations ran: a
-// timer due every millisecond notes the gaps between its calls. (A timer due
-// at every turn would keep the loop spinning, as an idle window's never does,
-// and take half of a single core from work running on a worker thread.)
-class HoldWatch {
-public:
-    HoldWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { mark(); });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        mark();
-        m_timer.stop();
-    }
-    double worstMs() const { return double(m_worstNs) / 1e6; }
-
-private:
-    void mark()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_worstNs = std::max(m_worstNs, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worstNs = 0;
-};
 
 // The figures for 10,000 notes that the operation must keep within.
 void reportGoal(benchmark::State &state, double goalMs, const HoldWatch &hold)
