@@ -31,6 +31,7 @@
 #include "widgets/zq_chip.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
@@ -149,6 +150,34 @@ BookmarkModel studyNote(int kilobytes)
     return BookmarkModel(f);
 }
 
+// With ZQ_TRACE_TURNS: the events that took longest since the last turn noted.
+struct SlowEvent {
+    double ms;
+    QString what;
+};
+QList<SlowEvent> g_slowEvents;
+
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_trace)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const int type = event->type();
+        const bool result = QApplication::notify(receiver, event);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (ms > 3)
+            g_slowEvents.append({ms, QStringLiteral("%1 to %2 %3").arg(type).arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())});
+        return result;
+    }
+
+private:
+    bool m_trace = qEnvironmentVariableIsSet("ZQ_TRACE_TURNS");
+};
+
 // Notes that the window painted: a paint request reached a window.
 class PaintSpy : public QObject {
 public:
@@ -186,8 +215,12 @@ Figures measure(const std::function<void()> &action, int minimumMs)
     static const bool trace = qEnvironmentVariableIsSet("ZQ_TRACE_TURNS");
     hold.setOnTurn([&](double gap) {
         const double now = hold.elapsedMs();
-        if (trace && gap > 16)
+        if (trace && gap > 16) {
             qWarning("turn of %.1f ms ending at %.1f ms", gap, now);
+            for (const SlowEvent &e : std::as_const(g_slowEvents))
+                qWarning("    %.1f ms: event %s", e.ms, qPrintable(e.what));
+        }
+        g_slowEvents.clear();
         if (first) {
             figures.actionMs = gap;
             first = false;
@@ -331,6 +364,8 @@ struct Stage {
 };
 
 Stage *g_stage = nullptr;
+
+
 
 void BM_ReaderOpen(benchmark::State &state)
 {
@@ -483,7 +518,7 @@ int main(int argc, char **argv)
     if (std::none_of(args.begin(), args.end(), [](const char *a) { return qstrncmp(a, "--benchmark_format", 18) == 0; }))
         args.insert(args.begin() + 1, json);
     int count = int(args.size());
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
