@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 // The longest the event loop went without a turn while operations ran: a
 // timer due every millisecond notes the gaps between its calls. (A timer due
 // at every turn would keep the loop spinning, as an idle window's never does,
 // and take half of a single core from work running on a worker thread.)
+// start() keeps the worst seen so far, so the worst of several runs is one
+// figure; forgetWorst() measures what follows on its own.
 class HoldWatch {
 public:
     HoldWatch()
@@ -23,10 +26,7 @@ public:
     {
         m_clock.start();
         m_last = 0;
-        m_worstNs = 0;
-        m_worstEndNs = 0;
         m_lastCpu = threadCpuNs();
-        m_worstCpuNs = 0;
         m_timer.start();
     }
     void stop()
@@ -41,6 +41,14 @@ public:
     double worstEndMs() const { return double(m_worstEndNs) / 1e6; }
     // Time since start().
     double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    void forgetWorst()
+    {
+        m_worstNs = 0;
+        m_worstEndNs = 0;
+        m_worstCpuNs = 0;
+    }
+    // Called after each gap is noted, with the gap in milliseconds.
+    void setOnTurn(std::function<void(double gapMs)> onTurn) { m_onTurn = std::move(onTurn); }
 
 private:
     static qint64 threadCpuNs()
@@ -53,13 +61,16 @@ private:
     {
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
-        if (now - m_last > m_worstNs) {
-            m_worstNs = now - m_last;
+        const qint64 gap = now - m_last;
+        if (gap > m_worstNs) {
+            m_worstNs = gap;
             m_worstEndNs = now;
         }
         m_worstCpuNs = std::max(m_worstCpuNs, cpu - m_lastCpu);
         m_last = now;
         m_lastCpu = cpu;
+        if (m_onTurn)
+            m_onTurn(double(gap) / 1e6);
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -68,4 +79,5 @@ private:
     qint64 m_worstEndNs = 0;
     qint64 m_lastCpu = 0;
     qint64 m_worstCpuNs = 0;
+    std::function<void(double)> m_onTurn;
 };

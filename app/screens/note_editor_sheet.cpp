@@ -431,6 +431,16 @@ void NoteEditorSheet::setPreview(bool preview)
             focused->clearFocus();
         const bool dark = AppTheme::isDarkAt(this);
         const QString title = m_title->text();
+        const QString body = m_body->toPlainText();
+        if (m_previewBody && m_previewDark == dark && m_previewTitle->text() == title && m_previewBody->text() == body) {
+            // Unchanged since the last preview: shown again from the top.
+            m_previewScroll->verticalScrollBar()->setValue(0);
+            m_pages->setCurrentWidget(m_previewScroll);
+            m_preview = true;
+            refresh();
+            return;
+        }
+        m_previewDark = dark;
         const bool rtl = NoteText::isRtlForEditor(title);
         auto *content = new QWidget;
         auto *col = new QVBoxLayout(content);
@@ -441,7 +451,7 @@ void NoteEditorSheet::setPreview(bool preview)
                        : NativeFonts::newsreader(ZQColors::ink(dark), 700, 1.2, 28);
         }, content);
         m_previewTitle->setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        m_previewBody = new ScholarlyAnswer(m_body->toPlainText(), ZQColors::ink(dark), ZQColors::secondaryText(dark), content);
+        m_previewBody = new ScholarlyAnswer(body, ZQColors::ink(dark), ZQColors::secondaryText(dark), content);
         m_previewBody->setOpensLinks(true);
         col->addWidget(m_previewTitle);
         col->addWidget(m_previewBody);

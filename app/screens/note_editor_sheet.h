@@ -132,4 +132,5 @@ private:
     QScrollArea *m_previewScroll = nullptr;
     ZQText *m_previewTitle = nullptr;
     ScholarlyAnswer *m_previewBody = nullptr;
+    bool m_previewDark = false; // the brightness the preview was made in
 };

@@ -154,9 +154,13 @@ void NoteReaderScreen::build()
     const bool dark = AppTheme::isDarkAt(this);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
+    // Nothing of its own to paint: a long body that grows below the screen
+    // repaints nothing that is shown.
+    content->setAttribute(Qt::WA_StaticContents);
     auto *outer = new QHBoxLayout(content);
     outer->setContentsMargins(kReaderSidePadding, 8, kReaderSidePadding, 40);
     auto *inner = new QWidget(content);
+    inner->setAttribute(Qt::WA_StaticContents);
     inner->setMaximumWidth(kMaxWidth);
     outer->addStretch(0);
     outer->addWidget(inner, 1);

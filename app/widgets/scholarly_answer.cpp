@@ -11,6 +11,9 @@
 #include "platform/native_services.h"
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QEvent>
@@ -276,12 +279,34 @@ void ScholarlyAnswerBlock::build(QTextDocument *document, const QString &markdow
 ScholarlyAnswerBlock::ScholarlyAnswerBlock(const QString &markdown, Qt::LayoutDirection direction,
                                            const QColor &color, const QColor &secondaryColor, QWidget *parent)
     : QTextEdit(parent), m_markdown(markdown), m_direction(direction), m_color(color),
-      m_secondaryColor(secondaryColor), m_measure(std::make_unique<InertDocument>())
+      m_secondaryColor(secondaryColor)
 {
     auto *document = new InertDocument(this);
     build(document, markdown, direction, color, secondaryColor);
-    build(m_measure.get(), markdown, direction, color, secondaryColor);
+
+    // The size hints, measured once on the text before it is shown: as
+    // narrow as the longest word (within reason) and as short as one line
+    // per paragraph; by nature as wide as the text, up to 480.
+    QTextOption option = document->defaultTextOption();
+    const QTextOption wrapping = option;
+    option.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(option);
+    document->setTextWidth(1);
+    const int longestWord = int(std::ceil(document->idealWidth()));
+    document->setDefaultTextOption(wrapping);
+    document->setTextWidth(-1);
+    const int natural = int(std::ceil(document->idealWidth()));
+    const int shortest = int(std::ceil(document->size().height()));
+    m_minimumSizeHint = QSize(std::min({longestWord, natural, kLongestWordCap}), shortest);
+    const int hintWidth = std::max(1, std::min(natural, 480));
+
+    // The view lays the text out at the width it is told, not at its own
+    // width: a width a layout asked for is laid out once and kept.
+    setLineWrapColumnOrWidth(hintWidth);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_layoutWidth = hintWidth;
     setDocument(document);
+    m_sizeHint = QSize(hintWidth, measure(hintWidth));
 
     setLayoutDirection(direction);
     setReadOnly(true);
@@ -289,7 +314,6 @@ ScholarlyAnswerBlock::ScholarlyAnswerBlock(const QString &markdown, Qt::LayoutDi
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
-    setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, 0);
@@ -306,14 +330,81 @@ ScholarlyAnswerBlock::ScholarlyAnswerBlock(const QString &markdown, Qt::LayoutDi
 
 ScholarlyAnswerBlock::~ScholarlyAnswerBlock() = default;
 
+std::optional<int> ScholarlyAnswerBlock::knownHeight(int width) const
+{
+    for (qsizetype i = 0; i < m_heights.size(); ++i) {
+        if (m_heights[i].first == width) {
+            const std::pair<int, int> entry = m_heights[i];
+            m_heights.remove(i);
+            m_heights.append(entry);
+            return entry.second;
+        }
+    }
+    return std::nullopt;
+}
+
+void ScholarlyAnswerBlock::layOutAt(int width) const
+{
+    width = std::max(1, width);
+    if (width == m_layoutWidth)
+        return;
+    m_layoutWidth = width;
+    const_cast<ScholarlyAnswerBlock *>(this)->setLineWrapColumnOrWidth(width);
+}
+
+int ScholarlyAnswerBlock::measure(int width) const
+{
+    if (const std::optional<int> known = knownHeight(width))
+        return *known;
+    layOutAt(width);
+    const QTextDocument *doc = document();
+    const int height = int(std::ceil(std::max(doc->size().height(), inkBottom(doc))));
+    if (m_heights.size() == 4)
+        m_heights.remove(0);
+    m_heights.append({width, height});
+    return height;
+}
+
+// Wholly outside the window's area (a hidden page counts by its place), or
+// in a page still being made: what its layouts ask before the page is
+// placed in a window is not what will be shown.
+bool ScholarlyAnswerBlock::awayFromView() const
+{
+    const QWidget *top = window();
+    if (!top || top == this)
+        return false;
+    if (!top->isVisible() && !top->testAttribute(Qt::WA_Resized) && !qobject_cast<const ScholarlyAnswer *>(top))
+        return true;
+    if (!m_placed)
+        return false; // nothing to go by: measured
+    const QRect shown(mapTo(top, QPoint(0, 0)), size());
+    return !shown.intersects(top->rect());
+}
+
 int ScholarlyAnswerBlock::heightForWidth(int width) const
 {
-    if (width != m_measuredWidth) {
-        m_measure->setTextWidth(std::max(1, width));
-        m_measuredHeight = int(std::ceil(std::max(m_measure->size().height(), inkBottom(m_measure.get()))));
-        m_measuredWidth = width;
+    if (const std::optional<int> known = knownHeight(width))
+        return *known;
+    if (!m_heights.isEmpty() && awayFromView()) {
+        // The nearest width measured stands in until catchUp.
+        const auto nearest = std::min_element(m_heights.cbegin(), m_heights.cend(), [width](auto a, auto b) {
+            return std::abs(a.first - width) < std::abs(b.first - width);
+        });
+        if (!std::exchange(m_behind, true))
+            emit const_cast<ScholarlyAnswerBlock *>(this)->fellBehind();
+        return nearest->second;
     }
-    return m_measuredHeight;
+    return measure(width);
+}
+
+bool ScholarlyAnswerBlock::catchUp()
+{
+    if (!std::exchange(m_behind, false) || !m_placed)
+        return false; // one not placed yet is measured when it is
+    const int width = viewport()->width();
+    if (width <= 0)
+        return false;
+    return measure(width) != height();
 }
 
 qreal ScholarlyAnswerBlock::inkBottom(const QTextDocument *document)
@@ -331,31 +422,9 @@ qreal ScholarlyAnswerBlock::inkBottom(const QTextDocument *document)
     return layout->position().y() + line.y() + line.ascent() + line.descent();
 }
 
-QSize ScholarlyAnswerBlock::sizeHint() const
-{
-    m_measure->setTextWidth(-1);
-    const int natural = int(std::ceil(m_measure->idealWidth()));
-    m_measuredWidth = -1;
-    const int width = std::max(1, std::min(natural, 480));
-    return {width, heightForWidth(width)};
-}
+QSize ScholarlyAnswerBlock::sizeHint() const { return m_sizeHint; }
 
-QSize ScholarlyAnswerBlock::minimumSizeHint() const
-{
-    // As narrow as the longest word (within reason), as short as one line per paragraph.
-    QTextOption option = m_measure->defaultTextOption();
-    const QTextOption wrapping = option;
-    option.setWrapMode(QTextOption::WordWrap);
-    m_measure->setDefaultTextOption(option);
-    m_measure->setTextWidth(1);
-    const int longestWord = int(std::ceil(m_measure->idealWidth()));
-    m_measure->setDefaultTextOption(wrapping);
-    m_measure->setTextWidth(-1);
-    const int natural = int(std::ceil(m_measure->idealWidth()));
-    const int shortest = int(std::ceil(m_measure->size().height()));
-    m_measuredWidth = -1;
-    return {std::min({longestWord, natural, kLongestWordCap}), shortest};
-}
+QSize ScholarlyAnswerBlock::minimumSizeHint() const { return m_minimumSizeHint; }
 
 QList<QRectF> ScholarlyAnswerBlock::quotePanels() const
 {
@@ -383,6 +452,12 @@ QList<QRectF> ScholarlyAnswerBlock::quotePanels() const
 
 void ScholarlyAnswerBlock::paintEvent(QPaintEvent *event)
 {
+    // Shown before its turn came, or laid out at another width for a layout's question.
+    if (const int width = viewport()->width(); width > 0 && m_layoutWidth != width) {
+        layOutAt(width);
+        if (std::exchange(m_behind, false) && measure(width) != height())
+            updateGeometry();
+    }
     // Block quotes sit on a rounded panel under the text.
     const QList<QRectF> panels = quotePanels();
     if (!panels.isEmpty()) {
@@ -463,7 +538,18 @@ QList<ScholarlyAnswerBlock::ListMarker> ScholarlyAnswerBlock::listMarkers() cons
 void ScholarlyAnswerBlock::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
-    if (heightForWidth(width()) != height())
+    const int width = viewport()->width();
+    if (width <= 0)
+        return;
+    m_placed = true;
+    if (m_layoutWidth != width && awayFromView()) {
+        // Laid out at this width when its turn comes, or when it is shown.
+        if (!std::exchange(m_behind, true))
+            emit fellBehind();
+        return;
+    }
+    layOutAt(width);
+    if (measure(width) != height())
         updateGeometry();
 }
 
@@ -491,6 +577,8 @@ bool ScholarlyAnswerBlock::openWebLink(const QString &href)
 
 void ScholarlyAnswerBlock::mousePressEvent(QMouseEvent *event)
 {
+    if (viewport()->width() > 0)
+        layOutAt(viewport()->width());
     m_pressedAnchor = m_opensLinks && event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint())
                                                                         : QString();
     m_pressPos = event->position().toPoint();
@@ -523,16 +611,58 @@ void ScholarlyAnswerBlock::changeEvent(QEvent *event)
         viewport()->update();
 }
 
+namespace {
+// Time one turn may spend on views still to make or to lay out again.
+constexpr qint64 kTurnBudgetNs = 4'000'000;
+int g_firstScreenPx = 0;
+
+// How many pixels a block takes at most, roughly: more characters to a
+// line than the reading column holds, so that the views made at once
+// cover the first screen.
+int roughHeight(const QString &markdown, Qt::LayoutDirection direction)
+{
+    const int perLine = direction == Qt::RightToLeft ? 90 : 110;
+    const int lineHeight = direction == Qt::RightToLeft ? 40 : 27;
+    int lines = 0;
+    for (const QStringView line : QStringView(markdown).split(QLatin1Char('\n')))
+        lines += 1 + int(line.size()) / perLine;
+    return lines * lineHeight + ScholarlyAnswer::kBlockSpacing;
+}
+
+// The height of the tallest window shown, or of the screen.
+int firstScreenPx()
+{
+    if (g_firstScreenPx > 0)
+        return g_firstScreenPx;
+    int tallest = 0;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            tallest = std::max(tallest, window->height());
+    }
+    if (tallest > 0)
+        return tallest;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 1080;
+}
+} // namespace
+
 ScholarlyAnswer::ScholarlyAnswer(QString text, QColor color, QColor secondaryColor, QWidget *parent)
     : QWidget(parent), m_text(std::move(text)), m_color(color), m_secondaryColor(secondaryColor)
 {
+    // It paints nothing of its own: growing, it repaints only what it gained.
+    setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_work.setSingleShot(true);
+    m_work.setInterval(1); // a turn of its own, after what the last one caused
+    connect(&m_work, &QTimer::timeout, this, &ScholarlyAnswer::work);
     rebuild();
     // The faces follow the interface language.
     Loc::watch(this, [this] { rebuild(); });
 }
+
+void ScholarlyAnswer::setFirstScreenPxForTests(int px) { g_firstScreenPx = px; }
 
 void ScholarlyAnswer::setText(const QString &text)
 {
@@ -560,28 +690,104 @@ void ScholarlyAnswer::setColors(const QColor &color, const QColor &secondaryColo
 
 QList<ScholarlyAnswerBlock *> ScholarlyAnswer::blocks() const
 {
-    return findChildren<ScholarlyAnswerBlock *>(QString(), Qt::FindDirectChildrenOnly);
+    // Group by group, each in order.
+    return findChildren<ScholarlyAnswerBlock *>();
 }
 
 void ScholarlyAnswer::rebuild()
 {
+    m_work.stop();
+    m_pending.clear();
     auto *column = static_cast<QVBoxLayout *>(layout());
     while (QLayoutItem *item = column->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    // Given more room than the blocks need, the answer leaves it below them.
+    column->addStretch(1);
+    const int firstScreen = firstScreenPx();
+    int covered = 0;
+    QVBoxLayout *group = nullptr;
     for (const QString &block : answerDisplayBlocks(m_text)) {
         if (block.trimmed().isEmpty())
             continue;
         const Qt::LayoutDirection direction = answerDirection(block);
-        const QString shown = direction == Qt::LeftToRight && !isFenceLine(block.section(QLatin1Char('\n'), 0, 0))
-            ? isolateArabicPhrases(block)
-            : block;
-        auto *view = new ScholarlyAnswerBlock(shown, direction, m_color, m_secondaryColor, this);
-        view->setOpensLinks(m_opensLinks);
-        column->addWidget(view);
-        column->addSpacing(kBlockSpacing);
+        if (covered < firstScreen) {
+            if (!group)
+                group = addGroup();
+            addBlock(group, {block, direction});
+            covered += roughHeight(block, direction);
+        } else {
+            m_pending.append({block, direction});
+        }
     }
-    // Given more room than the blocks need, the answer leaves it below them.
-    column->addStretch(1);
+    if (!m_pending.isEmpty())
+        m_work.start();
+}
+
+QVBoxLayout *ScholarlyAnswer::addGroup()
+{
+    // The blocks come in groups, so that a layout pass for a new group
+    // leaves the others as they are.
+    auto *group = new QWidget(this);
+    // It paints nothing of its own: growing, it repaints only what it gained.
+    group->setAttribute(Qt::WA_StaticContents);
+    auto *column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *answerColumn = static_cast<QVBoxLayout *>(layout());
+    answerColumn->insertWidget(answerColumn->count() - 1, group); // before the closing stretch
+    return column;
+}
+
+void ScholarlyAnswer::addBlock(QVBoxLayout *group, const Pending &block)
+{
+    const QString shown = block.direction == Qt::LeftToRight && !isFenceLine(block.markdown.section(QLatin1Char('\n'), 0, 0))
+        ? isolateArabicPhrases(block.markdown)
+        : block.markdown;
+    auto *view = new ScholarlyAnswerBlock(shown, block.direction, m_color, m_secondaryColor, group->parentWidget());
+    view->setOpensLinks(m_opensLinks);
+    view->ensurePolished(); // now, within this turn's share, not when it is shown
+    connect(view, &ScholarlyAnswerBlock::fellBehind, &m_work, qOverload<>(&QTimer::start));
+    group->addWidget(view);
+    group->addSpacing(kBlockSpacing);
+    // Measured now at the answer's width, so the layout that places it has
+    // the height at hand.
+    if (testAttribute(Qt::WA_Resized) && width() > 0)
+        view->heightForWidth(width());
+}
+
+void ScholarlyAnswer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_work.start(); // what waited while the answer was hidden
+
+}
+
+void ScholarlyAnswer::work()
+{
+    // Nothing is made or laid out for a page nobody sees; showing it resumes.
+    if (!isVisible())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    // Views already placed and left behind first: they may be on screen soon.
+    for (ScholarlyAnswerBlock *block : blocks()) {
+        if (block->isBehind() && block->catchUp())
+            block->updateGeometry();
+        if (clock.nsecsElapsed() >= kTurnBudgetNs) {
+            m_work.start();
+            return;
+        }
+    }
+    QVBoxLayout *group = m_pending.isEmpty() ? nullptr : addGroup();
+    while (!m_pending.isEmpty()) {
+        addBlock(group, m_pending.takeFirst());
+        if (clock.nsecsElapsed() >= kTurnBudgetNs)
+            break;
+    }
+    if (!m_pending.isEmpty())
+        m_work.start();
+    else
+        emit completed();
 }

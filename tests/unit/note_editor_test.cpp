@@ -449,6 +449,40 @@ private slots:
         QVERIFY(e.editor->toolbarButtons().first()->isVisibleTo(e.editor));
     }
 
+    // Back in the preview with nothing changed, the student sees the same
+    // rendering again; any change to the title or the text renders anew.
+    void thePreviewIsKeptOnlyWhileNothingChanged_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("unchanged") << QString() << true;
+        QTest::newRow("text edited") << QStringLiteral("body") << false;
+        QTest::newRow("title edited") << QStringLiteral("title") << false;
+    }
+    void thePreviewIsKeptOnlyWhileNothingChanged()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, kept);
+        Editor e;
+        e.open(SampleNotes::personalNote());
+        e.editor->setPreview(true);
+        QPointer<ScholarlyAnswer> first = e.editor->findChild<ScholarlyAnswer *>();
+        QVERIFY(first);
+        e.editor->setPreview(false);
+        if (edit == QLatin1String("body")) {
+            e.editor->bodyField()->moveCursor(QTextCursor::End);
+            e.type(e.editor->bodyField(), QStringLiteral(" Lihat juga Fathul Qarib."));
+        } else if (edit == QLatin1String("title")) {
+            e.type(e.editor->titleField(), QStringLiteral(" (ringkasan)"));
+        }
+        e.editor->setPreview(true);
+        QCOMPARE(e.editor->findChildren<ScholarlyAnswer *>().size(), 1); // an old preview is gone
+        ScholarlyAnswer *shown = e.editor->findChild<ScholarlyAnswer *>();
+        QCOMPARE(shown == first.data(), kept);
+        QCOMPARE(shown->text(), e.editor->bodyField()->toPlainText());
+        QVERIFY(shown->isVisibleTo(e.editor));
+    }
+
     void layoutHoldsInEveryLanguage_data()
     {
         QTest::addColumn<bool>("existing");

@@ -1,3 +1,4 @@
+#include "core/answer_direction.h"
 #include "core/app_config.h"
 #include "core/design/zq_colors.h"
 #include "layout_check.h"
@@ -5,6 +6,8 @@
 #include "widgets/scholarly_answer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -39,6 +42,53 @@ bool hasImage(const QTextDocument *document)
     return false;
 }
 
+
+// A long study note: headings, prose, Arabic passages, lists, quotes and a
+// table, repeated as chapters.
+QString longAnswer(int chapters)
+{
+    QString text;
+    for (int i = 1; i <= chapters; ++i) {
+        text += QStringLiteral("## Bab %1: air yang sah untuk bersuci\n\n"
+                               "Menurut **Matan Abi Syuja'**, air yang boleh dipakai untuk bersuci ada tujuh macam; "
+                               "semuanya suci dan menyucikan selama sifat aslinya tidak berubah.\n\n"
+                               "المياه التي يجوز التطهير بها سبع مياه: ماء السماء، وماء البحر، وماء النهر، وماء البئر، "
+                               "وماء العين، وماء الثلج، وماء البرد.\n\n"
+                               "- Air hujan, air laut dan air sungai\n- Air sumur dan air mata air\n\n"
+                               "> Penjelasannya ada dalam *Fathul Qarib* karya Ibnu Qasim al-Ghazzi.\n\n"
+                               "| Asal air | Hukum |\n|---|---|\n| Langit | suci menyucikan |\n\n")
+                    .arg(i);
+    }
+    return text;
+}
+
+// The answer in a scrolling page of its own, as the reader shows it: full
+// width, the room left below it.
+struct AnswerPage {
+    QScrollArea page;
+    ScholarlyAnswer *answer;
+    AnswerPage(const QString &text, QSize size)
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        answer = new ScholarlyAnswer(text, kInk, kMuted);
+        column->addWidget(answer);
+        column->addStretch(1);
+        page.setFrameShape(QFrame::NoFrame);
+        page.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        page.setWidget(content);
+        page.setWidgetResizable(true);
+        page.resize(size);
+        page.show();
+    }
+};
+
+// Restores the share of blocks made at once.
+struct FirstScreen {
+    explicit FirstScreen(int px) { ScholarlyAnswer::setFirstScreenPxForTests(px); }
+    ~FirstScreen() { ScholarlyAnswer::setFirstScreenPxForTests(0); }
+};
 } // namespace
 
 class ScholarlyAnswerTest : public QObject {
@@ -224,6 +274,111 @@ private slots:
             column->addStretch(1);
             return page;
         }));
+    }
+
+    // A layout may ask a block's height at other widths than the one it
+    // gets: each answer is the height of the text laid out at that width,
+    // however often and in whatever order it is asked, and the text shown
+    // stays laid out at the block's own width.
+    void heightsHoldForEveryWidthAsked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("prose") << QStringLiteral("Menurut **Matan Abi Syuja'**, air yang boleh dipakai untuk bersuci ada "
+                                                 "tujuh macam, disebut di awal كتاب الطهارة sebelum bab wudu.");
+        QTest::newRow("arabic") << QStringLiteral("المياه التي يجوز التطهير بها سبع مياه: ماء السماء، وماء البحر، وماء "
+                                                  "النهر، وماء البئر، وماء العين، وماء الثلج، وماء البرد.");
+        QTest::newRow("list") << QStringLiteral("- Suci dari hadas kecil dan besar\n- Menutup aurat\n- Menghadap kiblat");
+        QTest::newRow("table") << QStringLiteral("| Air | Hukum |\n|---|---|\n| Laut | suci menyucikan |\n"
+                                                 "| Musta'mal | suci, tidak menyucikan |");
+    }
+    void heightsHoldForEveryWidthAsked()
+    {
+        QFETCH(QString, text);
+        TestEnvironment env;
+        AnswerPage shown(QStringLiteral("Pengantar singkat."), {420, 600});
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+        // A text change makes new blocks; their heights are the new text's.
+        shown.answer->setText(text);
+        QCOMPARE(shown.answer->blocks().size(), 1);
+        ScholarlyAnswerBlock *block = shown.answer->blocks().first();
+        QTRY_COMPARE(block->width(), 420);
+        QTRY_VERIFY(shown.answer->isComplete());
+        const Qt::LayoutDirection direction = block->direction();
+        for (const int width : {140, 260, 600, 420, 140, 260, 333, 600, 420}) {
+            // A block of its own for each width measures it afresh.
+            ScholarlyAnswerBlock fresh(block->markdown(), direction, kInk, kMuted);
+            QCOMPARE(block->heightForWidth(width), fresh.heightForWidth(width));
+        }
+        QVERIFY(block->heightForWidth(140) > block->heightForWidth(600));
+        // Once painted, the shown text is laid out at the block's own width.
+        shown.page.grab();
+        QCOMPARE(block->document()->textWidth(), 420.0);
+        QCOMPARE(block->height(), block->heightForWidth(420));
+    }
+
+    // A long answer makes the views of its first screenful at once and the
+    // others over the next turns: in the end every block is there, in
+    // order, and the page looks exactly as if all had been made at once.
+    void aLongAnswerEndsAsIfMadeAtOnce()
+    {
+        TestEnvironment env;
+        const QString text = longAnswer(12);
+        QStringList expected;
+        for (const QString &block : answerDisplayBlocks(text)) {
+            if (!block.trimmed().isEmpty())
+                expected << block;
+        }
+        std::unique_ptr<AnswerPage> atOnce;
+        {
+            FirstScreen all(1'000'000);
+            atOnce = std::make_unique<AnswerPage>(text, QSize(600, 4000));
+        }
+        QTRY_VERIFY(atOnce->answer->isComplete());
+        QCOMPARE(atOnce->answer->blocks().size(), expected.size());
+
+        FirstScreen some(300);
+        AnswerPage inTurns(text, QSize(600, 4000));
+        QSignalSpy completed(inTurns.answer, &ScholarlyAnswer::completed);
+        QVERIFY(inTurns.answer->blocks().size() < expected.size());
+        QVERIFY(!inTurns.answer->isComplete());
+        QVERIFY(completed.wait(5000));
+        QVERIFY(inTurns.answer->isComplete());
+        const QList<ScholarlyAnswerBlock *> blocks = inTurns.answer->blocks();
+        QCOMPARE(blocks.size(), expected.size());
+        for (int i = 0; i < blocks.size(); ++i)
+            QCOMPARE(QString(blocks[i]->markdown()).remove(QChar(0x2067)).remove(QChar(0x2069)), expected[i]);
+        QTRY_COMPARE(inTurns.answer->height(), atOnce->answer->height());
+        const QList<ScholarlyAnswerBlock *> reference = atOnce->answer->blocks();
+        for (int i = 0; i < blocks.size(); ++i) {
+            QCOMPARE(blocks[i]->mapTo(&inTurns.page, QPoint()), reference[i]->mapTo(&atOnce->page, QPoint()));
+            QCOMPARE(blocks[i]->size(), reference[i]->size());
+        }
+        QCOMPARE(inTurns.page.grab().toImage(), atOnce->page.grab().toImage());
+    }
+
+    // Blocks below the window keep their old height for a moment after a
+    // resize and are laid out again over the next turns; none is left behind.
+    void blocksBelowTheWindowCatchUpAfterAResize()
+    {
+        TestEnvironment env;
+        AnswerPage shown(longAnswer(6), {640, 500});
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+        QTRY_VERIFY(shown.answer->isComplete());
+        const QList<ScholarlyAnswerBlock *> blocks = shown.answer->blocks();
+        QVERIFY(blocks.last()->mapTo(&shown.page, QPoint()).y() > 500); // some lie below the window
+
+        shown.page.resize(460, 500);
+        QTRY_COMPARE(blocks.first()->width(), 460);
+        QTRY_VERIFY(shown.answer->isComplete());
+        QTRY_VERIFY(std::none_of(blocks.cbegin(), blocks.cend(), [](auto *b) { return b->isBehind(); }));
+        int expected = 0;
+        for (ScholarlyAnswerBlock *block : blocks) {
+            ScholarlyAnswerBlock fresh(block->markdown(), block->direction(), kInk, kMuted);
+            QTRY_COMPARE(block->height(), fresh.heightForWidth(460));
+            QCOMPARE(block->width(), 460);
+            expected += block->height() + ScholarlyAnswer::kBlockSpacing;
+        }
+        QTRY_COMPARE(shown.answer->height(), expected);
     }
 
     void newTextAndColoursRebuildTheBlocks()
