@@ -82,7 +82,9 @@ struct NotesScreen {
         app->navigator()->pushReplacementNamed(QStringLiteral("/bookmarks"));
         screen = qobject_cast<BookmarkScreen *>(app->navigator()->currentPage());
         QVERIFY(screen);
-        QTRY_VERIFY(!screen->loading());
+        // Thousands of notes under the sanitizers on two busy cores take
+        // several seconds to read.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), 30000);
     }
     QString countText() const { return screen->findChild<ZQText *>(QStringLiteral("noteCount"))->text(); }
     QStringList chipLabels() const
