@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +90,17 @@ QString Fuzz::text(const QByteArray &bytes)
         return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / 2);
     }
     return QString::fromUtf8(bytes);
+}
+
+QString Fuzz::scratchFolder()
+{
+    // Millions of inputs each write and remove files: in memory, not on disk.
+    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/zq_fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/zq_fuzz-XXXXXX"));
+    if (!folder.isValid())
+        fail("a scratch folder can be made", folder.errorString());
+    return folder.path();
 }
 
 void Fuzz::fail(const char *property, const QString &detail)
