@@ -5,11 +5,10 @@
 // The input is the database file.
 //
 // Properties: the reader never touches the file (same bytes, nothing new
-// beside it) and gives the same answer twice; when it answers, it gives one
-// cookie per row of the cookies table (where SQLite can count them), each
-// with a path, and the cookie view
-// it fills answers for the notebook and accounts origins only with cookies
-// that apply to them, none twice.
+// beside it); a sound database (SQLite's own check passes) reads the same
+// twice and gives one cookie per row of the cookies table; every cookie it
+// gives has a path, and the cookie view it fills answers for the notebook and
+// accounts origins only with cookies that apply to them, none twice.
 
 #include "core/build_config.h"
 #include "fuzz_support.h"
@@ -30,21 +29,22 @@ QString describe(const WebCookie &c)
            + c.expiry.toString(Qt::ISODateWithMs);
 }
 
-// Rows of the cookies table, counted by SQLite itself; none when it cannot.
-std::optional<qint64> rowsIn(const QString &path)
+// The first value SQLite answers to `sql` on the file, opened as the reader
+// opens it; none when it answers nothing.
+std::optional<QByteArray> answer(const QString &path, const char *sql)
 {
+    const QByteArray address = "file:" + QFile::encodeName(path) + "?mode=ro&immutable=1";
     sqlite3 *db = nullptr;
-    std::optional<qint64> rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    std::optional<QByteArray> value;
+    if (sqlite3_open_v2(address.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_stmt *query = nullptr;
-        // The table itself: a damaged index may count other rows.
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM cookies NOT INDEXED", -1, &query, nullptr) == SQLITE_OK
-            && sqlite3_step(query) == SQLITE_ROW)
-            rows = sqlite3_column_int64(query, 0);
+        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            value = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(query, 0)),
+                               sqlite3_column_bytes(query, 0));
         sqlite3_finalize(query);
     }
     sqlite3_close_v2(db);
-    return rows;
+    return value;
 }
 
 bool same(const std::optional<QList<WebCookie>> &a, const std::optional<QList<WebCookie>> &b)
@@ -82,10 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(PersistedCookies::databaseIn(profile) == database, PersistedCookies::databaseIn(profile));
     const std::optional<QList<WebCookie>> saved = PersistedCookies::read(profile);
+    // SQLite's answers on a damaged file may differ from one read to the
+    // next (it reads cells past a short page); a sound one reads the same.
+    const bool sound = answer(database, "PRAGMA quick_check") == QByteArray("ok");
     const std::optional<QList<WebCookie>> again = PersistedCookies::read(profile);
-    FUZZ_CHECK(same(saved, again), QStringLiteral("%1 then %2 cookies")
-                                       .arg(saved ? saved->size() : -1)
-                                       .arg(again ? again->size() : -1));
+    FUZZ_CHECK(!sound || same(saved, again), QStringLiteral("%1 then %2 cookies")
+                                                 .arg(saved ? saved->size() : -1)
+                                                 .arg(again ? again->size() : -1));
     {
         QFile file(database);
         FUZZ_CHECK(file.open(QIODevice::ReadOnly) && file.readAll() == bytes, QStringLiteral("the database changed"));
@@ -95,9 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!saved)
         return 0;
 
-    // A damaged file may fail SQLite's count where a plain scan went through.
-    const std::optional<qint64> rows = rowsIn(database);
-    FUZZ_CHECK(!rows || *rows == saved->size(), QString::number(rows.value_or(-1)) + QLatin1Char('/') + QString::number(saved->size()));
+    if (sound) {
+        const std::optional<QByteArray> rows = answer(database, "SELECT count(*) FROM cookies");
+        FUZZ_CHECK(rows && rows->toLongLong() == saved->size(),
+                   QString::fromLatin1(rows.value_or("-")) + QLatin1Char('/') + QString::number(saved->size()));
+    }
     for (const WebCookie &c : *saved)
         FUZZ_CHECK(!c.path.isEmpty(), describe(c));
 
