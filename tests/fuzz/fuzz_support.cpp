@@ -13,8 +13,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -94,13 +97,26 @@ QString Fuzz::text(const QByteArray &bytes)
 
 QString Fuzz::scratchFolder()
 {
-    // Millions of inputs each write and remove files: in memory, not on disk.
-    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                    ? QStringLiteral("/dev/shm/zq_fuzz-XXXXXX")
-                                    : QDir::tempPath() + QStringLiteral("/zq_fuzz-XXXXXX"));
-    if (!folder.isValid())
-        fail("a scratch folder can be made", folder.errorString());
-    return folder.path();
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        // Millions of inputs each write and remove files: in memory, not on disk.
+        const QString base =
+            QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        // A run that found something ends at once, its folder left behind:
+        // the folders of processes that are gone go first.
+        const QFileInfoList earlier =
+            QDir(base).entryInfoList({QStringLiteral("zq_fuzz-*")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+        for (const QFileInfo &old : earlier) {
+            const qint64 pid = old.fileName().section(QLatin1Char('-'), 1, 1).toLongLong();
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                QDir(old.absoluteFilePath()).removeRecursively();
+        }
+        return std::make_unique<QTemporaryDir>(base + QStringLiteral("/zq_fuzz-")
+                                               + QString::number(QCoreApplication::applicationPid())
+                                               + QStringLiteral("-XXXXXX"));
+    }();
+    if (!folder->isValid())
+        fail("a scratch folder can be made", folder->errorString());
+    return folder->path();
 }
 
 void Fuzz::fail(const char *property, const QString &detail)

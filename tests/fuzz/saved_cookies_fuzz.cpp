@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<QList<WebCookie>> saved = PersistedCookies::read(profile);
     // SQLite's answers on a damaged file may differ from one read to the
     // next (it reads cells past a short page); a sound one reads the same.
-    const bool sound = answer(database, "PRAGMA quick_check") == QByteArray("ok");
+    const bool sound = answer(database, "PRAGMA integrity_check") == QByteArray("ok");
     const std::optional<QList<WebCookie>> again = PersistedCookies::read(profile);
     FUZZ_CHECK(!sound || same(saved, again), QStringLiteral("%1 then %2 cookies")
                                                  .arg(saved ? saved->size() : -1)
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     if (sound) {
-        const std::optional<QByteArray> rows = answer(database, "SELECT count(*) FROM cookies");
+        // The table, as the reader goes through it, not one of its indexes.
+        const std::optional<QByteArray> rows = answer(database, "SELECT count(*) FROM cookies NOT INDEXED");
         FUZZ_CHECK(rows && rows->toLongLong() == saved->size(),
                    QString::fromLatin1(rows.value_or("-")) + QLatin1Char('/') + QString::number(saved->size()));
     }
