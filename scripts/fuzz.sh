@@ -33,8 +33,9 @@ export ASAN_OPTIONS="detect_leaks=1"
 max_len() {
   case "$1" in
     hijri_date) echo 16 ;;
-    cloud_path) echo 4096 ;;
-    answer_markdown) echo 8192 ;;
+    cloud_path | update_handoff_record) echo 4096 ;;
+    answer_markdown | package_reply) echo 8192 ;;
+    update_stage_files) echo 16384 ;;
     answer_shaping | arabic_search | page_bridge) echo 32768 ;;
     learning_deck) echo 98304 ;;
     *) echo 65536 ;;
@@ -44,10 +45,12 @@ max_len() {
 # Mutations a check makes: a few seconds' worth for each target.
 check_runs() {
   case "$1" in
-    answer_markdown) echo 300 ;;
+    answer_markdown | update_handoff_record | update_stage_files) echo 300 ;;
     canonical_catalogue | research_catalogue) echo 600 ;;
+    saved_cookies) echo 1000 ;;
+    cached_user_record) echo 2000 ;;
     agent_address | answer_shaping | notes_list) echo 3000 ;;
-    learning_deck | google_session) echo 6000 ;;
+    learning_deck | google_session | package_reply) echo 6000 ;;
     *) echo 20000 ;;
   esac
 }

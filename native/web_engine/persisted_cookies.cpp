@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -32,9 +33,17 @@ std::optional<QList<WebCookie>> PersistedCookies::read(const QString &profileFol
     const QString path = databaseIn(profileFolder);
     if (path.isEmpty())
         return QList<WebCookie>();
-    // Read only, and no waiting on an engine that holds the file.
+    // Read only, and no waiting on an engine that holds the file. A file
+    // marked for write-ahead logging would have SQLite make its log and index
+    // files beside it, in the engine's folder, even read only; without a log
+    // there everything is in the file, so it is read as one that cannot
+    // change, which makes nothing. A log the engine left is read with it.
+    QUrl address = QUrl::fromLocalFile(path);
+    address.setQuery(QFileInfo::exists(path + QStringLiteral("-wal")) ? QStringLiteral("mode=ro")
+                                                                       : QStringLiteral("mode=ro&immutable=1"));
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(address.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK) {
         sqlite3_close_v2(db);
         return std::nullopt;
     }

@@ -8,10 +8,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -87,6 +93,30 @@ QString Fuzz::text(const QByteArray &bytes)
         return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / 2);
     }
     return QString::fromUtf8(bytes);
+}
+
+QString Fuzz::scratchFolder()
+{
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        // Millions of inputs each write and remove files: in memory, not on disk.
+        const QString base =
+            QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        // A run that found something ends at once, its folder left behind:
+        // the folders of processes that are gone go first.
+        const QFileInfoList earlier =
+            QDir(base).entryInfoList({QStringLiteral("zq_fuzz-*")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+        for (const QFileInfo &old : earlier) {
+            const qint64 pid = old.fileName().section(QLatin1Char('-'), 1, 1).toLongLong();
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+                QDir(old.absoluteFilePath()).removeRecursively();
+        }
+        return std::make_unique<QTemporaryDir>(base + QStringLiteral("/zq_fuzz-")
+                                               + QString::number(QCoreApplication::applicationPid())
+                                               + QStringLiteral("-XXXXXX"));
+    }();
+    if (!folder->isValid())
+        fail("a scratch folder can be made", folder->errorString());
+    return folder->path();
 }
 
 void Fuzz::fail(const char *property, const QString &detail)

@@ -91,6 +91,11 @@ T finish(QCoro::Task<T> task)
 // taken as they are (lone surrogates included).
 QString text(const QByteArray &bytes);
 
+// A folder of this process for the files one input lays out, on a memory
+// file system where there is one; removed when the process ends. Every call
+// gives the same folder.
+QString scratchFolder();
+
 // Ends the run with a message the fuzzer prints, keeping the input.
 [[noreturn]] void fail(const char *property, const QString &detail = QString());
 

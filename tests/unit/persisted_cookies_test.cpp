@@ -1,4 +1,5 @@
 #include "persisted_cookies.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,10 @@
 
 namespace {
 
-// A cookie database in the engine's layout, made in `folder`/`relative`.
-bool makeCookieDatabase(const QString &folder, const QString &relative)
+// A cookie database in the engine's layout, made in `folder`/`relative`; with
+// `writeAhead` it is left marked for write-ahead logging (its log folded back
+// in and removed, as SQLite does when the last connection closes).
+bool makeCookieDatabase(const QString &folder, const QString &relative, bool writeAhead = false)
 {
     const QString path = QDir(folder).filePath(relative);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -26,7 +29,8 @@ bool makeCookieDatabase(const QString &folder, const QString &relative)
                  && q.exec(QStringLiteral("INSERT INTO cookies VALUES ('SID', '.google.com', '/', 13350000000000000, 1, 1, "
                                           "'', x'0102')"))
                  && q.exec(QStringLiteral("INSERT INTO cookies VALUES ('pilihan', 'notebooklm.google.com', '', 0, 0, 0, "
-                                          "'', x'')"));
+                                          "'', x'')"))
+                 && (!writeAhead || q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
         }
         db.close();
     }
@@ -80,6 +84,39 @@ private slots:
         file.write(QByteArray(4096, 'x'));
         file.close();
         QVERIFY(!PersistedCookies::read(profile.path()));
+    }
+
+    // The engine's folder is left as it was, also for a file marked for
+    // write-ahead logging, where SQLite would make a log and an index beside it.
+    void theDatabaseFolderIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("fixture"); // empty: a sound database
+        QTest::addColumn<int>("cookies");     // -1: unreadable
+        QTest::newRow("sound, write-ahead") << QString() << 2;
+        QTest::newRow("damaged, marked write-ahead") << QStringLiteral("cookies/write_ahead_damaged.sqlite") << -1;
+    }
+    void theDatabaseFolderIsLeftAsItWas()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, cookies);
+        QTemporaryDir profile;
+        const QString database = QDir(profile.path()).filePath(QStringLiteral("Cookies"));
+        if (fixture.isEmpty())
+            QVERIFY(makeCookieDatabase(profile.path(), QStringLiteral("Cookies"), true));
+        else
+            QVERIFY(QFile::copy(TestPaths::fixture(fixture), database));
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QCOMPARE(before.at(19), char(2)); // read version 2: write-ahead logging
+        QCOMPARE(QDir(profile.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Cookies"});
+
+        const std::optional<QList<WebCookie>> read = PersistedCookies::read(profile.path());
+        QCOMPARE(read ? int(read->size()) : -1, cookies);
+        QCOMPARE(QDir(profile.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Cookies"});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 };
 

@@ -79,6 +79,38 @@ QNetworkRequest packageRequest(const QUrl &url)
 
 } // namespace
 
+PackageDownload::ReplyHead PackageDownload::ReplyHead::of(const QNetworkReply &reply)
+{
+    ReplyHead head;
+    head.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    head.location = reply.rawHeader("Location");
+    head.contentType = reply.rawHeader("Content-Type");
+    head.contentLength = reply.header(QNetworkRequest::ContentLengthHeader);
+    return head;
+}
+
+PackageDownload::Step PackageDownload::stepFor(const QUrl &current, const ReplyHead &head, int redirects,
+                                               qint64 maxBytes, const TrustedUpdateAddress::Predicate &isTrusted)
+{
+    const int status = head.status.toInt();
+    Step step;
+    if (isRedirectStatus(status)) {
+        if (head.location.isEmpty() || redirects >= kMaxRedirects)
+            throw UpdateHttpError("Invalid update redirect");
+        const QUrl next = current.resolved(QUrl::fromEncoded(head.location));
+        if (!isTrusted || !isTrusted(next))
+            throw UpdateHttpError("Untrusted update redirect");
+        step.redirect = next;
+        return step;
+    }
+    if (head.contentLength.isValid())
+        step.declaredLength = head.contentLength.toLongLong();
+    const QByteArray mediaType = head.contentType.split(';').value(0).trimmed().toLower();
+    if (status != 200 || step.declaredLength > maxBytes || mediaType == "text/html")
+        throw UpdateHttpError("Update download was rejected");
+    return step;
+}
+
 QCoro::Task<PackageDownload::Result> PackageDownload::run(QUrl url, QFile *out, Limits limits,
                                                           TrustedUpdateAddress::Predicate isTrusted,
                                                           std::function<void(double)> onProgress)
@@ -99,6 +131,7 @@ QCoro::Task<PackageDownload::Result> PackageDownload::run(QUrl url, QFile *out, 
     // Requests and redirects: at most kMaxRedirects are followed.
     QUrl current = url;
     int redirects = 0;
+    qint64 declaredLength = -1;
     for (;;) {
         if (limits.deadline.hasExpired())
             throwLimit();
@@ -116,30 +149,22 @@ QCoro::Task<PackageDownload::Result> PackageDownload::run(QUrl url, QFile *out, 
                 throw TimeoutError();
             }
         }
-        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
+        const ReplyHead head = ReplyHead::of(*r);
+        if (!head.status.isValid())
             throw UpdateNetworkError(r->errorString().toStdString());
-        if (!isRedirectStatus(status.toInt()))
+        const Step step = stepFor(current, head, redirects, limits.maxBytes, isTrusted);
+        if (!step.redirect) {
+            declaredLength = step.declaredLength;
             break;
-        const QByteArray location = r->rawHeader("Location");
-        if (location.isEmpty() || redirects >= kMaxRedirects)
-            throw UpdateHttpError("Invalid update redirect");
-        current = current.resolved(QUrl::fromEncoded(location));
+        }
+        current = *step.redirect;
         ++redirects;
-        if (!isTrusted || !isTrusted(current))
-            throw UpdateHttpError("Untrusted update redirect");
         r->abort();
     }
 
     QNetworkReply *r = reply.get();
-    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
     Result result;
-    if (length.isValid())
-        result.declaredLength = length.toLongLong();
-    const QByteArray mediaType = r->rawHeader("Content-Type").split(';').value(0).trimmed().toLower();
-    if (status != 200 || result.declaredLength > limits.maxBytes || mediaType == "text/html")
-        throw UpdateHttpError("Update download was rejected");
+    result.declaredLength = declaredLength;
 
     // The body, piece by piece: counted, checked, written and hashed.
     QCryptographicHash hash(QCryptographicHash::Sha256);

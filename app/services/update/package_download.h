@@ -6,10 +6,13 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QFile;
+class QNetworkReply;
 
 // One package download: a GET that follows at most five redirects by hand,
 // each to a trusted address, and streams the body into a file while hashing
@@ -28,6 +31,28 @@ struct PackageDownload {
         qint64 declaredLength = -1; // -1: the reply declared none
         QString sha256;             // lower case, of the received bytes
     };
+
+    // The head of one reply as the HTTP stack hands it over: what the
+    // download reads of it.
+    struct ReplyHead {
+        QVariant status; // invalid when no status came
+        QByteArray location;
+        QByteArray contentType;
+        QVariant contentLength; // the stack's reading of Content-Length; invalid when none
+
+        static ReplyHead of(const QNetworkReply &reply);
+    };
+
+    // What a head with a status tells the download: the next address to ask
+    // (a redirect, resolved against `current` and trusted), or the body with
+    // its declared length. `redirects` have been followed before this reply.
+    struct Step {
+        std::optional<QUrl> redirect;
+        qint64 declaredLength = -1; // -1: the reply declared none
+    };
+    // Throws UpdateHttpError for a redirect fault or a refused reply.
+    static Step stepFor(const QUrl &current, const ReplyHead &head, int redirects, qint64 maxBytes,
+                        const TrustedUpdateAddress::Predicate &isTrusted);
 
     // Throws UpdateHttpError (refused, redirect faults, limits), UpdateFormatError
     // (a body shorter than declared), UpdateNetworkError, UpdateFileSystemError
