@@ -149,11 +149,13 @@ private slots:
         QFETCH(bool, accepted);
         TestEnvironment env;
         FakeHttpServer server;
-        // Sent in pieces over about two seconds: a stopped reply ends long before.
+        // Sent in pieces over a few seconds: a reply stopped well past its
+        // limit ends long before the whole was sent, also on a busy machine.
+        const bool stoppedEarly = !accepted && size > 2 * limit;
         ScriptedReply big = ScriptedReply::json(200, QByteArray(size, ' '));
         big.omitContentLength = !declared;
         big.chunkSize = 128 * 1024;
-        big.chunkIntervalMs = int(2000 / (size / big.chunkSize));
+        big.chunkIntervalMs = int((stoppedEarly ? 8000 : 2000) / (size / big.chunkSize));
         server.enqueueReply(big);
 
         QElapsedTimer t;
@@ -167,8 +169,8 @@ private slots:
         QCOMPARE(r.error, HttpResponse::Error::TooLarge);
         QVERIFY(!r.ok());
         QVERIFY(r.body.isEmpty());
-        if (size > 2 * limit)
-            QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        if (stoppedEarly)
+            QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
     }
 
     void silentServerTimesOut()

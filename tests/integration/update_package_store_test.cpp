@@ -210,7 +210,9 @@ private slots:
         QFETCH(qint64, packageSize);
         QFETCH(QString, error);
         QFETCH(bool, onlyFinalProgress);
-        StoreStage s(400);
+        // A short request limit only where the row waits for it: the others
+        // must not run into it on a busy machine.
+        StoreStage s(error == QStringLiteral("timeout") ? 400 : 3000);
         const QByteArray package = packageBytes(packageSize);
         s.server.setReply("GET", "/Zarqelin-42.dmg", reply);
         QList<double> progress;

@@ -161,12 +161,14 @@ private slots:
         seen.listen(stream);
         source->uids.add(QString("a"));
         QTRY_COMPARE(seen.values, (QStringList{"-", "Ana"}));
-        source->readDelayMs.insert("a", 30);
+        // Long enough that the read is still pending when the listener
+        // leaves, also on a busy machine.
+        source->readDelayMs.insert("a", 300);
         source->uids.add(QString("a"));
         QTRY_COMPARE(seen.values.size(), 3);
         awaitTask(seen.subscription.cancel()); // while the second read is pending
         QCOMPARE(source->uids.listenerCount(), 0);
-        QTest::qWait(50);
+        QTest::qWait(400);
         QCOMPARE(source->opened, QStringList{"a"});
 
         Seen next;
