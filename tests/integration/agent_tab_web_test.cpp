@@ -248,8 +248,7 @@ private slots:
         run(page, WebTestHarness::overlayFrameScript(QUrl(QStringLiteral("https://sandbox.usercontent.test/launcher"))));
         QTRY_VERIFY_WITH_TIMEOUT(run(page, QStringLiteral("window.zqFrameLoaded")).toBool(), 15000);
 
-        QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
-        QTRY_COMPARE_WITH_TIMEOUT(run(page, QStringLiteral("window.zqPresses")).toInt(), 1, 10000);
+        QVERIFY(WebTestHarness::pressUntilCounted(page, QPoint(60, 40)));
         // The engine hands a pressed link over at once; give it time to.
         QTest::qWait(1000);
         QCOMPARE(desktop.opened, QList<QUrl>{});

@@ -226,8 +226,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy() && view->focusProxy()->isVisible(), 10000);
 
-        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 40));
-        QTRY_COMPARE_WITH_TIMEOUT(run(page.get(), QStringLiteral("window.zqPresses")).toInt(), 1, 10000);
+        QVERIFY(WebTestHarness::pressUntilCounted(page.get(), QPoint(60, 40)));
         // The engine hands a pressed link over at once; give it time to.
         QTest::qWait(1000);
         QCOMPARE(desktop.opened, QList<QUrl>{});

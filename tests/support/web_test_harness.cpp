@@ -1,11 +1,14 @@
 #include "web_test_harness.h"
 
+#include "coro_test.h"
+
 #include "qt_page_controller.h"
 #include "test_paths.h"
 #include "web_fixture_server.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
@@ -91,4 +94,17 @@ bool WebTestHarness::waitForLoad(PageController *controller, int limitMs)
 {
     QSignalSpy spy(controller, &PageController::loadFinished);
     return spy.wait(limitMs);
+}
+
+bool WebTestHarness::pressUntilCounted(PageController *controller, QPoint pos, int limitMs)
+{
+    const auto counted = [controller] {
+        return awaitTask(controller->evaluate(QStringLiteral("window.zqPresses"), 5000)).toInt() > 0;
+    };
+    return QTest::qWaitFor([&] {
+        if (!controller->view() || !controller->view()->focusProxy())
+            return false;
+        QTest::mouseClick(controller->view()->focusProxy(), Qt::LeftButton, {}, pos);
+        return QTest::qWaitFor(counted, 2000);
+    }, limitMs);
 }

@@ -2,6 +2,7 @@
 
 #include "qt_web_view_platform.h"
 
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 
@@ -42,4 +43,8 @@ void routeNotebookFixture(WebFixtureServer &server);
 QString overlayFrameScript(const QUrl &src);
 // Waits until the page finished a load; false after limitMs.
 bool waitForLoad(PageController *controller, int limitMs = 15000);
+// Presses the page's view at pos until window.zqPresses counts a press: a
+// view takes input only once the engine has drawn it, which can come late on
+// a busy machine. False after limitMs.
+bool pressUntilCounted(PageController *controller, QPoint pos, int limitMs = 20000);
 } // namespace WebTestHarness
