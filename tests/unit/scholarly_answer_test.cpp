@@ -365,7 +365,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
         QTRY_VERIFY(shown.answer->isComplete());
         const QList<ScholarlyAnswerBlock *> blocks = shown.answer->blocks();
-        QVERIFY(blocks.last()->mapTo(&shown.page, QPoint()).y() > 500); // some lie below the window
+        // Some lie below the window, once the layout has placed them.
+        QTRY_VERIFY(blocks.last()->mapTo(&shown.page, QPoint()).y() > 500);
 
         shown.page.resize(460, 500);
         QTRY_COMPARE(blocks.first()->width(), 460);
