@@ -1,7 +1,7 @@
 #include "app_entry.h"
 
-#include "core/async.h"
-#include "core/worker_task.h"
+#include "base/async.h"
+#include "base/worker_task.h"
 #include "platform/native_services.h"
 
 #include <QCoreApplication>

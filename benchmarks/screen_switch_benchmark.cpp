@@ -13,7 +13,7 @@
 // while the fade ran (`fade_frame_ms`) and how many frames it drew.
 #include "core/app_config.h"
 #include "core/app_frame.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/zq_button.h"
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"

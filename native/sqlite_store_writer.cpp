@@ -2,7 +2,7 @@
 
 #include "sqlite_free_pages.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 #include <QDebug>
 #include <QPointer>

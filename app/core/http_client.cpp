@@ -1,6 +1,6 @@
 #include "core/http_client.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/navigator.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/back_input.h"
 
 #include "core/route_table.h"

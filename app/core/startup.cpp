@@ -3,7 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_copy.h"
 #include "core/app_frame.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/conversation_font_scale.h"
 #include "core/design/app_fonts.h"
 #include "core/preferences.h"

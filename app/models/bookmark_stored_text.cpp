@@ -1,6 +1,6 @@
 #include "models/bookmark_stored_text.h"
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <QLatin1StringView>
 

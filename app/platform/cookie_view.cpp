@@ -1,6 +1,6 @@
 #include "platform/cookie_view.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 #include <QPointer>
 

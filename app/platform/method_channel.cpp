@@ -1,6 +1,6 @@
 #include "platform/method_channel.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "screens/book_catalog_screen.h"
 
 #include "core/arabic_catalog.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/catalog_section_label.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"

@@ -1,7 +1,7 @@
 #include "screens/book_detail_screen.h"
 
 #include "core/arabic_catalog.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/catalog_section_label.h"
 #include "core/date_time.h"
 #include "core/design/zq_button.h"

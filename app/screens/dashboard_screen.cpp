@@ -2,7 +2,7 @@
 
 #include "core/arabic_ui_labels.h"
 #include "core/arabic_utils.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/desktop_shortcuts.h"
 #include "core/loc.h"
 #include "core/locale_scope.h"

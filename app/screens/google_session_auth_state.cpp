@@ -1,6 +1,6 @@
 #include "screens/google_session_auth_state.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
 #include "platform/page_controller.h"
 #include "services/auth_failure_reporter.h"

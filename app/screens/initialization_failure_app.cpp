@@ -1,6 +1,6 @@
 #include "screens/initialization_failure_app.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/startup.h"
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"

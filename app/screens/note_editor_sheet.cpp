@@ -1,7 +1,7 @@
 #include "screens/note_editor_sheet.h"
 
-#include "core/async.h"
-#include "core/bounded_json.h"
+#include "base/async.h"
+#include "base/bounded_json.h"
 #include "core/date_time.h"
 #include "core/design/app_theme.h"
 #include "core/back_input.h"
@@ -11,7 +11,7 @@
 #include "core/design/zq_colors.h"
 #include "core/design/zq_scroll_area.h"
 #include "core/design/zq_text.h"
-#include "core/keyed_lock.h"
+#include "base/keyed_lock.h"
 #include "core/loc.h"
 #include "core/native_copy.h"
 #include "core/navigator.h"

@@ -1,6 +1,6 @@
 #include "screens/onboarding_screen.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/loc.h"

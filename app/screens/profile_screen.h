@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/stream.h"
+#include "base/stream.h"
 #include "models/user_model.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "screens/research_library_loader.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

@@ -2,7 +2,7 @@
 
 #include "core/app_copy.h"
 #include "core/arabic_utils.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/loc.h"
 #include "core/native_copy.h"
 #include "core/navigator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/stream.h"
+#include "base/stream.h"
 #include "models/agent_model.h"
 #include "models/ai_library_metadata.h"
 #include "models/corpus_kind.h"

@@ -1,6 +1,6 @@
 #include "screens/splash_screen.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/app_theme.h"
 #include "core/navigator.h"
 #include "services/auth_service.h"

@@ -1,7 +1,7 @@
 #include "screens/vavezedaze_slides_screen.h"
 
 #include "core/asset_bundle.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

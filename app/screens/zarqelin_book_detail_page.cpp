@@ -1,7 +1,7 @@
 #include "screens/zarqelin_book_detail_page.h"
 
 #include "core/arabic_catalog.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "services/telemetry_service.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_scroll_area.h"

@@ -4,8 +4,8 @@
 
 #include "services/agent_service.h"
 
-#include "core/async.h"
-#include "core/bounded_json.h"
+#include "base/async.h"
+#include "base/bounded_json.h"
 #include "core/build_config.h"
 #include "core/http_client.h"
 #include "core/local_clock.h"

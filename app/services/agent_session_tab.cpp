@@ -1,7 +1,7 @@
 #include "services/agent_session_tab.h"
 
-#include "core/async.h"
-#include "core/completion.h"
+#include "base/async.h"
+#include "base/completion.h"
 #include "core/conversation_font_scale.h"
 #include "platform/page_controller.h"
 

@@ -1,6 +1,6 @@
 #include "services/auth_failure_reporter.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
 #include "core/http_client.h"
 #include "core/report_platform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/completion.h"
+#include "base/completion.h"
 
 #include <QCoro/QCoroTask>
 

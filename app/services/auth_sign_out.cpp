@@ -5,8 +5,8 @@
 
 #include "services/auth_service.h"
 
-#include "core/async.h"
-#include "core/completion.h"
+#include "base/async.h"
+#include "base/completion.h"
 #include "platform/google_sign_in.h"
 #include "platform/preferences_store.h"
 #include "services/agent_service.h"

@@ -1,7 +1,7 @@
 #include "services/auth_state.h"
 
-#include "core/async.h"
-#include "core/bounded_json.h"
+#include "base/async.h"
+#include "base/bounded_json.h"
 #include "core/preferences.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"

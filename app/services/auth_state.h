@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/stream.h"
+#include "base/stream.h"
 #include "models/user_model.h"
 #include "services/auth_mutation_chain.h"
 #include "services/auth_timings.h"

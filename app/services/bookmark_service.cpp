@@ -1,9 +1,9 @@
 #include "services/bookmark_service.h"
 
-#include "core/async.h"
-#include "core/completion.h"
+#include "base/async.h"
+#include "base/completion.h"
 #include "core/preferences.h"
-#include "core/worker_task.h"
+#include "base/worker_task.h"
 #include "models/bookmark_stored_text.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_auth.h"

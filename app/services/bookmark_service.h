@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/notifier.h"
-#include "core/stream.h"
+#include "base/stream.h"
 #include "models/bookmark_model.h"
 #include "services/auth_service.h"
 #include "services/scoped_json_list_store.h"

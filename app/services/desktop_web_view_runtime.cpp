@@ -1,6 +1,6 @@
 #include "services/desktop_web_view_runtime.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "platform/native_services.h"
 #include "platform/page_controller.h"
 #include "platform/web_view_platform.h"

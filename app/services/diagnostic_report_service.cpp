@@ -1,7 +1,7 @@
 #include "services/diagnostic_report_service.h"
 
-#include "core/async.h"
-#include "core/bounded_json.h"
+#include "base/async.h"
+#include "base/bounded_json.h"
 #include "core/build_config.h"
 #include "core/http_client.h"
 #include "services/auth_failure_reporter.h"

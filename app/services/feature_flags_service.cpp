@@ -1,6 +1,6 @@
 #include "services/feature_flags_service.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/local_clock.h"
 #include "platform/cloud_app.h"
 #include "platform/cloud_documents.h"

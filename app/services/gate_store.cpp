@@ -1,6 +1,6 @@
 #include "services/gate_store.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/preferences.h"
 #include "platform/preferences_store.h"
 

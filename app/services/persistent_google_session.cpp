@@ -1,6 +1,6 @@
 #include "services/persistent_google_session.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
 #include "core/preferences.h"
 #include "platform/cookie_view.h"

@@ -1,7 +1,7 @@
 #include "services/preferences_string_store.h"
 
-#include "core/async.h"
-#include "core/bounded_json.h"
+#include "base/async.h"
+#include "base/bounded_json.h"
 #include "core/preferences.h"
 #include "platform/preferences_store.h"
 

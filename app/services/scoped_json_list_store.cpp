@@ -1,6 +1,6 @@
 #include "services/scoped_json_list_store.h"
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <QCryptographicHash>
 

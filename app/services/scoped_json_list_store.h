@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/keyed_lock.h"
-#include "core/async.h"
-#include "core/worker_task.h"
+#include "base/keyed_lock.h"
+#include "base/async.h"
+#include "base/worker_task.h"
 #include "services/preferences_string_store.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/async.h"
-#include "core/stream.h"
+#include "base/async.h"
+#include "base/stream.h"
 
 #include <QString>
 

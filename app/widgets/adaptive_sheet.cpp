@@ -1,6 +1,6 @@
 #include "widgets/adaptive_sheet.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/zq_scroll_area.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_radius.h"

@@ -1,6 +1,6 @@
 #include "widgets/desktop_web_view_gate.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

@@ -1,6 +1,6 @@
 #include "widgets/pull_to_refresh.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"
 #include "services/telemetry_service.h"

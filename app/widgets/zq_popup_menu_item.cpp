@@ -1,6 +1,6 @@
 #include "widgets/zq_popup_menu_item.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/app_theme.h"
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"

@@ -1,6 +1,6 @@
 #include "qt_page_controller.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 #include <QChildEvent>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "qt_web_view_platform.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
 #include "persisted_cookies.h"
 #include "qt_page_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/async.h"
+#include "base/async.h"
 #include "platform/cookie_view.h"
 #include "platform/web_view_platform.h"
 

@@ -6,7 +6,7 @@
 // document is applied only when it has at least one id, and then exactly the
 // assistants it names (or whose family it names) are active.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "fake_cloud_documents.h"
 #include "fuzz_support.h"
 #include "platform/native_services.h"

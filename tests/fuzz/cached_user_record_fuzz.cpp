@@ -15,7 +15,7 @@
 // (or the e-mail's local part when it has none) and photo under the e-mail,
 // and that reads back the same at the next start.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "fake_preferences_store.h"
 #include "fuzz_support.h"
 #include "platform/native_services.h"

@@ -7,7 +7,7 @@
 // list stays readable, every note in it has an id, and nothing else stored
 // changes.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "fake_cloud_auth.h"
 #include "fake_cloud_documents.h"
 #include "fake_preferences_store.h"

@@ -6,7 +6,7 @@
 // off only for a boolean false; a second read of the same document gives the
 // same flags.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "fake_cloud_documents.h"
 #include "fuzz_support.h"
 #include "platform/native_services.h"

@@ -12,7 +12,7 @@
 // applies to the notebook or the accounts origin; the earlier cookie record is
 // gone afterwards; no stored value outside the session's own records changes.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "core/build_config.h"
 #include "fake_preferences_store.h"
 #include "fake_web_view_platform.h"

@@ -8,7 +8,7 @@
 // package, a digest of 64 hexadecimal digits or none; the update record made
 // from it carries the same values; the same document gives the same answer.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "fuzz_support.h"
 #include "services/update/platform_release.h"
 #include "services/update/trusted_update_address.h"

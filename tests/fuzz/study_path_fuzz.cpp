@@ -7,7 +7,7 @@
 // nothing; an object document it accepts comes back whole (the same value
 // the bytes hold), and one nested deeper than stored JSON may be is refused.
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "fuzz_support.h"
 #include "widgets/learning/learning_json.h"
 

@@ -1,4 +1,4 @@
-#include "core/async.h"
+#include "base/async.h"
 #include "core/http_client.h"
 #include "coro_test.h"
 #include "fake_http_server.h"

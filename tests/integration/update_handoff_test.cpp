@@ -1,6 +1,6 @@
 #include "test_files.h"
 #include "test_paths.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_app_info.h"
 #include "fake_app_paths.h"
 #include "platform/native_services.h"

@@ -1,5 +1,5 @@
 #include "coro_test.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "desktop_url_recorder.h"
 #include "platform/cookie_view.h"
 #include "platform/native_services.h"

@@ -1,7 +1,7 @@
 #include "fake_asset_bundle.h"
 
 #include "core/asset_bundle.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "test_paths.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "fake_cloud_auth.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_hang.h"
 
 #include <stdexcept>

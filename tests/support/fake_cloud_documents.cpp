@@ -1,6 +1,6 @@
 #include "fake_cloud_documents.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_hang.h"
 #include "core/local_clock.h"
 

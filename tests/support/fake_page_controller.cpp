@@ -1,6 +1,6 @@
 #include "fake_page_controller.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 #include <QTimer>
 

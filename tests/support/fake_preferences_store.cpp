@@ -1,6 +1,6 @@
 #include "fake_preferences_store.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_hang.h"
 
 QCoro::Task<bool> FakePreferencesStore::load()

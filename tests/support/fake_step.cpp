@@ -1,6 +1,6 @@
 #include "fake_step.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_hang.h"
 #include "platform/cloud_auth.h"
 

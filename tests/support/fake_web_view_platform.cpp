@@ -1,6 +1,6 @@
 #include "fake_web_view_platform.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_hang.h"
 #include "fake_page_controller.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_config.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
 #include "fake_asset_bundle.h"

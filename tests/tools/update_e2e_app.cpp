@@ -14,7 +14,7 @@
 
 #include "app_entry.h"
 #include "core/app_frame.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "fake_app_paths.h"
 #include "fake_cloud_documents.h"
 #include "main_window.h"

@@ -71,7 +71,7 @@
 #include "widgets/desktop_web_view_gate.h"
 #include "core/app_copy.h"
 #include "core/app_frame.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/navigator.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"

@@ -1,5 +1,5 @@
 #include "core/app_copy.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/design/zq_text.h"
 #include "core/app_config.h"
 #include "core/conversation_font_scale.h"

@@ -1,5 +1,5 @@
-#include "core/async.h"
-#include "core/completion.h"
+#include "base/async.h"
+#include "base/completion.h"
 #include "services/shared_load.h"
 #include "coro_test.h"
 

@@ -1,5 +1,5 @@
 #include "test_paths.h"
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/async.h"
+#include "base/async.h"
 #include "coro_test.h"
 #include "fake_cloud_documents.h"
 #include "no_cloud_documents.h"

@@ -1,4 +1,4 @@
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 #include "core/design/zq_typography.h"
 #include "widgets/learning/learning_json.h"
 #include "widgets/learning/rich_spans.h"

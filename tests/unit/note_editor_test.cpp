@@ -3,7 +3,7 @@
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "core/zarqelin_app.h"
-#include "core/keyed_lock.h"
+#include "base/keyed_lock.h"
 #include "coro_test.h"
 #include "layout_check.h"
 #include "sample_notes.h"

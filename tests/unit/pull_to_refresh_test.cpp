@@ -1,6 +1,6 @@
 // Pull to refresh on the desktop: the wheel or a touchpad past the top of a
 // list, or F5, runs the refresh once with the indicator showing until it ends.
-#include "core/async.h"
+#include "base/async.h"
 #include "coro_test.h"
 #include "test_environment.h"
 #include "widgets/pull_to_refresh.h"

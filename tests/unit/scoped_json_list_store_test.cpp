@@ -1,6 +1,6 @@
 #include "coro_test.h"
-#include "core/async.h"
-#include "core/keyed_lock.h"
+#include "base/async.h"
+#include "base/keyed_lock.h"
 #include "models/bookmark_model.h"
 #include "models/bookmark_stored_text.h"
 #include "models/record_type_error.h"

@@ -1,5 +1,5 @@
 #include "test_paths.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "coro_test.h"
 #include "fast_auth_timings.h"
 #include "services/auth_service.h"

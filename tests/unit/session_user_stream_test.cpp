@@ -1,4 +1,4 @@
-#include "core/async.h"
+#include "base/async.h"
 #include "coro_test.h"
 #include "services/session_user_stream.h"
 

@@ -1,5 +1,5 @@
-#include "core/async.h"
-#include "core/stream.h"
+#include "base/async.h"
+#include "base/stream.h"
 #include "coro_test.h"
 
 #include <QTest>

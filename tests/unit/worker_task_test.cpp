@@ -1,5 +1,5 @@
-#include "core/async.h"
-#include "core/worker_task.h"
+#include "base/async.h"
+#include "base/worker_task.h"
 #include "coro_test.h"
 
 #include <QTest>

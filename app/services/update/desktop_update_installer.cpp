@@ -1,6 +1,6 @@
 #include "services/update/desktop_update_installer.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/private_storage.h"
 #include "platform/app_info.h"
 #include "platform/app_paths.h"

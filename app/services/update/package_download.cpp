@@ -1,6 +1,6 @@
 #include "services/update/package_download.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "services/update/update_errors.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "services/update/update_errors.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "platform/cloud_documents.h"
 
 QString updateErrorTypeName(std::exception_ptr error)

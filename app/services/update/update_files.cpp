@@ -1,6 +1,6 @@
 #include "services/update/update_files.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "services/update/update_errors.h"
 
 #include <QCryptographicHash>

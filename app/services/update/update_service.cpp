@@ -1,6 +1,6 @@
 #include "services/update/update_service.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/loc.h"
 #include "core/local_clock.h"
 #include "core/text_keys.h"

@@ -1,6 +1,6 @@
 #include "widgets/learning/learning_json.h"
 
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <QByteArray>
 #include <limits>

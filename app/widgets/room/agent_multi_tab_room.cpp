@@ -1,7 +1,7 @@
 #include "widgets/room/agent_multi_tab_room.h"
 
 #include "core/app_copy.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/conversation_font_scale.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"

@@ -1,9 +1,9 @@
 #include "widgets/room/single_agent_tab_web_view.h"
 
 #include "core/app_copy.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/build_config.h"
-#include "core/completion.h"
+#include "base/completion.h"
 #include "core/easing.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"

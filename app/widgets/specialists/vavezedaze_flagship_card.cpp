@@ -3,7 +3,7 @@
 #include "core/arabic_counted_noun.h"
 #include "core/loc.h"
 #include "core/review_copy.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/navigator.h"
 #include "core/text_scale.h"
 #include "core/design/app_theme.h"

@@ -1,6 +1,6 @@
-#include "core/completion.h"
+#include "base/completion.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 namespace zq {
 

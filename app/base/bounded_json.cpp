@@ -1,4 +1,4 @@
-#include "core/bounded_json.h"
+#include "base/bounded_json.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/worker_task.h"
+#include "base/worker_task.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "core/keyed_lock.h"
+#include "base/keyed_lock.h"
 
 namespace zq {
 
