@@ -27,7 +27,7 @@
 #include "services/auth_service.h"
 #include "services/telemetry_service.h"
 #include "test_environment.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/onboarding/onboarding_pager.h"
 #include "widgets/zq_active_fade.h"
 

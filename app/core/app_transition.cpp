@@ -2,8 +2,8 @@
 
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/motion_math.h"
 
 #include <QApplication>
 #include <QLinearGradient>

@@ -14,7 +14,7 @@
 #include "services/language_gate.h"
 #include "services/onboarding_gate.h"
 #include "widgets/language_switcher.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/onboarding/centred_column.h"
 
 #include <QDebug>

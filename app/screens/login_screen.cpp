@@ -15,7 +15,7 @@
 #include "widgets/arch_echo_canvas.h"
 #include "widgets/language_switcher.h"
 #include "widgets/legal_document_sheet.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/onboarding/centred_column.h"
 #include "widgets/onboarding/decorative_accessible.h"
 #include "widgets/zarqelin_mark.h"

@@ -8,7 +8,7 @@
 #include "core/onboarding_copy.h"
 #include "services/onboarding_gate.h"
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 #include "widgets/onboarding/centred_column.h"
 #include "widgets/onboarding/onboarding_page.h"
 #include "widgets/onboarding/onboarding_pager.h"

@@ -7,7 +7,7 @@
 #include "services/language_gate.h"
 #include "services/onboarding_gate.h"
 #include "services/persistent_google_session.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 #include "widgets/zq_splash_intro.h"
 
 #include <QDebug>

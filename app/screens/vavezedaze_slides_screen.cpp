@@ -14,7 +14,7 @@
 #include "widgets/learning/chapter_progress.h"
 #include "widgets/learning/learning_palette.h"
 #include "widgets/learning/vavezedaze_slide_view.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 #include "widgets/onboarding/onboarding_pager.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/design/zq_icon_view.h"
 #include "core/design/zq_text.h"
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -12,10 +12,10 @@
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
 #include "widgets/motion/dot_field.h"
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/motion_math.h"
 #include "widgets/motion/orbit.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/zarqelin_mark.h"
 

@@ -1,10 +1,10 @@
 #include "widgets/apple_interactive_wrapper.h"
 
 #include "core/design/app_theme.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/motion_math.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/motion_math.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

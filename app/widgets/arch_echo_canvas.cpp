@@ -3,9 +3,9 @@
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
 #include "widgets/motion/arch_echo_scene.h"
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/motion_math.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/motion_math.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

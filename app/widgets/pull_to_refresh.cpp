@@ -4,7 +4,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"
 #include "services/telemetry_service.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "widgets/sheet_entrance.h"
 
 #include "core/easing.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QPainter>
 #include <algorithm>

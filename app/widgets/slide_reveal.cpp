@@ -1,8 +1,8 @@
 #include "widgets/slide_reveal.h"
 
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QVBoxLayout>
 #include <algorithm>

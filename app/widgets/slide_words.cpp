@@ -1,7 +1,7 @@
 #include "widgets/slide_words.h"
 
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/motion_math.h"
 #include "widgets/slide_reveal.h"
 
 #include <QAbstractTextDocumentLayout>

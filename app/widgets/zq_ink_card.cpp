@@ -3,7 +3,7 @@
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_radius.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "core/design/app_theme.h"
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "widgets/zq_reveal.h"
 
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/motion_math.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/motion_math.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QVBoxLayout>
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "core/design/zq_text_field.h"
 #include "models/agent_model.h"
 #include "services/agent_session_manager.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/zq_active_fade.h"
 #include "widgets/zq_ink_card.h"
 #include "xvfb_server.h"

@@ -145,7 +145,7 @@
 #include "widgets/app_snack_bar.h"
 #include "widgets/arch_echo_canvas.h"
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "services/agent_session_manager.h"
@@ -154,7 +154,7 @@
 #include "widgets/zq_splash_intro.h"
 #include "core/design/zq_scroll_area.h"
 #include "widgets/learning/scene_painter.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/learning/scene_player_view.h"
 #include "widgets/learning/scenes/scene_library.h"
 

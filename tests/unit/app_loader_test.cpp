@@ -5,8 +5,8 @@
 #include "core/loc.h"
 #include "test_environment.h"
 #include "widgets/app_loader.h"
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/motion_math.h"
 
 #include <QAbstractButton>
 #include <QTest>

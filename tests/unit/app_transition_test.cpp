@@ -4,7 +4,7 @@
 #include "core/zarqelin_app.h"
 #include "coro_test.h"
 #include "test_environment.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 
 #include <QTest>
 

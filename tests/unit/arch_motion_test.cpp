@@ -4,7 +4,7 @@
 #include "widgets/arch_echo_canvas.h"
 #include "widgets/haptics.h"
 #include "widgets/motion/arch_echo_scene.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/zq_splash_intro.h"
 
 #include <QTest>

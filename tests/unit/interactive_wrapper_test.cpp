@@ -2,9 +2,9 @@
 #include "test_environment.h"
 #include "widgets/apple_interactive_wrapper.h"
 #include "widgets/haptics.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QLabel>
 #include <QTest>

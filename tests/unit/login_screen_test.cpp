@@ -17,7 +17,7 @@
 #include "test_environment.h"
 #include "widgets/legal_document_sheet.h"
 #include "widgets/login_guidance.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/zq_reveal.h"
 
 #include <QGraphicsEffect>

@@ -1,7 +1,7 @@
 #include "core/easing.h"
 #include "widgets/motion/arch_echo_scene.h"
 #include "widgets/motion/dot_field.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/motion/orbit.h"
 #include "widgets/motion/path_measure.h"
 #include "widgets/motion/splash_timeline.h"

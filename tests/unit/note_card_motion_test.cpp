@@ -5,7 +5,7 @@
 #include "sample_notes.h"
 #include "test_environment.h"
 #include "widgets/notes/note_card_list.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/notes/note_card_motion.h"
 #include "widgets/notes/note_list_model.h"
 

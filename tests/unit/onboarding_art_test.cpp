@@ -4,8 +4,8 @@
 #include "core/design/zq_text.h"
 #include "core/design/zq_typography.h"
 #include <QApplication>
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/motion_math.h"
 #include "widgets/motion/path_measure.h"
 #include "widgets/onboarding/onboarding_ask_art.h"
 #include "widgets/onboarding/onboarding_fields_art.h"

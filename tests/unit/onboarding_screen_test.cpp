@@ -8,7 +8,7 @@
 #include "services/onboarding_gate.h"
 #include "layout_check.h"
 #include "test_environment.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/onboarding/onboarding_logo_art.h"
 #include "widgets/onboarding/onboarding_page.h"
 #include "widgets/onboarding/onboarding_pager.h"

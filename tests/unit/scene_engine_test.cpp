@@ -3,7 +3,7 @@
 #include "widgets/learning/scene_op.h"
 #include "widgets/learning/scene_painter.h"
 #include "widgets/learning/scene_player_view.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "test_environment.h"
 
 #include <QAccessible>

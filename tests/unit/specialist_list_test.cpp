@@ -17,7 +17,7 @@
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/apple_interactive_wrapper.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/page_app_bar.h"
 #include "widgets/specialists/assistant_grid.h"
 #include "widgets/specialists/assistant_grid_card.h"

@@ -6,7 +6,7 @@
 #include "core/locale_scope.h"
 #include "widgets/catalog/book_card_layout.h"
 #include "widgets/catalog/book_reading_rows.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

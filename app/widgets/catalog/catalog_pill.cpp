@@ -7,7 +7,7 @@
 #include "core/design/zq_text_runs.h"
 #include "core/easing.h"
 #include "widgets/apple_interactive_wrapper.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "widgets/learning/scene_op.h"
 
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QLineF>
 #include <QTransform>

@@ -3,7 +3,7 @@
 #include "core/design/app_fonts.h"
 #include "core/design/zq_typography.h"
 #include "widgets/learning/scene_op.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QPaintDevice>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include "platform/native_services.h"
 #include "widgets/learning/scene_painter.h"
 #include "widgets/learning/scenes/scene_library.h"
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -13,7 +13,7 @@
 #include "widgets/learning/slide_deck_data.h"
 #include "widgets/learning/slide_blocks.h"
 #include "widgets/learning/slide_table.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/onboarding/centred_column.h"
 #include "widgets/slide_reveal.h"
 

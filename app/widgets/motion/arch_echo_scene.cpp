@@ -1,6 +1,6 @@
 #include "widgets/motion/arch_echo_scene.h"
 
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/motion/path_measure.h"
 #include "widgets/motion/zq_arch_path.h"
 

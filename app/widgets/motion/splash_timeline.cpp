@@ -1,6 +1,6 @@
 #include "widgets/motion/splash_timeline.h"
 
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "core/design/zq_scroll_area.h"
 #include "core/loc.h"
 #include "core/note_text.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 #include "widgets/notes/bookmark_cards.h"
 #include "widgets/notes/note_card_motion.h"
 #include "widgets/notes/note_list_model.h"

@@ -1,6 +1,6 @@
 #include "widgets/notes/note_card_motion.h"
 
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/zq_reveal.h"
 
 #include <algorithm>

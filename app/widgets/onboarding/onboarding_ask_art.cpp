@@ -6,7 +6,7 @@
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
 #include "core/design/zq_text_runs.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/zarqelin_mark.h"
 
 #include <QPainter>

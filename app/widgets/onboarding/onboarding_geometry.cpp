@@ -1,7 +1,7 @@
 #include "widgets/onboarding/onboarding_geometry.h"
 
 #include "core/design/zq_radius.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/motion/path_measure.h"
 
 #include <QLineF>

@@ -1,6 +1,6 @@
 #include "widgets/onboarding/onboarding_logo_art.h"
 
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 #include "widgets/zarqelin_mark.h"
 
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "core/design/zq_typography.h"
 #include "core/loc.h"
 #include "core/onboarding_copy.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 #include "widgets/onboarding/centred_column.h"
 #include "widgets/onboarding/decorative_accessible.h"
 #include "widgets/onboarding/onboarding_ask_art.h"

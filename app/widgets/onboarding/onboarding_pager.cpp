@@ -1,8 +1,8 @@
 #include "widgets/onboarding/onboarding_pager.h"
 
 #include "widgets/motion/motion_effect.h"
-#include "widgets/motion/motion_math.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/motion_math.h"
+#include "core/motion/reduce_motion.h"
 #include "core/easing.h"
 
 #include <QApplication>

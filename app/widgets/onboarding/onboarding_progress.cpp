@@ -2,7 +2,7 @@
 
 #include "core/design/app_theme.h"
 #include "core/easing.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 #include "widgets/onboarding/onboarding_geometry.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "widgets/onboarding/onboarding_timeline.h"
 
 #include "core/design/app_theme.h"
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_typography.h"
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include <QPainter>
 

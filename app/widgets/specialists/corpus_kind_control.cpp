@@ -8,7 +8,7 @@
 #include "core/design/zq_typography.h"
 #include "core/design/zq_text_runs.h"
 #include "widgets/haptics.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "core/design/zq_text_runs.h"
 #include "models/field_model.h"
 #include "widgets/apple_interactive_wrapper.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

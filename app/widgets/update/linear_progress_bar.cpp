@@ -2,8 +2,8 @@
 
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"
-#include "widgets/motion/motion_clock.h"
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/motion_clock.h"
+#include "core/motion/reduce_motion.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"

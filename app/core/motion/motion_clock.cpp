@@ -1,6 +1,6 @@
-#include "widgets/motion/motion_clock.h"
+#include "core/motion/motion_clock.h"
 
-#include "widgets/motion/reduce_motion.h"
+#include "core/motion/reduce_motion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "widgets/motion/motion_math.h"
+#include "core/motion/motion_math.h"
 
 #include "core/easing.h"
 
