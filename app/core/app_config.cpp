@@ -2,6 +2,8 @@
 
 #include "core/app_transition.h"
 #include "core/preferences.h"
+#include "platform/display_preferences.h"
+#include "platform/native_services.h"
 #include "platform/preferences_store.h"
 
 #include <stdexcept>
@@ -21,6 +23,20 @@ ValueNotifier<QString> &AppConfig::localeNotifier()
 {
     static auto *n = new ValueNotifier<QString>(QStringLiteral("id"));
     return *n;
+}
+
+bool AppConfig::isDark()
+{
+    switch (themeNotifier().value()) {
+    case ThemeMode::Dark:
+        return true;
+    case ThemeMode::Light:
+        return false;
+    case ThemeMode::System:
+        break;
+    }
+    const auto display = NativeServices::instance().display;
+    return display && display->darkMode();
 }
 
 bool AppConfig::isSupportedLocale(const QString &code)

@@ -20,6 +20,9 @@ public:
     static QCoro::Task<void> setThemeMode(ThemeMode mode);
 
     static QString themeModeName(ThemeMode mode);
+    // Whether the interface is dark: the theme mode, or the platform's
+    // choice in system mode.
+    static bool isDark();
     static bool isSupportedLocale(const QString &code);
 
     // Back to the start values (tests).

@@ -2,9 +2,6 @@
 
 #include "core/app_config.h"
 #include "core/design/zq_colors.h"
-#include "core/zarqelin_app.h"
-#include "platform/display_preferences.h"
-#include "platform/native_services.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -35,11 +32,7 @@ void AppFrame::setApplication(QWidget *application)
     emit applicationChanged();
 }
 
-bool AppFrame::openingPictureIsDark()
-{
-    const auto display = NativeServices::instance().display;
-    return ZarqelinApp::resolveDark(int(AppConfig::themeNotifier().value()), display && display->darkMode());
-}
+bool AppFrame::openingPictureIsDark() { return AppConfig::isDark(); }
 
 void AppFrame::paintEvent(QPaintEvent *)
 {

@@ -34,23 +34,9 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
     m_navigator->pushReplacementNamed(QStringLiteral("/"));
 }
 
-bool ZarqelinApp::resolveDark(int themeMode, bool platformDark)
-{
-    switch (ThemeMode(themeMode)) {
-    case ThemeMode::Dark:
-        return true;
-    case ThemeMode::Light:
-        return false;
-    case ThemeMode::System:
-        break;
-    }
-    return platformDark;
-}
-
 void ZarqelinApp::applyTheme()
 {
-    auto display = NativeServices::instance().display;
-    m_dark = resolveDark(int(AppConfig::themeNotifier().value()), display && display->darkMode());
+    m_dark = AppConfig::isDark();
     AppTheme::applyTo(this, m_dark);
 }
 

@@ -21,9 +21,6 @@ public:
     SnackBarHost *snackBarHost() const { return m_snackBarHost; }
     bool isDark() const { return m_dark; }
 
-    // Dark when the mode is dark, or system mode on a dark platform.
-    static bool resolveDark(int themeMode, bool platformDark);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
