@@ -21,7 +21,7 @@
 #include "core/design/zq_colors.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "hold_watch.h"
 #include "models/answer_shaping.h"
 #include "screens/bookmark_screen.h"

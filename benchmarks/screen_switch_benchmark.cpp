@@ -16,7 +16,7 @@
 #include "base/async.h"
 #include "core/design/zq_button.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "fake_asset_bundle.h"
 #include "hold_watch.h"
 #include "sample_notes.h"

@@ -4,7 +4,7 @@
 #include "native_registration.h"
 #include "termination_signals.h"
 
-#include "app_entry.h"
+#include "assembly/app_entry.h"
 
 #include <QApplication>
 #include <QDebug>

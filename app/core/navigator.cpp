@@ -2,8 +2,6 @@
 
 #include "base/async.h"
 #include "core/back_input.h"
-
-#include "core/route_table.h"
 #include "core/route_transition_overlay.h"
 
 #include <QDebug>
@@ -13,9 +11,16 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 int g_transitionMs = Navigator::kTransitionMs;
+
+Navigator::Routes &installedRoutes()
+{
+    static Navigator::Routes routes;
+    return routes;
+}
 
 // Tests that shorten transitions shorten every kind.
 int transitionMs(int ms) { return g_transitionMs == Navigator::kTransitionMs ? ms : g_transitionMs; }
@@ -61,6 +66,8 @@ Navigator::~Navigator()
 
 void Navigator::setTransitionMsForTests(int ms) { g_transitionMs = ms; }
 
+void Navigator::setRoutes(Routes routes) { installedRoutes() = std::move(routes); }
+
 Navigator *Navigator::of(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget())
@@ -83,7 +90,10 @@ Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &argum
 {
     QWidget *page = nullptr;
     try {
-        page = RouteTable::build(RouteTable::resolve(name, arguments));
+        const Routes &routes = installedRoutes();
+        if (!routes.build)
+            throw std::logic_error("no route table installed");
+        page = routes.build(name, arguments);
     } catch (...) {
         page = failureView(name, std::current_exception());
     }
@@ -93,7 +103,8 @@ Navigator::Entry &Navigator::addEntry(const QString &name, const QVariant &argum
 QWidget *Navigator::failureView(const QString &name, const std::exception_ptr &error)
 {
     qWarning().noquote() << "[Navigator] The screen of" << name << "failed to build:" << failureText(error);
-    QWidget *view = RouteTable::failureView();
+    const Routes &routes = installedRoutes();
+    QWidget *view = routes.failureView ? routes.failureView() : nullptr;
     if (!view)
         std::rethrow_exception(error);
     view->setProperty("failedRoute", name);

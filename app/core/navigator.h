@@ -71,6 +71,15 @@ public:
     // Transition length (tests shorten it).
     static void setTransitionMsForTests(int ms);
 
+    // How named routes become pages: the application's route table, which
+    // its assembly installs. failureView gives what shows in place of a page
+    // that failed, or null while there is none.
+    struct Routes {
+        std::function<QWidget *(const QString &name, const QVariant &arguments)> build;
+        std::function<QWidget *()> failureView;
+    };
+    static void setRoutes(Routes routes);
+
 signals:
     void routeChanged(const QString &name);
 

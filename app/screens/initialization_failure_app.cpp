@@ -1,7 +1,7 @@
 #include "screens/initialization_failure_app.h"
 
 #include "base/async.h"
-#include "core/startup.h"
+#include "core/cloud_start.h"
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
@@ -65,7 +65,7 @@ QCoro::Task<void> InitializationFailureApp::retry()
     std::exception_ptr failure;
     try {
         // A cloud app that finished starting after the first limit is kept.
-        co_await zq::withTimeoutOrThrow(Startup::initializeCloud(true), m_timeoutMs);
+        co_await zq::withTimeoutOrThrow(startCloudApp(true), m_timeoutMs);
         if (!self)
             co_return;
         m_recover();

@@ -1,6 +1,6 @@
 #include "core/app_config.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "platform/native_services.h"
 #include "platform/page_controller.h"

@@ -1,6 +1,6 @@
 #include "core/app_frame.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_link_opener.h"
 #include "fast_auth_timings.h"

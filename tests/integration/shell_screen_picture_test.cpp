@@ -1,7 +1,7 @@
 #include "account_fixture.h"
 #include "core/app_config.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "instant_tab_views.h"
 #include "sample_notes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_config.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 

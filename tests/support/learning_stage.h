@@ -3,7 +3,7 @@
 #include "core/app_config.h"
 #include "base/async.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "fake_asset_bundle.h"
 #include "screens/vavezedaze_module_screen.h"
 #include "screens/vavezedaze_slides_screen.h"

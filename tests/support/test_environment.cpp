@@ -10,7 +10,7 @@
 #include "base/worker_task.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
-#include "core/route_table.h"
+#include "assembly/route_table.h"
 #include "platform/method_channel.h"
 #include "screens/book_catalog_screen.h"
 #include "platform/native_services.h"
@@ -57,6 +57,7 @@ void resetProcessState()
     NavigationGuard::resetForTests();
     Navigator::setTransitionMsForTests(Navigator::kTransitionMs);
     RouteTable::setBuilderForTests({});
+    RouteTable::install();
     MethodChannel::resetAll();
     DesktopWebViewRuntime::resetForTests();
     BuildConfig::reload();

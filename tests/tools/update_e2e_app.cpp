@@ -12,7 +12,7 @@
 // "installer": the test installer script, "releaseUrl", "sha256", "build"}.
 // Every wait is bounded; the program prints what happened, one line a step.
 
-#include "app_entry.h"
+#include "assembly/app_entry.h"
 #include "core/app_frame.h"
 #include "base/async.h"
 #include "fake_app_paths.h"

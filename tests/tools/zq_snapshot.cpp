@@ -66,7 +66,7 @@
 // figures and no references button).
 #include "core/app_config.h"
 #include "core/loc.h"
-#include "core/startup.h"
+#include "assembly/startup.h"
 #include "services/desktop_web_view_runtime.h"
 #include "widgets/desktop_web_view_gate.h"
 #include "core/app_copy.h"
@@ -79,7 +79,7 @@
 #include "core/design/zq_text.h"
 #include "core/design/zq_text_field.h"
 #include "core/design/zq_typography.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "core/asset_bundle.h"
 #include "design_gallery.h"
 #include "fake_asset_bundle.h"

@@ -1,6 +1,6 @@
 #include "core/app_config.h"
 #include "core/loc.h"
-#include "core/route_table.h"
+#include "assembly/route_table.h"
 #include "models/agent_model.h"
 #include "models/field_model.h"
 #include "services/canonical_notebook_catalog.h"

@@ -1,5 +1,5 @@
 #include "core/design/app_fonts.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "test_environment.h"
 
 #include <QFontInfo>

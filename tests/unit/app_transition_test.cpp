@@ -1,7 +1,7 @@
 #include "core/app_config.h"
 #include "core/app_frame.h"
 #include "core/app_transition.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "test_environment.h"
 #include "core/motion/motion_clock.h"

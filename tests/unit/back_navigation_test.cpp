@@ -4,7 +4,7 @@
 #include "core/app_config.h"
 #include "core/design/zq_text_field.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_asset_bundle.h"
 #include "models/agent_model.h"

@@ -6,7 +6,7 @@
 #include "core/design/zq_text_field.h"
 #include "core/desktop_shortcuts.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_asset_bundle.h"
 #include "layout_check.h"

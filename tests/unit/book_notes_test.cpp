@@ -3,7 +3,7 @@
 // further note, said only once written); copying citations; their layout.
 #include "core/app_config.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "layout_check.h"
 #include "models/agent_model.h"

@@ -4,7 +4,7 @@
 #include "core/design/zq_text_field.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "layout_check.h"
 #include "sample_notes.h"

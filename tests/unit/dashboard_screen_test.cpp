@@ -2,7 +2,7 @@
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
 #include "coro_test.h"

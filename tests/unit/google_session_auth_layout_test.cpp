@@ -2,7 +2,7 @@
 #include "core/design/app_theme.h"
 #include "core/design/zq_text.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_page_controller.h"
 #include "fast_auth_timings.h"

@@ -1,7 +1,7 @@
 #include "core/app_frame.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "core/design/zq_button.h"
 #include "fake_http_server.h"

@@ -2,7 +2,7 @@
 #include "core/app_config.h"
 #include "core/app_frame.h"
 #include "core/design/zq_colors.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "main_window.h"
 #include "platform/method_channel.h"
 #include "test_environment.h"

@@ -5,7 +5,7 @@
 #include "core/design/zq_icon_view.h"
 #include "core/loc.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "layout_check.h"
 #include "screens/language_screen.h"

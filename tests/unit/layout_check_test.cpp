@@ -5,7 +5,7 @@
 #include "core/design/zq_text.h"
 #include "core/design/zq_text_runs.h"
 #include "core/design/zq_typography.h"
-#include "core/startup.h"
+#include "assembly/startup.h"
 #include "design_gallery.h"
 #include "layout_check.h"
 #include "services/desktop_web_view_runtime.h"

@@ -6,7 +6,7 @@
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
 #include "core/text_keys.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "fake_asset_bundle.h"
 #include "layout_check.h"

@@ -2,7 +2,7 @@
 #include "core/design/zq_button.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "base/keyed_lock.h"
 #include "coro_test.h"
 #include "layout_check.h"

@@ -3,7 +3,7 @@
 #include "core/design/zq_button.h"
 #include "core/easing.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "screens/onboarding_screen.h"
 #include "services/onboarding_gate.h"
 #include "layout_check.h"

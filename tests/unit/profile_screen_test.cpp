@@ -1,7 +1,7 @@
 #include "account_fixture.h"
 #include "core/app_config.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
 #include "coro_test.h"

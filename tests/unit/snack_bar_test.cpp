@@ -1,6 +1,6 @@
 #include "core/design/app_theme.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_snack_bar.h"

@@ -5,7 +5,7 @@
 #include "core/design/zq_icon_view.h"
 #include "core/design/zq_text.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "layout_check.h"
 #include "services/agent_service.h"

@@ -1,7 +1,7 @@
 #include "core/app_config.h"
 #include "core/design/zq_button.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "fast_auth_timings.h"
 #include "screens/language_screen.h"

@@ -3,7 +3,7 @@
 #include "core/app_config.h"
 #include "core/design/zq_text.h"
 #include "core/navigator.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "coro_test.h"
 #include "layout_check.h"
 #include "test_environment.h"

@@ -38,6 +38,8 @@ struct RouteTarget {
 };
 
 namespace RouteTable {
+// Makes the table the navigator's way from route names to pages.
+void install();
 // Resolves a route name and argument; unknown names and wrong arguments fall back.
 RouteTarget resolve(const QString &name, const QVariant &argument);
 // Builds the screen for a resolved route.

@@ -1,4 +1,4 @@
-#include "app_entry.h"
+#include "assembly/app_entry.h"
 
 #include "base/async.h"
 #include "base/worker_task.h"

@@ -21,9 +21,6 @@ public:
 
     // Runs the start-up sequence once; never throws.
     static QCoro::Task<void> run(AppFrame *frame, StartupLimits limits = {});
-    // Starts the cloud back end's default app; throws when there is none or
-    // it fails. With onlyWhenMissing an app started earlier is kept as it is.
-    static QCoro::Task<void> initializeCloud(bool onlyWhenMissing = false);
     // Telemetry, the app version for sign-in reports, the release error view.
     static void configureAfterCloudInit();
 };

@@ -1,5 +1,6 @@
-#include "core/route_table.h"
+#include "assembly/route_table.h"
 
+#include "core/navigator.h"
 #include "screens/bookmark_screen.h"
 #include "screens/book_catalog_screen.h"
 #include "screens/book_detail_screen.h"
@@ -65,6 +66,14 @@ QWidget *RouteTable::build(const RouteTarget &target)
 QWidget *RouteTable::failureView()
 {
     return ReleaseErrorSurface::installed() ? new ReleaseErrorSurface : nullptr;
+}
+
+void RouteTable::install()
+{
+    Navigator::Routes routes;
+    routes.build = [](const QString &name, const QVariant &arguments) { return build(resolve(name, arguments)); };
+    routes.failureView = &failureView;
+    Navigator::setRoutes(std::move(routes));
 }
 
 void RouteTable::setBuilderForTests(Builder builder) { testBuilder() = std::move(builder); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/startup.h"
+#include "assembly/startup.h"
 
 #include <QCoro/QCoroTask>
 

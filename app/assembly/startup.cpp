@@ -1,13 +1,14 @@
-#include "core/startup.h"
+#include "assembly/startup.h"
 
 #include "core/app_config.h"
 #include "core/app_copy.h"
 #include "core/app_frame.h"
+#include "core/cloud_start.h"
 #include "base/async.h"
 #include "core/conversation_font_scale.h"
 #include "core/design/app_fonts.h"
 #include "core/preferences.h"
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 #include "platform/cloud_app.h"
 #include "platform/native_services.h"
 #include "platform/preferences_store.h"
@@ -65,15 +66,6 @@ bool isUnsupported(std::exception_ptr error)
 
 } // namespace
 
-QCoro::Task<void> Startup::initializeCloud(bool onlyWhenMissing)
-{
-    std::shared_ptr<CloudApp> cloud = NativeServices::instance().cloudApp;
-    if (!cloud)
-        throw std::runtime_error("no cloud back end registered");
-    if (!onlyWhenMissing || !cloud->hasDefaultApp())
-        co_await cloud->initializeDefault();
-}
-
 void Startup::configureAfterCloudInit()
 {
     TelemetryService::instance().init();
@@ -120,7 +112,7 @@ QCoro::Task<void> Startup::run(AppFrame *frame, StartupLimits limits)
     // 5. Cloud start.
     std::exception_ptr failure;
     try {
-        co_await zq::withTimeoutOrThrow(initializeCloud(), limits.cloudMs);
+        co_await zq::withTimeoutOrThrow(startCloudApp(), limits.cloudMs);
         configureAfterCloudInit();
         if (guard)
             guard->setApplication(new ZarqelinApp());

@@ -1,5 +1,6 @@
-#include "core/zarqelin_app.h"
+#include "assembly/zarqelin_app.h"
 
+#include "assembly/route_table.h"
 #include "core/app_config.h"
 #include "core/app_transition.h"
 #include "core/back_input.h"
@@ -17,6 +18,7 @@ ZarqelinApp::ZarqelinApp(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ZarqelinApp"));
     setAutoFillBackground(true);
     BackInput::install();
+    RouteTable::install();
     // Theme and language changes play over the page, its sheets and its
     // messages through the transition host.
     m_transitionHost = new AppTransitionHost(this);

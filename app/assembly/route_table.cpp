@@ -1,4 +1,4 @@
-#include "core/route_table.h"
+#include "assembly/route_table.h"
 
 #include <QMetaType>
 
