@@ -14,6 +14,7 @@
 #include "platform/preferences_store.h"
 #include "screens/initialization_failure_app.h"
 #include "screens/room_links.h"
+#include "screens/specialist_links.h"
 #include "services/auth_failure_reporter.h"
 #include "services/update/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
@@ -72,6 +73,7 @@ void Startup::configureAfterCloudInit()
     AuthFailureReporter::loadAppVersion(); // not awaited
     ReleaseErrorSurface::install();
     RoomLinks::install();
+    SpecialistLinks::install();
     // Report messages go to the message host above the view that asked.
     DiagnosticReportUi::setMessenger([](QWidget *view, DiagnosticReportUi::MessageKind kind, const QString &text,
                                         int durationMs) {

@@ -22,7 +22,7 @@
 #include "services/telemetry_service.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/room/agent_multi_tab_room.h"
-#include "widgets/specialists/specialist_links.h"
+#include "screens/specialist_links.h"
 #include "widgets/zarqelin_mark.h"
 #include "widgets/zq_active_fade.h"
 

@@ -6,7 +6,7 @@
 #include "widgets/ai_trouble_steps.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/single_agent_tab_web_view.h"
-#include "widgets/specialists/specialist_links.h"
+#include "screens/specialist_links.h"
 
 namespace RoomLinks {
 

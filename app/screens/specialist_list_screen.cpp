@@ -26,7 +26,7 @@
 #include "widgets/specialists/corpus_kind_control.h"
 #include "widgets/specialists/field_chip_row.h"
 #include "widgets/specialists/scholars_coming_soon.h"
-#include "widgets/specialists/specialist_links.h"
+#include "screens/specialist_links.h"
 #include "widgets/specialists/tab_limit_dialog.h"
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "widgets/zq_reveal.h"

@@ -5,6 +5,7 @@
 #include "core/navigator.h"
 #include "assembly/zarqelin_app.h"
 #include "fake_asset_bundle.h"
+#include "screens/specialist_links.h"
 #include "screens/vavezedaze_module_screen.h"
 #include "screens/vavezedaze_slides_screen.h"
 #include "services/telemetry_service.h"
@@ -29,6 +30,8 @@ struct LearningStage {
         env.display->reduce = reduceMotion;
         AppConfig::localeNotifier().setValue(language);
         Navigator::setTransitionMsForTests(1);
+        // The cards open the module's pages as start-up wires them.
+        SpecialistLinks::install();
         app = std::make_unique<ZarqelinApp>();
         app->resize(size);
         app->show();

@@ -34,6 +34,7 @@
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
+#include "widgets/specialists/vavezedaze_flagship_card.h"
 #include "screens/google_session_auth_state.h"
 #include "screens/splash_screen.h"
 #include "services/language_gate.h"
@@ -75,6 +76,7 @@ void resetProcessState()
     ReleaseErrorSurface::resetForTests();
     SingleAgentTabWebView::resetForTests();
     AgentMultiTabRoom::resetForTests();
+    VavezedazeFlagshipCard::setLinks({});
     OnboardingGate::resetForTests();
     LanguageGate::resetForTests();
     SplashScreen::resetForTests();

@@ -21,7 +21,7 @@
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "widgets/snack_bar_message.h"
-#include "widgets/specialists/specialist_links.h"
+#include "screens/specialist_links.h"
 
 #include "core/desktop_shortcuts.h"
 

@@ -15,7 +15,6 @@
 #include "core/text_keys.h"
 #include "models/copied_answer_bookmark.h"
 #include "platform/preferences_store.h"
-#include "screens/research_library_loader.h"
 #include "services/telemetry_service.h"
 #include "services/agent_session_manager.h"
 #include "services/bookmark_service.h"
@@ -487,8 +486,6 @@ void AgentMultiTabRoom::openReferences(TabPtr tab)
 {
     if (g_hooks.openResearchLibrary)
         g_hooks.openResearchLibrary(this, tab->agent);
-    else
-        zq::runDetached(showResearchLibrary(this, std::optional<AgentModel>(tab->agent)));
 }
 
 void AgentMultiTabRoom::showTroubleHelp(TabPtr tab)

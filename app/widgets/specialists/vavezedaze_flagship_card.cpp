@@ -14,10 +14,9 @@
 #include "core/design/zq_text.h"
 #include "services/feature_flags_service.h"
 #include "services/telemetry_service.h"
-#include "screens/vavezedaze_slides_screen.h"
 #include "widgets/apple_interactive_wrapper.h"
+#include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/learning/vavezedaze_artwork.h"
-#include "widgets/specialists/specialist_links.h"
 #include "widgets/vavezedaze_ai_picker.h"
 
 #include <QHBoxLayout>
@@ -29,6 +28,8 @@
 #include <QVBoxLayout>
 
 namespace {
+VavezedazeFlagshipCard::Links g_links;
+
 const QColor kFlagshipWhite(0xFF, 0xFF, 0xFF);
 const QColor kInk(0x17, 0x17, 0x17);
 const QColor kWhite70 = ZQColors::atOpacity(kFlagshipWhite, 0.7);
@@ -309,6 +310,8 @@ void VavezedazeHero::resizeEvent(QResizeEvent *event)
 
 // ---- card
 
+void VavezedazeFlagshipCard::setLinks(Links links) { g_links = std::move(links); }
+
 VavezedazeFlagshipCard::VavezedazeFlagshipCard(AgentModel agent, std::function<void(SubAgentModel)> onPickSubAgent,
                                                std::function<void()> onViewReferences,
                                                std::optional<AiLibraryMetadata> metadata, QWidget *parent)
@@ -367,7 +370,8 @@ QCoro::Task<void> VavezedazeFlagshipCard::showPicker(QWidget *context, QList<Sub
     const VavezedazeAiPicker::OnPick pick = [navigator, onPick](const SubAgentModel &sub) {
         // The assistant opens in the room under the navigator's pages: the
         // deck and the study path must not stay above it.
-        VavezedazeSlidesScreen::closeLearningPages(navigator);
+        if (g_links.closeLearningPages)
+            g_links.closeLearningPages(navigator);
         if (onPick)
             onPick(sub);
     };
@@ -377,6 +381,8 @@ QCoro::Task<void> VavezedazeFlagshipCard::showPicker(QWidget *context, QList<Sub
 void VavezedazeFlagshipCard::openIntroduction()
 {
     if (VavezedazeHero::introductionReady()) {
+        if (!g_links.openIntroductionDeck)
+            return;
         // The hand-over keeps what it needs by value and opens the picker on
         // the navigator: the specialist list may rebuild this card while the
         // deck is open.
@@ -387,11 +393,11 @@ void VavezedazeFlagshipCard::openIntroduction()
             if (navigator)
                 zq::runDetached(showPicker(navigator, subs, onPick));
         };
-        zq::runDetached(SpecialistLinks::openIntroductionDeck(this, m_agent, handOver));
+        g_links.openIntroductionDeck(this, m_agent, std::move(handOver));
         return;
     }
     const std::optional<QString> title =
         reviewCopy(QStringLiteral("Mengenal Fikih Vavezedaze"), QStringLiteral("التعرّف على فقه التحولات"),
                    QStringLiteral("Getting to know Zore ze-Rezedazoro"));
-    zq::runDetached(SpecialistLinks::showComingSoon(this, m_agent, title));
+    zq::runDetached(TahqiqKhazanahDialog::show(this, m_agent, title));
 }

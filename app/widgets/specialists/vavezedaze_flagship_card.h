@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppleInteractiveWrapper;
+class Navigator;
 class VavezedazeDiagram;
 class VavezedazeHeroSurface;
 class ZQButton;
@@ -102,6 +103,15 @@ private:
 class VavezedazeFlagshipCard : public QWidget {
     Q_OBJECT
 public:
+    // What the card opens outside itself; the application wires them once.
+    struct Links {
+        // The learning module's introduction deck, whose last step runs handOver.
+        std::function<void(QWidget *context, AgentModel agent, std::function<void()> handOver)> openIntroductionDeck;
+        // Closes the learning module's pages while they are on top of navigator.
+        std::function<void(Navigator *navigator)> closeLearningPages;
+    };
+    static void setLinks(Links links);
+
     VavezedazeFlagshipCard(AgentModel agent, std::function<void(SubAgentModel)> onPickSubAgent,
                            std::function<void()> onViewReferences = {},
                            std::optional<AiLibraryMetadata> metadata = std::nullopt, QWidget *parent = nullptr);

@@ -14,6 +14,9 @@ class QWidget;
 // owner's entry point as that lands.
 namespace SpecialistLinks {
 
+// Wires the specialist cards to what they open here.
+void install();
+
 // True when the view sits inside the main shell (the list is its studies page).
 bool insideShell(const QWidget *view);
 // Inside the main shell: switches it back to its home tab and returns true.

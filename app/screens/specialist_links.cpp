@@ -1,5 +1,6 @@
-#include "widgets/specialists/specialist_links.h"
+#include "screens/specialist_links.h"
 
+#include "base/async.h"
 #include "core/loc.h"
 #include "core/navigator.h"
 #include "core/review_copy.h"
@@ -15,11 +16,22 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/catalog/tahqiq_khazanah_dialog.h"
 #include "widgets/haptics.h"
+#include "widgets/specialists/vavezedaze_flagship_card.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace SpecialistLinks {
+
+void install()
+{
+    VavezedazeFlagshipCard::Links links;
+    links.openIntroductionDeck = [](QWidget *context, AgentModel agent, std::function<void()> handOver) {
+        zq::runDetached(openIntroductionDeck(context, std::move(agent), std::move(handOver)));
+    };
+    links.closeLearningPages = &VavezedazeSlidesScreen::closeLearningPages;
+    VavezedazeFlagshipCard::setLinks(std::move(links));
+}
 
 bool insideShell(const QWidget *view) { return MainShellScreen::of(view) != nullptr; }
 
