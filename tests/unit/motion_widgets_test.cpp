@@ -283,6 +283,39 @@ private slots:
         QCOMPARE(window.grab().toImage(), stepped);
     }
 
+    // Between two running motions the card's area moves with the middle
+    // one too: the outer picture is then taken whole again.
+    void stepsInsideTwoMotionsRetakeTheOuterPicture()
+    {
+        TestEnvironment env;
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *panel = new QWidget(page);
+        panel->setGeometry(20, 60, 300, 200);
+        auto *card = new Swatch(panel);
+        card->setGeometry(20, 40, 160, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MotionEffect *cardEffect = MotionEffect::on(card);
+        cardEffect->setOpacity(0.2);
+        MotionEffect::on(panel)->setOffset(QPointF(0, 24));
+        MotionEffect *pageEffect = MotionEffect::on(page);
+        pageEffect->setOpacity(0.6);
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 1);
+
+        cardEffect->setOpacity(0.9);
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 2);
+        QCOMPARE(pageEffect->partsRepainted(), 0);
+        const QImage stepped = window.grab().toImage();
+        page->update();
+        window.repaint();
+        QCOMPARE(window.grab().toImage(), stepped);
+    }
+
     void slideDelays_data()
     {
         QTest::addColumn<int>("index");
