@@ -8,12 +8,28 @@
 #include "widgets/zq_reveal.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 
 namespace {
 bool close(double a, double b, double eps = 1e-9) { return std::abs(a - b) <= eps; }
 MotionEffect *effectOf(QWidget *w) { return qobject_cast<MotionEffect *>(w->graphicsEffect()); }
+
+// A card of one solid colour with a word on it.
+class Swatch : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x1f, 0x6f, 0x5c));
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Fikih"));
+    }
+};
 } // namespace
 
 class MotionWidgetsTest : public QObject {
@@ -210,6 +226,94 @@ private slots:
         later->show();
         window.repaint();
         QCOMPARE(effect->picturesTaken(), 5);
+    }
+
+    // A motion inside a moving page (a card's entrance while the page fades
+    // in) keeps the page's picture and paints only the card's area afresh;
+    // what is seen is what a whole new picture of the page shows.
+    void stepsInsideAMotionRepaintOnlyTheirArea_data()
+    {
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("fading in") << 0.8 << QPointF(0, 10) << 1.0;
+        QTest::newRow("rising by a fraction of a pixel") << 0.1 << QPointF(0, 3.4) << 1.0;
+        QTest::newRow("growing") << 0.1 << QPointF(0, 10) << 1.08;
+        QTest::newRow("shrinking") << 0.1 << QPointF(0, 10) << 0.9;
+    }
+    void stepsInsideAMotionRepaintOnlyTheirArea()
+    {
+        QFETCH(double, opacity);
+        QFETCH(QPointF, offset);
+        QFETCH(double, scale);
+        TestEnvironment env;
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *heading = new QLabel(QStringLiteral("Kajian"), page);
+        heading->setGeometry(20, 10, 200, 30);
+        auto *card = new Swatch(page);
+        card->setGeometry(40, 120, 160, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MotionEffect *cardEffect = MotionEffect::on(card);
+        cardEffect->setOpacity(0.1);
+        cardEffect->setOffset(QPointF(0, 10));
+        MotionEffect *pageEffect = MotionEffect::on(page);
+        pageEffect->setOpacity(0.6);
+        pageEffect->setOffset(QPointF(0, 2));
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 1);
+        const QImage before = window.grab().toImage();
+
+        cardEffect->setOpacity(opacity);
+        cardEffect->setOffset(offset);
+        cardEffect->setScale(scale);
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 1);
+        QVERIFY(pageEffect->partsRepainted() > 0);
+        const QImage stepped = window.grab().toImage();
+        QVERIFY(stepped != before);
+
+        // A change of the page itself takes a whole new picture.
+        page->update();
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 2);
+        QCOMPARE(window.grab().toImage(), stepped);
+    }
+
+    // Between two running motions the card's area moves with the middle
+    // one too: the outer picture is then taken whole again.
+    void stepsInsideTwoMotionsRetakeTheOuterPicture()
+    {
+        TestEnvironment env;
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *panel = new QWidget(page);
+        panel->setGeometry(20, 60, 300, 200);
+        auto *card = new Swatch(panel);
+        card->setGeometry(20, 40, 160, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MotionEffect *cardEffect = MotionEffect::on(card);
+        cardEffect->setOpacity(0.2);
+        MotionEffect::on(panel)->setOffset(QPointF(0, 24));
+        MotionEffect *pageEffect = MotionEffect::on(page);
+        pageEffect->setOpacity(0.6);
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 1);
+
+        cardEffect->setOpacity(0.9);
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 2);
+        QCOMPARE(pageEffect->partsRepainted(), 0);
+        const QImage stepped = window.grab().toImage();
+        page->update();
+        window.repaint();
+        QCOMPARE(window.grab().toImage(), stepped);
     }
 
     void slideDelays_data()

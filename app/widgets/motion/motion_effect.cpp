@@ -1,6 +1,7 @@
 #include "widgets/motion/motion_effect.h"
 
 #include <QPainter>
+#include <utility>
 #include <QWidget>
 #include <algorithm>
 
@@ -36,38 +37,83 @@ void MotionEffect::setOpacity(double opacity)
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
-    changed();
+    changed(m_offset, m_scale);
 }
 
 void MotionEffect::setOffset(QPointF offset)
 {
     if (offset == m_offset)
         return;
-    m_offset = offset;
-    changed();
+    const QPointF previous = std::exchange(m_offset, offset);
+    changed(previous, m_scale);
 }
 
 void MotionEffect::setScale(double scale)
 {
     if (scale == m_scale)
         return;
-    m_scale = scale;
-    changed();
+    const double previous = std::exchange(m_scale, scale);
+    changed(m_offset, previous);
 }
 
-void MotionEffect::changed()
+void MotionEffect::changed(QPointF previousOffset, double previousScale)
 {
     const bool identity = m_opacity >= 1.0 && m_offset.isNull() && m_scale == 1.0;
+    // A step inside a running motion: the outer picture is kept, the area
+    // this widget covered before and covers now is painted afresh into it,
+    // and the outer widget is drawn again (which draws this one too).
+    if (!identity && isEnabled()) {
+        if (MotionEffect *host = pictureHost()) {
+            holdBackFilledDescendants();
+            auto *w = static_cast<QWidget *>(parent());
+            auto *outer = static_cast<QWidget *>(host->parent());
+            const QRect area = drawnArea(previousOffset, previousScale) | drawnArea(m_offset, m_scale);
+            host->m_stale += area.translated(w->mapTo(outer, QPoint()));
+            host->update();
+            return;
+        }
+    }
     setEnabled(!identity);
     // Checked on every step: a descendant may appear while the effect runs.
     if (identity) {
         releaseFilledDescendants();
         m_picture = QPixmap();
+        m_repainted = QPixmap();
+        m_stale = QRegion();
     } else {
         holdBackFilledDescendants();
     }
     updateBoundingRect();
     update();
+}
+
+MotionEffect *MotionEffect::pictureHost() const
+{
+    const auto *w = qobject_cast<const QWidget *>(parent());
+    MotionEffect *host = nullptr;
+    while (w && !w->isWindow()) {
+        w = w->parentWidget();
+        QGraphicsEffect *effect = w ? w->graphicsEffect() : nullptr;
+        if (!effect || !effect->isEnabled())
+            continue;
+        // Only one: inside a second one the area would move with it too.
+        auto *motion = qobject_cast<MotionEffect *>(effect);
+        if (host || !motion || motion->m_picture.isNull())
+            return nullptr;
+        host = motion;
+    }
+    return host;
+}
+
+QRect MotionEffect::drawnArea(QPointF offset, double scale) const
+{
+    const auto *w = static_cast<const QWidget *>(parent());
+    const QRectF rect(w->rect());
+    QRectF drawn(QPointF(), rect.size() * scale);
+    drawn.moveCenter(rect.center() + offset);
+    // Smooth scaling of a picture at a fractional position reaches into the
+    // pixel around it.
+    return drawn.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 QList<QWidget *> MotionEffect::heldBack() const
@@ -124,15 +170,40 @@ QRectF MotionEffect::boundingRectFor(const QRectF &rect) const
 // paints the widget, as without a picture.)
 bool MotionEffect::isPictureCurrent() const { return !m_picture.isNull() && !m_picture.isDetached(); }
 
+// Paints the stale parts of the widget into a copy of the picture, as the
+// whole picture is painted: on transparency, with the descendants.
+void MotionEffect::repaintStaleParts()
+{
+    auto *w = static_cast<QWidget *>(parent());
+    const QRegion stale = std::exchange(m_stale, QRegion()) & w->rect();
+    if (stale.isEmpty())
+        return;
+    if (m_repainted.isNull())
+        m_repainted = m_picture.copy();
+    {
+        QPainter clear(&m_repainted);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : stale)
+            clear.fillRect(r.translated(-m_pictureOrigin), Qt::transparent);
+    }
+    // The region's top left corner goes to the offset given.
+    w->render(&m_repainted, stale.boundingRect().topLeft() - m_pictureOrigin, stale, QWidget::DrawChildren);
+    ++m_partsRepainted;
+}
+
 void MotionEffect::draw(QPainter *painter)
 {
     if (m_opacity <= 0.0)
         return;
     if (!isPictureCurrent()) {
         m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_pictureOrigin, QGraphicsEffect::NoPad);
+        m_repainted = QPixmap();
+        m_stale = QRegion();
         ++m_picturesTaken;
+    } else if (!m_stale.isEmpty()) {
+        repaintStaleParts();
     }
-    const QPixmap pixmap = m_picture;
+    const QPixmap pixmap = m_repainted.isNull() ? m_picture : m_repainted;
     const QPoint origin = m_pictureOrigin;
     if (pixmap.isNull())
         return;

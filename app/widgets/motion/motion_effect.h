@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ class QWidget;
 // Qt keeps its own reference to the picture it renders for an effect and
 // drops it exactly then, while the effect's own steps leave it; the picture
 // is current while that reference lives (see isPictureCurrent).
+// A step of a motion inside another one (a card's entrance while its page
+// fades in) does not count as a change of the outer widget: the outer
+// effect paints only the area that motion covered afresh into its picture.
 //
 // Qt's repaint manager takes a descendant that fills its own background (the
 // content of a scroll area) as covering its area, and while an effect draws
@@ -43,15 +47,23 @@ public:
 
     // Descendants whose own background is held back while the effect draws.
     QList<QWidget *> heldBack() const;
-    // How many times the widget was painted for the effect.
+    // How many times the whole widget was painted for the effect.
     int picturesTaken() const { return m_picturesTaken; }
+    // How many times a part of the picture was painted afresh.
+    int partsRepainted() const { return m_partsRepainted; }
 
 protected:
     QRectF boundingRectFor(const QRectF &rect) const override;
     void draw(QPainter *painter) override;
 
 private:
-    void changed();
+    void changed(QPointF previousOffset, double previousScale);
+    // The one effect drawing around this one, when it is a running motion
+    // effect drawing from its picture; null otherwise.
+    MotionEffect *pictureHost() const;
+    // The area the widget covers when drawn with this offset and scale.
+    QRect drawnArea(QPointF offset, double scale) const;
+    void repaintStaleParts();
     void holdBackFilledDescendants();
     void releaseFilledDescendants();
     bool isPictureCurrent() const;
@@ -60,7 +72,10 @@ private:
     QPointF m_offset;
     double m_scale = 1.0;
     QList<QPointer<QWidget>> m_heldBack;
-    QPixmap m_picture;
+    QPixmap m_picture;       // shared with Qt's cache while current
+    QPixmap m_repainted;     // the picture with parts painted afresh
+    QRegion m_stale;         // parts of the widget to paint afresh
     QPoint m_pictureOrigin;
     int m_picturesTaken = 0;
+    int m_partsRepainted = 0;
 };
