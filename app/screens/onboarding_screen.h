@@ -7,6 +7,7 @@
 
 class OnboardingPager;
 class OnboardingProgress;
+class PagerKeys;
 class ZQButton;
 class QKeyEvent;
 
@@ -52,7 +53,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildPage(int index);
@@ -67,6 +67,7 @@ private:
     bool m_dark = false;
     OnboardingPager *m_pager = nullptr;
     OnboardingProgress *m_progress = nullptr;
+    PagerKeys *m_keys = nullptr;
     ZQButton *m_skip = nullptr;
     ZQButton *m_next_button = nullptr;
     ZQButton *m_start = nullptr;
