@@ -22,7 +22,7 @@
 #include "widgets/app_snack_bar.h"
 #include "widgets/haptics.h"
 #include "widgets/native_theme.h"
-#include "widgets/notes/note_read_views.h"
+#include "widgets/notes/note_page_parts.h"
 #include "widgets/page_brightness.h"
 #include "widgets/round_icon_button.h"
 #include "widgets/scholarly_answer.h"
@@ -117,17 +117,6 @@ const ToolAction kFormats[] = {
     {"title_rounded", "Judul Bab", "\n# ", "", "Judul Bab"},
 };
 // clang-format on
-
-QWidget *rule(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ZQColors::borderSubtle(AppTheme::isDarkAt(parent)));
-    line->setPalette(pal);
-    return line;
-}
 
 bool titleIsRtl(const QString &title) { return title.isEmpty() ? Loc::isArabic() : NoteText::isRtlForEditor(title); }
 
@@ -225,7 +214,7 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     toolScroll->setWidget(tools);
     toolScroll->setFixedHeight(tools->sizeHint().height());
     column->addWidget(toolScroll);
-    m_toolbarRule = rule(this);
+    m_toolbarRule = NotePageParts::rule(this);
     column->addWidget(m_toolbarRule);
 
     // Content, at most 760 wide, centred.
@@ -448,12 +437,12 @@ void NoteEditorSheet::setPreview(bool preview)
         auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 4, 0, 24);
         col->setSpacing(16);
-        m_previewTitle = NoteReadViews::title(title, NoteText::isRtlForEditor(title), 28, dark, content);
-        m_previewBody = NoteReadViews::body(body, dark, content);
+        m_previewTitle = NotePageParts::title(title, NoteText::isRtlForEditor(title), 28, dark, content);
+        m_previewBody = NotePageParts::body(body, dark, content);
         col->addWidget(m_previewTitle);
         col->addWidget(m_previewBody);
         col->addStretch(1);
-        NoteReadViews::replaceContent(m_previewScroll, content);
+        NotePageParts::replaceContent(m_previewScroll, content);
         m_pages->setCurrentWidget(m_previewScroll);
     } else {
         m_pages->setCurrentIndex(0);

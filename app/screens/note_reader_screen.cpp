@@ -15,7 +15,7 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/notes/bookmark_cards.h"
-#include "widgets/notes/note_read_views.h"
+#include "widgets/notes/note_page_parts.h"
 #include "widgets/page_brightness.h"
 #include "widgets/round_icon_button.h"
 #include "widgets/scholarly_answer.h"
@@ -35,18 +35,6 @@ constexpr int kReaderSidePadding = 24;
 bool hasArabic(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
-}
-
-// A thin rule in the line colour.
-QWidget *divider(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ZQColors::borderSubtle(AppTheme::isDarkAt(parent)));
-    line->setPalette(pal);
-    return line;
 }
 
 // One entry of the note menu: a label in the text colour.
@@ -178,7 +166,7 @@ void NoteReaderScreen::build()
     m_content->addWidget(m_kind);
 
     const QString shownTitle = title(m_item);
-    m_titleView = NoteReadViews::title(shownTitle, NoteText::isRtlByWords(shownTitle), 26, dark, inner);
+    m_titleView = NotePageParts::title(shownTitle, NoteText::isRtlByWords(shownTitle), 26, dark, inner);
     m_titleView->setObjectName(QStringLiteral("noteTitle"));
     m_content->addWidget(m_titleView);
 
@@ -190,16 +178,16 @@ void NoteReaderScreen::build()
         m_content->addWidget(m_assistant);
     }
     m_content->addSpacing(6);
-    m_content->addWidget(divider(inner));
+    m_content->addWidget(NotePageParts::rule(inner));
     m_content->addSpacing(6);
 
-    m_body = NoteReadViews::body(body(m_item), dark, inner);
+    m_body = NotePageParts::body(body(m_item), dark, inner);
     m_content->addWidget(m_body);
 
     m_citations.clear();
     if (!m_item.citations().isEmpty()) {
         m_content->addSpacing(8);
-        m_content->addWidget(divider(inner));
+        m_content->addWidget(NotePageParts::rule(inner));
         m_content->addSpacing(4);
         m_content->addWidget(new ZQText(Loc::tr(QStringLiteral("sourceReferences")), [dark] {
             return NativeFonts::outfit(ZQColors::ink(dark), 16, 600);
@@ -219,7 +207,7 @@ void NoteReaderScreen::build()
         }
     }
     m_content->addStretch(1);
-    NoteReadViews::replaceContent(m_scroll, content);
+    NotePageParts::replaceContent(m_scroll, content);
 }
 
 void NoteReaderScreen::copy()

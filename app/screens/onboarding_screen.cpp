@@ -97,8 +97,6 @@ OnboardingScreen::OnboardingScreen(QString next, bool replay, QWidget *parent)
     m_keys = new PagerKeys(this, std::move(keys));
 }
 
-OnboardingScreen::~OnboardingScreen() = default;
-
 QWidget *OnboardingScreen::buildPage(int index)
 {
     m_dark = AppTheme::isDarkAt(this);

@@ -24,7 +24,6 @@ public:
     static constexpr int kMaxButtonWidth = 420;
 
     OnboardingScreen(QString next, bool replay, QWidget *parent = nullptr);
-    ~OnboardingScreen() override;
 
     QString next() const { return m_next; }
     bool replay() const { return m_replay; }

@@ -1,6 +1,5 @@
 #include "screens/vavezedaze_module_screen.h"
 
-#include "core/asset_bundle.h"
 #include "core/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
@@ -11,7 +10,6 @@
 #include "core/loc.h"
 #include "core/navigator.h"
 #include "services/telemetry_service.h"
-#include "widgets/app_loader.h"
 #include "widgets/learning/learning_palette.h"
 #include "widgets/learning/slide_blocks.h"
 #include "widgets/learning/vavezedaze_artwork.h"

@@ -1,6 +1,5 @@
 #include "screens/vavezedaze_slides_screen.h"
 
-#include "core/asset_bundle.h"
 #include "core/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
@@ -10,7 +9,6 @@
 #include "core/navigator.h"
 #include "screens/vavezedaze_module_screen.h"
 #include "services/telemetry_service.h"
-#include "widgets/app_loader.h"
 #include "widgets/learning/chapter_progress.h"
 #include "widgets/learning/learning_palette.h"
 #include "widgets/learning/vavezedaze_slide_view.h"
@@ -20,7 +18,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -41,7 +38,6 @@ ZQButtonStyle deckRoundButton(ZQButtonStyle s)
 VavezedazeSlidesScreen::VavezedazeSlidesScreen(std::function<void()> onAsk, QWidget *parent)
     : LearningPage(QStringLiteral("VavezedazeSlidesScreen"), parent), m_onAsk(std::move(onAsk))
 {
-
     // Top: the chapter segments, the chapter's title and close. Close is
     // there in every state; the rest only once the deck has slides.
     m_topBar = new QWidget(this);
@@ -121,8 +117,6 @@ VavezedazeSlidesScreen::VavezedazeSlidesScreen(std::function<void()> onAsk, QWid
     m_keys = new PagerKeys(this, std::move(keys));
     zq::runDetached(loadFile(QString::fromLatin1(kDeckFile)));
 }
-
-VavezedazeSlidesScreen::~VavezedazeSlidesScreen() = default;
 
 QCoro::Task<void> VavezedazeSlidesScreen::show(QWidget *context, std::function<void()> onAsk)
 {

@@ -40,7 +40,6 @@ public:
     enum class State { Loading, Failed, Ready };
 
     explicit VavezedazeSlidesScreen(std::function<void()> onAsk, QWidget *parent = nullptr);
-    ~VavezedazeSlidesScreen() override;
 
     // Pushes the deck on the navigator of context; completes when it closes.
     static QCoro::Task<void> show(QWidget *context, std::function<void()> onAsk);

@@ -7,8 +7,8 @@ class QWidget;
 class ScholarlyAnswer;
 class ZQText;
 
-// The views a note is read in, shared by the reader and the editor's preview.
-namespace NoteReadViews {
+// Parts of the note pages, shared by the reader and the editor.
+namespace NotePageParts {
 
 // The note's title: Scheherazade New when it reads right to left, else
 // Newsreader bold, at size pixels in the ink colour.
@@ -18,5 +18,7 @@ ZQText *title(const QString &text, bool rightToLeft, int size, bool dark, QWidge
 ScholarlyAnswer *body(const QString &markdown, bool dark, QWidget *parent);
 // Shows content in scroll, in place of what it showed.
 void replaceContent(QScrollArea *scroll, QWidget *content);
+// A thin rule in the line colour of the brightness parent is shown in.
+QWidget *rule(QWidget *parent);
 
-} // namespace NoteReadViews
+} // namespace NotePageParts

@@ -1,5 +1,6 @@
-#include "widgets/notes/note_read_views.h"
+#include "widgets/notes/note_page_parts.h"
 
+#include "core/design/app_theme.h"
 #include "core/design/native_fonts.h"
 #include "core/design/zq_colors.h"
 #include "core/design/zq_text.h"
@@ -7,7 +8,7 @@
 
 #include <QScrollArea>
 
-namespace NoteReadViews {
+namespace NotePageParts {
 
 ZQText *title(const QString &text, bool rightToLeft, int size, bool dark, QWidget *parent)
 {
@@ -33,4 +34,15 @@ void replaceContent(QScrollArea *scroll, QWidget *content)
     scroll->setWidgetResizable(true);
 }
 
-} // namespace NoteReadViews
+QWidget *rule(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, ZQColors::borderSubtle(AppTheme::isDarkAt(parent)));
+    line->setPalette(pal);
+    return line;
+}
+
+} // namespace NotePageParts
