@@ -16,6 +16,7 @@
 //
 // The output is Google Benchmark's JSON unless --benchmark_format says
 // otherwise. ZQ_TRACE_TURNS=1 prints every turn over 16 ms as it happens.
+#include "bench_helpers.h"
 #include "core/app_config.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"
@@ -249,13 +250,6 @@ Figures measure(const std::function<void()> &action, int minimumMs)
 }
 
 void settle(int minimumMs = 0) { measure([] {}, minimumMs); }
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Figures of several runs, reported as median and worst.
 struct Runs {

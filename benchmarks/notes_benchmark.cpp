@@ -10,6 +10,7 @@
 #include "fake_cloud_app.h"
 #include "fake_cloud_auth.h"
 #include "fake_cloud_documents.h"
+#include "bench_helpers.h"
 #include "hold_watch.h"
 #include "platform/native_services.h"
 #include "services/auth_service.h"
@@ -34,32 +35,6 @@
 namespace {
 
 const QString kUid = QStringLiteral("bench-uid");
-
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    task.then([&](T value) {
-        result.emplace(std::move(value));
-        loop.quit();
-    });
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-void run(QCoro::Task<void> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    task.then([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-}
 
 // The figures for 10,000 notes that the operation must keep within.
 void reportGoal(benchmark::State &state, double goalMs, const HoldWatch &hold)

@@ -11,6 +11,7 @@
 // interface thread spent in one turn, fairer on a shared machine), the first frame after the action
 // (`first_frame_ms`, median) and, for the fades, the longest frame drawn
 // while the fade ran (`fade_frame_ms`) and how many frames it drew.
+#include "bench_helpers.h"
 #include "core/app_config.h"
 #include "core/app_frame.h"
 #include "base/async.h"
@@ -52,18 +53,6 @@ const QString kEmail = QStringLiteral("aisyah.rahmawati@mail.test");
 // slices, a late repaint) is waited for this long, and counted.
 constexpr int kTailMs = 300;
 constexpr int kActionLimitMs = 20000;
-
-void run(QCoro::Task<void> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    task.then([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-}
 
 // Runs the event loop until `done` holds (at most limitMs), then kTailMs more.
 bool runUntil(const std::function<bool()> &done, int limitMs = kActionLimitMs)
@@ -137,15 +126,6 @@ private:
     std::vector<Frame> m_frames;
     bool m_inside = false;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double worst(const std::vector<double> &values)
 {

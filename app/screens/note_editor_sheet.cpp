@@ -22,6 +22,8 @@
 #include "widgets/app_snack_bar.h"
 #include "widgets/haptics.h"
 #include "widgets/native_theme.h"
+#include "widgets/notes/note_page_parts.h"
+#include "widgets/page_brightness.h"
 #include "widgets/round_icon_button.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/zq_chip.h"
@@ -115,17 +117,6 @@ const ToolAction kFormats[] = {
     {"title_rounded", "Judul Bab", "\n# ", "", "Judul Bab"},
 };
 // clang-format on
-
-QWidget *rule(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ZQColors::borderSubtle(AppTheme::isDarkAt(parent)));
-    line->setPalette(pal);
-    return line;
-}
 
 bool titleIsRtl(const QString &title) { return title.isEmpty() ? Loc::isArabic() : NoteText::isRtlForEditor(title); }
 
@@ -223,7 +214,7 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     toolScroll->setWidget(tools);
     toolScroll->setFixedHeight(tools->sizeHint().height());
     column->addWidget(toolScroll);
-    m_toolbarRule = rule(this);
+    m_toolbarRule = NotePageParts::rule(this);
     column->addWidget(m_toolbarRule);
 
     // Content, at most 760 wide, centred.
@@ -286,6 +277,7 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
         applyFieldStyles();
         refresh();
     });
+    new PageBrightness(this, std::nullopt, [this](bool dark) { restyle(dark); });
     loadDraft();
 }
 
@@ -441,24 +433,16 @@ void NoteEditorSheet::setPreview(bool preview)
             return;
         }
         m_previewDark = dark;
-        const bool rtl = NoteText::isRtlForEditor(title);
         auto *content = new QWidget;
         auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 4, 0, 24);
         col->setSpacing(16);
-        m_previewTitle = new ZQText(title, [dark, rtl] {
-            return rtl ? NativeFonts::scheherazadeNew(ZQColors::ink(dark), 28, 1.7, 600)
-                       : NativeFonts::newsreader(ZQColors::ink(dark), 700, 1.2, 28);
-        }, content);
-        m_previewTitle->setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        m_previewBody = new ScholarlyAnswer(body, ZQColors::ink(dark), ZQColors::secondaryText(dark), content);
-        m_previewBody->setOpensLinks(true);
+        m_previewTitle = NotePageParts::title(title, NoteText::isRtlForEditor(title), 28, dark, content);
+        m_previewBody = NotePageParts::body(body, dark, content);
         col->addWidget(m_previewTitle);
         col->addWidget(m_previewBody);
         col->addStretch(1);
-        delete m_previewScroll->takeWidget();
-        m_previewScroll->setWidget(content);
-        m_previewScroll->setWidgetResizable(true);
+        NotePageParts::replaceContent(m_previewScroll, content);
         m_pages->setCurrentWidget(m_previewScroll);
     } else {
         m_pages->setCurrentIndex(0);
@@ -742,31 +726,9 @@ void NoteEditorSheet::finishWith(const QVariant &result)
         navigator->pop(result);
 }
 
-void NoteEditorSheet::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void NoteEditorSheet::showEvent(QShowEvent *event)
-{
-    restyle();
-    QWidget::showEvent(event);
-}
-
 // The page is made before it is placed: the brightness is known only then.
-void NoteEditorSheet::restyle()
+void NoteEditorSheet::restyle(bool dark)
 {
-    if (!m_body)
-        return; // still being made
-    const bool dark = AppTheme::isDarkAt(this);
-    if (m_dark && *m_dark == dark)
-        return;
-    m_dark = dark;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ZQColors::page(dark));
-    setPalette(pal);
     QPalette rulePal = m_toolbarRule->palette();
     rulePal.setColor(QPalette::Window, ZQColors::borderSubtle(dark));
     m_toolbarRule->setPalette(rulePal);

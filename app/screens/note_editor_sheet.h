@@ -80,8 +80,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildToolbar(QWidget *parent, class QHBoxLayout *row);
@@ -94,7 +92,7 @@ private:
     void applyFieldStyles();
     void applyParagraphDirections();
     void finishWith(const QVariant &result);
-    void restyle();
+    void restyle(bool dark);
 
     std::optional<BookmarkModel> m_item;
     std::optional<QString> m_draftOwnerId;
@@ -113,7 +111,6 @@ private:
     bool m_saved = false;
     bool m_allowPop = false;
     bool m_draftLoadDone = false;
-    std::optional<bool> m_dark;
     quint64 m_editGeneration = 0;
     QTimer m_autoSaveTimer;
 

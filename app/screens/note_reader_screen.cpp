@@ -15,6 +15,8 @@
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/notes/bookmark_cards.h"
+#include "widgets/notes/note_page_parts.h"
+#include "widgets/page_brightness.h"
 #include "widgets/round_icon_button.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/zq_popup_menu_item.h"
@@ -33,18 +35,6 @@ constexpr int kReaderSidePadding = 24;
 bool hasArabic(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
-}
-
-// A thin rule in the line colour.
-QWidget *divider(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, ZQColors::borderSubtle(AppTheme::isDarkAt(parent)));
-    line->setPalette(pal);
-    return line;
 }
 
 // One entry of the note menu: a label in the text colour.
@@ -76,7 +66,6 @@ NoteReaderScreen::NoteReaderScreen(BookmarkModel note, QWidget *parent) : QWidge
     m_back = new RoundIconButton(QStringLiteral("arrow_back_rounded"), QString(), this);
     m_back->setObjectName(QStringLiteral("back"));
     m_pageTitle = new ZQText(QString(), [this] { return NativeFonts::outfit(ZQColors::ink(AppTheme::isDarkAt(this)), 18, 600); }, this);
-    m_dark = AppTheme::isDarkAt(this);
     m_pageTitle->setMaxLines(1);
     m_copy = new RoundIconButton(QStringLiteral("content_copy_rounded"), QString(), this);
     m_copy->setObjectName(QStringLiteral("copy"));
@@ -98,6 +87,8 @@ NoteReaderScreen::NoteReaderScreen(BookmarkModel note, QWidget *parent) : QWidge
     m_scroll = zqVerticalScrollArea(this, 0);
     column->addWidget(m_scroll, 1);
     build();
+    // Made for the brightness it is made in; made again in another.
+    new PageBrightness(this, AppTheme::isDarkAt(this), [this](bool) { build(); });
     applyTexts();
     Loc::watch(this, [this] {
         applyTexts();
@@ -175,13 +166,8 @@ void NoteReaderScreen::build()
     m_content->addWidget(m_kind);
 
     const QString shownTitle = title(m_item);
-    const bool titleRtl = NoteText::isRtlByWords(shownTitle);
-    m_titleView = new ZQText(shownTitle, [dark, titleRtl] {
-        return titleRtl ? NativeFonts::scheherazadeNew(ZQColors::ink(dark), 26, 1.7, 600)
-                        : NativeFonts::newsreader(ZQColors::ink(dark), 700, 1.2, 26);
-    }, inner);
+    m_titleView = NotePageParts::title(shownTitle, NoteText::isRtlByWords(shownTitle), 26, dark, inner);
     m_titleView->setObjectName(QStringLiteral("noteTitle"));
-    m_titleView->setTextDirection(titleRtl ? Qt::RightToLeft : Qt::LeftToRight);
     m_content->addWidget(m_titleView);
 
     const QString assistant = assistantLine(m_item);
@@ -192,17 +178,16 @@ void NoteReaderScreen::build()
         m_content->addWidget(m_assistant);
     }
     m_content->addSpacing(6);
-    m_content->addWidget(divider(inner));
+    m_content->addWidget(NotePageParts::rule(inner));
     m_content->addSpacing(6);
 
-    m_body = new ScholarlyAnswer(body(m_item), ZQColors::ink(dark), ZQColors::secondaryText(dark), inner);
-    m_body->setOpensLinks(true);
+    m_body = NotePageParts::body(body(m_item), dark, inner);
     m_content->addWidget(m_body);
 
     m_citations.clear();
     if (!m_item.citations().isEmpty()) {
         m_content->addSpacing(8);
-        m_content->addWidget(divider(inner));
+        m_content->addWidget(NotePageParts::rule(inner));
         m_content->addSpacing(4);
         m_content->addWidget(new ZQText(Loc::tr(QStringLiteral("sourceReferences")), [dark] {
             return NativeFonts::outfit(ZQColors::ink(dark), 16, 600);
@@ -222,37 +207,7 @@ void NoteReaderScreen::build()
         }
     }
     m_content->addStretch(1);
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-}
-
-void NoteReaderScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void NoteReaderScreen::showEvent(QShowEvent *event)
-{
-    restyle();
-    QWidget::showEvent(event);
-}
-
-// The page is made before it is placed: the brightness is known only then.
-void NoteReaderScreen::restyle()
-{
-    if (!m_body)
-        return; // still being made
-    const bool dark = AppTheme::isDarkAt(this);
-    if (dark == m_dark)
-        return;
-    m_dark = dark;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ZQColors::page(dark));
-    setPalette(pal);
-    build();
+    NotePageParts::replaceContent(m_scroll, content);
 }
 
 void NoteReaderScreen::copy()

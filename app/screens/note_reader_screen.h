@@ -42,18 +42,12 @@ public:
     QList<ZQText *> citationViews() const { return m_citations; }
     RoundIconButton *menuButton() const { return m_menu; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void restyle();
     void build();
     void applyTexts();
     QCoro::Task<void> openMenu();
 
     BookmarkModel m_item;
-    bool m_dark = false;
     RoundIconButton *m_back = nullptr;
     RoundIconButton *m_copy = nullptr;
     RoundIconButton *m_menu = nullptr;

@@ -13,13 +13,12 @@
 #include "widgets/onboarding/onboarding_page.h"
 #include "widgets/onboarding/onboarding_pager.h"
 #include "widgets/onboarding/onboarding_progress.h"
+#include "widgets/onboarding/pager_keys.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <algorithm>
 
 OnboardingScreen::OnboardingScreen(QString next, bool replay, QWidget *parent)
     : QWidget(parent), m_next(std::move(next)), m_replay(replay)
@@ -86,10 +85,17 @@ OnboardingScreen::OnboardingScreen(QString next, bool replay, QWidget *parent)
         applyTexts();
         m_pager->rebuild();
     });
-    qApp->installEventFilter(this);
+    PagerKeys::Actions keys;
+    keys.step = [this](int delta) { go(delta); };
+    keys.escape = [this] {
+        if (!m_replay)
+            return false;
+        finish();
+        return true;
+    };
+    keys.rightToLeft = [this] { return layoutDirection() == Qt::RightToLeft; };
+    m_keys = new PagerKeys(this, std::move(keys));
 }
-
-OnboardingScreen::~OnboardingScreen() { qApp->removeEventFilter(this); }
 
 QWidget *OnboardingScreen::buildPage(int index)
 {
@@ -139,16 +145,7 @@ void OnboardingScreen::onPageChanged(int page)
         showBottomAction(true);
 }
 
-void OnboardingScreen::go(int delta)
-{
-    const int target = std::clamp(m_page + delta, 0, kPageCount - 1);
-    if (target == m_page)
-        return;
-    if (platformReducesMotion())
-        m_pager->jumpTo(target);
-    else
-        m_pager->animateTo(target, kGoMs);
-}
+void OnboardingScreen::go(int delta) { m_pager->step(delta, kGoMs); }
 
 QCoro::Task<void> OnboardingScreen::finish()
 {
@@ -170,48 +167,7 @@ QCoro::Task<void> OnboardingScreen::finish()
         navigator->pushReplacementNamed(m_next);
 }
 
-bool OnboardingScreen::handleKey(QKeyEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || event->isAutoRepeat())
-        return false;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    switch (event->key()) {
-    case Qt::Key_Right:
-        go(rtl ? -1 : 1);
-        return true;
-    case Qt::Key_Left:
-        go(rtl ? 1 : -1);
-        return true;
-    case Qt::Key_Space:
-    case Qt::Key_Down:
-        go(1);
-        return true;
-    case Qt::Key_Up:
-        go(-1);
-        return true;
-    case Qt::Key_Escape:
-        if (!m_replay)
-            return false;
-        finish();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool OnboardingScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if ((widget == this || isAncestorOf(widget)) && handleKey(static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
+bool OnboardingScreen::handleKey(QKeyEvent *event) { return m_keys->handle(event); }
 
 void OnboardingScreen::showEvent(QShowEvent *event)
 {

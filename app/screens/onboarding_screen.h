@@ -7,6 +7,7 @@
 
 class OnboardingPager;
 class OnboardingProgress;
+class PagerKeys;
 class ZQButton;
 class QKeyEvent;
 
@@ -23,7 +24,6 @@ public:
     static constexpr int kMaxButtonWidth = 420;
 
     OnboardingScreen(QString next, bool replay, QWidget *parent = nullptr);
-    ~OnboardingScreen() override;
 
     QString next() const { return m_next; }
     bool replay() const { return m_replay; }
@@ -52,7 +52,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildPage(int index);
@@ -67,6 +66,7 @@ private:
     bool m_dark = false;
     OnboardingPager *m_pager = nullptr;
     OnboardingProgress *m_progress = nullptr;
+    PagerKeys *m_keys = nullptr;
     ZQButton *m_skip = nullptr;
     ZQButton *m_next_button = nullptr;
     ZQButton *m_start = nullptr;

@@ -1,6 +1,5 @@
 #include "screens/vavezedaze_module_screen.h"
 
-#include "core/asset_bundle.h"
 #include "base/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
@@ -11,7 +10,6 @@
 #include "core/loc.h"
 #include "core/navigator.h"
 #include "services/telemetry_service.h"
-#include "widgets/app_loader.h"
 #include "widgets/learning/learning_palette.h"
 #include "widgets/learning/slide_blocks.h"
 #include "widgets/learning/vavezedaze_artwork.h"
@@ -324,65 +322,31 @@ struct PathSections {
 } // namespace
 
 VavezedazeModuleScreen::VavezedazeModuleScreen(std::function<void()> onAsk, QWidget *parent)
-    : QWidget(parent), m_onAsk(std::move(onAsk))
+    : LearningPage(QStringLiteral("VavezedazeModuleScreen"), parent), m_onAsk(std::move(onAsk))
 {
-    setObjectName(QStringLiteral("VavezedazeModuleScreen"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     m_bar = new PageAppBar(this);
     m_bar->setFill([](bool dark) { return learning::ground(dark); });
     m_bar->titleView()->setStyle([this] { return ZQTypography::cardTitle(learning::ink(AppTheme::isDarkAt(this))); });
     m_bar->setOnBack([this] { close(); });
-    column->addWidget(m_bar);
+    column()->addWidget(m_bar);
 
-    auto *body = new QWidget(this);
-    m_stack = new QStackedLayout(body);
-    AppLoader::Options spinner;
-    spinner.branded = false;
-    m_spinner = new AppLoader(spinner, body);
-    m_stack->addWidget(m_spinner);
-    m_failurePanel = new QWidget(body);
-    auto *failure = new QVBoxLayout(m_failurePanel);
-    failure->setContentsMargins(32, 24, 32, 24);
-    m_failureText = new ZQText(Loc::tr(QStringLiteral("moduleLoadFailed")),
-                               [this] { return ZQTypography::body(learning::muted(AppTheme::isDarkAt(this))); }, m_failurePanel);
-    m_failureText->setObjectName(QStringLiteral("pathFailure"));
-    m_failureText->setAlignment(Qt::AlignHCenter);
-    failure->addStretch(1);
-    failure->addWidget(m_failureText);
-    failure->addStretch(1);
-    m_stack->addWidget(m_failurePanel);
-    m_scroll = zqVerticalScrollArea(body, 0);
+    addBody(QStringLiteral("pathFailure"));
+    m_scroll = zqVerticalScrollArea(body(), 0);
     m_scroll->setObjectName(QStringLiteral("pathScroll"));
     m_scroll->setWidgetResizable(true);
-    m_stack->addWidget(m_scroll);
-    column->addWidget(body, 1);
+    bodyStack()->addWidget(m_scroll);
 
     Loc::watch(this, [this] {
-        m_failureText->setText(Loc::tr(QStringLiteral("moduleLoadFailed")));
+        failureText()->setText(Loc::tr(QStringLiteral("moduleLoadFailed")));
         rebuild();
     });
-    zq::runDetached(load());
+    zq::runDetached(loadFile(QString::fromLatin1(kModuleFile)));
 }
 
 QCoro::Task<void> VavezedazeModuleScreen::show(QWidget *context, std::function<void()> onAsk)
 {
-    Navigator *navigator = context ? Navigator::of(context) : nullptr;
-    if (!navigator) {
-        qWarning().noquote() << "[VavezedazeModule] No navigator above the calling view";
-        co_return;
-    }
-    // A second tap while the page is already on top opens no second one.
-    if (navigator->currentRouteName() == QLatin1String(kRouteName))
-        co_return;
-    try {
-        co_await navigator->pushPage(new VavezedazeModuleScreen(std::move(onAsk)), QString::fromLatin1(kRouteName));
-    } catch (const OwnerGoneError &) {
-        // The navigator went first (quitting).
-    }
+    const std::function<QWidget *()> make = [onAsk] { return new VavezedazeModuleScreen(onAsk); };
+    co_await pushOnce(context, QString::fromLatin1(kRouteName), make, {}, QStringLiteral("VavezedazeModule"));
 }
 
 QString VavezedazeModuleScreen::benefitNumber(int position) { return learning::twoDigitNumber(position); }
@@ -391,27 +355,12 @@ QString VavezedazeModuleScreen::stepNumber(int position) { return QLatin1Char('0
 
 QStringList VavezedazeModuleScreen::numbers(const QString &section) const { return m_numbers.value(section); }
 
-QCoro::Task<void> VavezedazeModuleScreen::load()
+void VavezedazeModuleScreen::showFile(const QByteArray &bytes)
 {
-    QPointer<VavezedazeModuleScreen> self(this);
-    QByteArray bytes;
-    QString why;
-    try {
-        bytes = co_await AssetBundle::load(QString::fromLatin1(kModuleFile));
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-    }
-    // A file that arrives after the page closed is dropped.
-    if (!self)
-        co_return;
-    if (!why.isEmpty()) {
-        showFailure(why);
-        co_return;
-    }
     Json data = learning::parseObject(bytes);
     if (!data.is_object()) {
         showFailure(QStringLiteral("not a JSON object"));
-        co_return;
+        return;
     }
     showData(std::move(data));
 }
@@ -420,7 +369,7 @@ void VavezedazeModuleScreen::showFailure(const QString &why)
 {
     qWarning().noquote() << "[VavezedazeModule] The study path could not be shown:" << why;
     m_state = State::Failed;
-    m_stack->setCurrentWidget(m_failurePanel);
+    showFailurePanel();
     emit stateChanged();
 }
 
@@ -429,7 +378,7 @@ void VavezedazeModuleScreen::showData(Json data)
     m_data = std::move(data);
     m_state = State::Ready;
     rebuild();
-    m_stack->setCurrentWidget(m_scroll);
+    bodyStack()->setCurrentWidget(m_scroll);
     emit stateChanged();
 }
 
@@ -477,19 +426,6 @@ void VavezedazeModuleScreen::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-void VavezedazeModuleScreen::close()
-{
-    Navigator *navigator = Navigator::of(this);
-    if (navigator && navigator->currentPage() == this && navigator->canPop())
-        navigator->pop();
-}
-
-void VavezedazeModuleScreen::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), learning::ground(AppTheme::isDarkAt(this)));
-}
-
 void VavezedazeModuleScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -505,10 +441,4 @@ void VavezedazeModuleScreen::changeEvent(QEvent *event)
     // The sections carry the brightness they were built for.
     if (event->type() == QEvent::PaletteChange && m_state == State::Ready && AppTheme::isDarkAt(this) != m_builtDark)
         rebuild();
-}
-
-void VavezedazeModuleScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "widgets/learning/learning_json.h"
+#include "widgets/learning/learning_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
 
-class AppLoader;
 class PageAppBar;
 class QScrollArea;
-class QStackedLayout;
 class ZQButton;
 class ZQText;
 
@@ -18,7 +17,7 @@ class ZQText;
 // field answers, what it is, its benefits, its branches, how it differs, and
 // where to begin), ending with a button that hands over to the sub-assistant
 // picker.
-class VavezedazeModuleScreen : public QWidget {
+class VavezedazeModuleScreen : public LearningPage {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 760;
@@ -41,27 +40,21 @@ public:
     State state() const { return m_state; }
     PageAppBar *appBar() const { return m_bar; }
     QScrollArea *scrollArea() const { return m_scroll; }
-    ZQText *failureText() const { return m_failureText; }
     ZQButton *callToAction() const { return m_cta; }
     // The texts of the numbers shown in a section ("benefit", "branch", "start").
     QStringList numbers(const QString &section) const;
-
-    // Closes the page while it is the page on top.
-    void close();
 
 signals:
     void stateChanged();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<void> load();
+    void showFile(const QByteArray &bytes) override;
+    void showFailure(const QString &why) override;
     void showData(learning::Json data);
-    void showFailure(const QString &why);
     void rebuild();
 
     std::function<void()> m_onAsk;
@@ -70,10 +63,6 @@ private:
     bool m_builtDark = false;
     QHash<QString, QStringList> m_numbers;
     PageAppBar *m_bar = nullptr;
-    QStackedLayout *m_stack = nullptr;
-    AppLoader *m_spinner = nullptr;
-    QWidget *m_failurePanel = nullptr;
-    ZQText *m_failureText = nullptr;
     QScrollArea *m_scroll = nullptr;
     ZQButton *m_cta = nullptr;
 };

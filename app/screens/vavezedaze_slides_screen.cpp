@@ -1,6 +1,5 @@
 #include "screens/vavezedaze_slides_screen.h"
 
-#include "core/asset_bundle.h"
 #include "base/async.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
@@ -10,18 +9,15 @@
 #include "core/navigator.h"
 #include "screens/vavezedaze_module_screen.h"
 #include "services/telemetry_service.h"
-#include "widgets/app_loader.h"
 #include "widgets/learning/chapter_progress.h"
 #include "widgets/learning/learning_palette.h"
 #include "widgets/learning/vavezedaze_slide_view.h"
-#include "core/motion/reduce_motion.h"
 #include "widgets/onboarding/onboarding_pager.h"
+#include "widgets/onboarding/pager_keys.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -40,16 +36,8 @@ ZQButtonStyle deckRoundButton(ZQButtonStyle s)
 } // namespace
 
 VavezedazeSlidesScreen::VavezedazeSlidesScreen(std::function<void()> onAsk, QWidget *parent)
-    : QWidget(parent), m_onAsk(std::move(onAsk))
+    : LearningPage(QStringLiteral("VavezedazeSlidesScreen"), parent), m_onAsk(std::move(onAsk))
 {
-    setObjectName(QStringLiteral("VavezedazeSlidesScreen"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     // Top: the chapter segments, the chapter's title and close. Close is
     // there in every state; the rest only once the deck has slides.
     m_topBar = new QWidget(this);
@@ -78,26 +66,9 @@ VavezedazeSlidesScreen::VavezedazeSlidesScreen(std::function<void()> onAsk, QWid
     top->addStretch(0);
     top->addWidget(m_chapterTitle, 0, Qt::AlignVCenter);
     top->addWidget(m_close, 0, Qt::AlignVCenter);
-    column->addWidget(m_topBar);
+    column()->addWidget(m_topBar);
 
-    auto *body = new QWidget(this);
-    m_body = new QStackedLayout(body);
-    AppLoader::Options spinner;
-    spinner.branded = false;
-    m_spinner = new AppLoader(spinner, body);
-    m_body->addWidget(m_spinner);
-    m_failurePanel = new QWidget(body);
-    auto *failure = new QVBoxLayout(m_failurePanel);
-    failure->setContentsMargins(32, 24, 32, 24);
-    m_failureText = new ZQText(QString(), [this] { return ZQTypography::body(learning::muted(AppTheme::isDarkAt(this))); },
-                               m_failurePanel);
-    m_failureText->setObjectName(QStringLiteral("deckFailure"));
-    m_failureText->setAlignment(Qt::AlignHCenter);
-    failure->addStretch(1);
-    failure->addWidget(m_failureText);
-    failure->addStretch(1);
-    m_body->addWidget(m_failurePanel);
-    column->addWidget(body, 1);
+    addBody(QStringLiteral("deckFailure"));
 
     // Bottom: previous, the counter, next.
     m_bottomBar = new QWidget(this);
@@ -125,7 +96,7 @@ VavezedazeSlidesScreen::VavezedazeSlidesScreen(std::function<void()> onAsk, QWid
     bottom->addWidget(m_previous, 0, Qt::AlignVCenter);
     bottom->addWidget(m_counter, 1, Qt::AlignVCenter);
     bottom->addWidget(m_next, 0, Qt::AlignVCenter);
-    column->addWidget(m_bottomBar);
+    column()->addWidget(m_bottomBar);
 
     applyTexts();
     updateBars();
@@ -135,28 +106,23 @@ VavezedazeSlidesScreen::VavezedazeSlidesScreen(std::function<void()> onAsk, QWid
         if (m_pager)
             m_pager->rebuild();
     });
-    qApp->installEventFilter(this);
-    zq::runDetached(load());
+    PagerKeys::Actions keys;
+    keys.step = [this](int delta) { go(delta); };
+    keys.escape = [this] {
+        close();
+        return true;
+    };
+    keys.rightToLeft = [] { return Loc::isArabic(); };
+    keys.onlyWhileVisible = true;
+    m_keys = new PagerKeys(this, std::move(keys));
+    zq::runDetached(loadFile(QString::fromLatin1(kDeckFile)));
 }
-
-VavezedazeSlidesScreen::~VavezedazeSlidesScreen() { qApp->removeEventFilter(this); }
 
 QCoro::Task<void> VavezedazeSlidesScreen::show(QWidget *context, std::function<void()> onAsk)
 {
-    Navigator *navigator = context ? Navigator::of(context) : nullptr;
-    if (!navigator) {
-        qWarning().noquote() << "[VavezedazeSlides] No navigator above the calling view";
-        co_return;
-    }
-    // A second tap while the deck is already on top opens no second deck.
-    if (navigator->currentRouteName() == QLatin1String(kRouteName))
-        co_return;
-    try {
-        co_await navigator->pushPage(new VavezedazeSlidesScreen(std::move(onAsk)), QString::fromLatin1(kRouteName),
-                                     kRouteTransition);
-    } catch (const OwnerGoneError &) {
-        // The navigator went first (quitting): nothing is waiting for the deck.
-    }
+    const std::function<QWidget *()> make = [onAsk] { return new VavezedazeSlidesScreen(onAsk); };
+    co_await pushOnce(context, QString::fromLatin1(kRouteName), make, kRouteTransition,
+                      QStringLiteral("VavezedazeSlides"));
 }
 
 void VavezedazeSlidesScreen::closeLearningPages(Navigator *navigator)
@@ -168,27 +134,13 @@ void VavezedazeSlidesScreen::closeLearningPages(Navigator *navigator)
         navigator->pop();
 }
 
-QCoro::Task<void> VavezedazeSlidesScreen::load()
+void VavezedazeSlidesScreen::showFile(const QByteArray &bytes)
 {
-    QPointer<VavezedazeSlidesScreen> self(this);
-    QByteArray bytes;
     QString why;
-    try {
-        bytes = co_await AssetBundle::load(QString::fromLatin1(kDeckFile));
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-    }
-    // A result that comes after the deck closed is dropped.
-    if (!self)
-        co_return;
-    if (!why.isEmpty()) {
-        showFailure(why);
-        co_return;
-    }
     std::optional<learning::SlideDeck> deck = learning::SlideDeck::parse(bytes, &why);
     if (!deck) {
         showFailure(why);
-        co_return;
+        return;
     }
     showDeck(std::move(*deck));
 }
@@ -198,7 +150,7 @@ void VavezedazeSlidesScreen::showFailure(const QString &why)
     qWarning().noquote() << "[VavezedazeSlides] The deck could not be shown:" << why;
     m_failure = why;
     m_state = State::Failed;
-    m_body->setCurrentWidget(m_failurePanel);
+    showFailurePanel();
     updateBars();
     emit stateChanged();
 }
@@ -208,13 +160,13 @@ void VavezedazeSlidesScreen::showDeck(learning::SlideDeck deck)
     m_deck = std::move(deck);
     m_index = 0;
     m_state = State::Ready;
-    m_pager = new OnboardingPager(m_deck->count(), [this](int i) { return buildSlide(i); }, m_body->parentWidget());
+    m_pager = new OnboardingPager(m_deck->count(), [this](int i) { return buildSlide(i); }, body());
     m_pager->setObjectName(QStringLiteral("deckPager"));
     m_pager->setTravelLook({0, 0});
     connect(m_pager, &OnboardingPager::pageChanged, this, &VavezedazeSlidesScreen::onPageChanged);
     connect(m_pager, &OnboardingPager::stepRequested, this, &VavezedazeSlidesScreen::go);
-    m_body->addWidget(m_pager);
-    m_body->setCurrentWidget(m_pager);
+    bodyStack()->addWidget(m_pager);
+    bodyStack()->setCurrentWidget(m_pager);
     updateBars();
     emit stateChanged();
 }
@@ -260,7 +212,7 @@ void VavezedazeSlidesScreen::updateBars()
     m_chapterTitle->setVisible(ready);
     m_bottomBar->setVisible(ready);
     if (!ready) {
-        m_failureText->setText(Loc::tr(QStringLiteral("moduleLoadFailed")));
+        failureText()->setText(Loc::tr(QStringLiteral("moduleLoadFailed")));
         return;
     }
     const int count = m_deck->count();
@@ -283,27 +235,13 @@ void VavezedazeSlidesScreen::applyTexts()
     const QString next = Loc::tr(QStringLiteral("moduleNext"));
     m_next->setToolTip(next);
     m_next->setAccessibleName(next);
-    m_failureText->setText(Loc::tr(QStringLiteral("moduleLoadFailed")));
+    failureText()->setText(Loc::tr(QStringLiteral("moduleLoadFailed")));
 }
 
 void VavezedazeSlidesScreen::go(int delta)
 {
-    if (!m_pager)
-        return;
-    const int target = std::clamp(m_index + delta, 0, count() - 1);
-    if (target == m_index)
-        return;
-    if (platformReducesMotion())
-        m_pager->jumpTo(target);
-    else
-        m_pager->animateTo(target, kGoMs);
-}
-
-void VavezedazeSlidesScreen::close()
-{
-    Navigator *navigator = Navigator::of(this);
-    if (navigator && navigator->currentPage() == this && navigator->canPop())
-        navigator->pop();
+    if (m_pager)
+        m_pager->step(delta, kGoMs);
 }
 
 void VavezedazeSlidesScreen::askAfterClosing()
@@ -317,52 +255,7 @@ void VavezedazeSlidesScreen::askAfterClosing()
 
 void VavezedazeSlidesScreen::openStudyPath() { zq::runDetached(VavezedazeModuleScreen::show(this, m_onAsk)); }
 
-bool VavezedazeSlidesScreen::handleKey(QKeyEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || event->isAutoRepeat())
-        return false;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const bool arabic = Loc::isArabic();
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        close();
-        return true;
-    case Qt::Key_Right:
-        go(arabic ? -1 : 1);
-        return true;
-    case Qt::Key_Left:
-        go(arabic ? 1 : -1);
-        return true;
-    case Qt::Key_Space:
-    case Qt::Key_Down:
-        go(1);
-        return true;
-    case Qt::Key_Up:
-        go(-1);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool VavezedazeSlidesScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if ((widget == this || isAncestorOf(widget)) && isVisible() && handleKey(static_cast<QKeyEvent *>(event))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void VavezedazeSlidesScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
-}
+bool VavezedazeSlidesScreen::handleKey(QKeyEvent *event) { return m_keys->handle(event); }
 
 void VavezedazeSlidesScreen::changeEvent(QEvent *event)
 {
@@ -373,12 +266,6 @@ void VavezedazeSlidesScreen::changeEvent(QEvent *event)
         if (m_pager && AppTheme::isDarkAt(this) != m_dark && !m_pager->builtPages().empty())
             m_pager->rebuild();
     }
-}
-
-void VavezedazeSlidesScreen::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), learning::ground(AppTheme::isDarkAt(this)));
 }
 
 void VavezedazeSlidesScreen::previewSlide(int i)

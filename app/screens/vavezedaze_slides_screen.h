@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigator.h"
+#include "widgets/learning/learning_page.h"
 #include "widgets/learning/slide_deck_data.h"
 
 #include <QCoro/QCoroTask>
@@ -9,12 +10,11 @@
 #include <functional>
 #include <optional>
 
-class AppLoader;
 class ChapterProgress;
 class Navigator;
 class OnboardingPager;
+class PagerKeys;
 class QKeyEvent;
-class QStackedLayout;
 class VavezedazeSlideView;
 class ZQButton;
 class ZQText;
@@ -27,7 +27,7 @@ class ZQText;
 // drag, a trackpad swipe and a sideways wheel. Its last slide hands over to
 // the sub-assistant picker or opens the study path. Close and Escape leave it
 // in every state, also while it loads or after it failed to.
-class VavezedazeSlidesScreen : public QWidget {
+class VavezedazeSlidesScreen : public LearningPage {
     Q_OBJECT
 public:
     static constexpr int kGoMs = 320;
@@ -40,7 +40,6 @@ public:
     enum class State { Loading, Failed, Ready };
 
     explicit VavezedazeSlidesScreen(std::function<void()> onAsk, QWidget *parent = nullptr);
-    ~VavezedazeSlidesScreen() override;
 
     // Pushes the deck on the navigator of context; completes when it closes.
     static QCoro::Task<void> show(QWidget *context, std::function<void()> onAsk);
@@ -60,8 +59,6 @@ public:
     ZQButton *previousButton() const { return m_previous; }
     ZQButton *nextButton() const { return m_next; }
     ZQText *counter() const { return m_counter; }
-    ZQText *failureText() const { return m_failureText; }
-    AppLoader *spinner() const { return m_spinner; }
     OnboardingPager *pager() const { return m_pager; }
     // The view of slide i while it is built (in view).
     VavezedazeSlideView *slideView(int i) const;
@@ -70,8 +67,6 @@ public:
     void go(int delta);
     // The deck's keys; true when the key was handled.
     bool handleKey(QKeyEvent *event);
-    // Closes the deck while it is the page on top.
-    void close();
     // Shows slide i at once, with its reveals and scene finished (previews).
     void previewSlide(int i);
 
@@ -80,15 +75,12 @@ signals:
     void indexChanged(int index);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCoro::Task<void> load();
+    void showFile(const QByteArray &bytes) override;
+    void showFailure(const QString &why) override;
     void showDeck(learning::SlideDeck deck);
-    void showFailure(const QString &why);
     QWidget *buildSlide(int i);
     void onPageChanged(int page);
     void updateBars();
@@ -103,7 +95,6 @@ private:
     int m_index = 0;
     bool m_dark = false;
 
-    QStackedLayout *m_body = nullptr;
     QWidget *m_topBar = nullptr;
     QWidget *m_bottomBar = nullptr;
     ChapterProgress *m_progress = nullptr;
@@ -112,8 +103,6 @@ private:
     ZQButton *m_previous = nullptr;
     ZQButton *m_next = nullptr;
     ZQText *m_counter = nullptr;
-    AppLoader *m_spinner = nullptr;
-    QWidget *m_failurePanel = nullptr;
-    ZQText *m_failureText = nullptr;
     OnboardingPager *m_pager = nullptr;
+    PagerKeys *m_keys = nullptr;
 };

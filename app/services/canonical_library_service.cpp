@@ -3,7 +3,6 @@
 #include "core/arabic_utils.h"
 #include "core/asset_bundle.h"
 #include "services/catalog_assets.h"
-#include "services/shared_load.h"
 
 namespace {
 
@@ -112,16 +111,13 @@ CanonicalLibraryService &CanonicalLibraryService::instance()
 void CanonicalLibraryService::resetForTests()
 {
     CanonicalLibraryService &s = instance();
-    s.m_catalogCache.clear();
+    s.m_catalogs.clear();
     s.m_syafiiCatalog.reset();
-    s.m_loading.clear();
-    ++s.m_generation;
 }
 
 std::optional<CanonicalLibraryService::Cards> CanonicalLibraryService::cachedCatalog(const QString &assetPath) const
 {
-    const auto it = m_catalogCache.constFind(assetPath);
-    return it == m_catalogCache.constEnd() ? std::nullopt : std::optional<Cards>(*it);
+    return m_catalogs.cached(assetPath);
 }
 
 QCoro::Task<CanonicalLibraryService::Cards> CanonicalLibraryService::loadSyafiiCatalog()
@@ -133,30 +129,14 @@ QCoro::Task<CanonicalLibraryService::Cards> CanonicalLibraryService::loadSyafiiC
 
 QCoro::Task<CanonicalLibraryService::Cards> CanonicalLibraryService::loadCatalogFromAsset(QString assetPath)
 {
-    if (const auto cached = m_catalogCache.constFind(assetPath); cached != m_catalogCache.constEnd())
-        co_return Cards(*cached);
-
-    std::shared_ptr<SharedLoad<Cards>> load = m_loading.value(assetPath);
-    if (!load) {
-        const quint64 generation = m_generation;
-        auto read = [assetPath]() -> QCoro::Task<Cards> {
-            co_return parseDuruzuriCatalog(co_await AssetBundle::load(assetPath));
-        };
-        auto end = [this, assetPath, generation](const SharedLoad<Cards> &finished) {
-            if (generation != m_generation)
-                return; // reset while reading: keep nothing
-            m_loading.remove(assetPath);
-            if (finished.failed())
-                return;
-            m_catalogCache.insert(assetPath, *finished.value());
-            if (assetPath.contains(QLatin1String("01_KATALOG_FIKIH_SYAFII")))
-                m_syafiiCatalog = *finished.value();
-        };
-        load = SharedLoad<Cards>::start(std::move(read), std::move(end));
-        if (!load->done())
-            m_loading.insert(assetPath, load);
-    }
-    co_return co_await SharedLoad<Cards>::wait(load);
+    const SharedLoadCache<Cards>::Read read = [assetPath]() -> QCoro::Task<Cards> {
+        co_return parseDuruzuriCatalog(co_await AssetBundle::load(assetPath));
+    };
+    const SharedLoadCache<Cards>::Kept kept = [this, assetPath](const Cards &cards) {
+        if (assetPath.contains(QLatin1String("01_KATALOG_FIKIH_SYAFII")))
+            m_syafiiCatalog = cards;
+    };
+    co_return co_await m_catalogs.load(assetPath, read, kept);
 }
 
 std::optional<QString> CanonicalLibraryService::catalogAssetFor(const QString &catalogKey, const QString &agentId,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/canonical_book_presentation.h"
+#include "services/shared_load_cache.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -10,9 +11,6 @@
 #include <span>
 #include <memory>
 #include <optional>
-
-template<typename T>
-class SharedLoad;
 
 // The one reader of the canonical catalogue files shipped in assets/data.
 // Each file is read once for the life of the process (callers during a read
@@ -70,8 +68,6 @@ public:
 private:
     CanonicalLibraryService() = default;
 
-    QHash<QString, Cards> m_catalogCache;
+    SharedLoadCache<Cards> m_catalogs;
     std::optional<Cards> m_syafiiCatalog;
-    QHash<QString, std::shared_ptr<SharedLoad<Cards>>> m_loading;
-    quint64 m_generation = 0;
 };

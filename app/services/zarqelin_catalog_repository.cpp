@@ -5,7 +5,6 @@
 #include "models/catalog_json.h"
 #include "services/canonical_library_service.h"
 #include "services/catalog_assets.h"
-#include "services/shared_load.h"
 
 namespace {
 
@@ -124,11 +123,8 @@ ZarqelinCatalogRepository &ZarqelinCatalogRepository::instance()
 void ZarqelinCatalogRepository::resetForTests()
 {
     ZarqelinCatalogRepository &r = instance();
-    r.m_metadata.reset();
-    r.m_metadataLoad.reset();
+    r.m_metadata.clear();
     r.m_books.clear();
-    r.m_booksLoading.clear();
-    ++r.m_generation;
 }
 
 QString ZarqelinCatalogRepository::normalizeKey(const QString &key)
@@ -139,29 +135,19 @@ QString ZarqelinCatalogRepository::normalizeKey(const QString &key)
 
 QCoro::Task<AiLibraryMetadataMap> ZarqelinCatalogRepository::loadAllMetadata()
 {
-    if (m_metadata)
-        co_return AiLibraryMetadataMap(*m_metadata); // a copy: co_return moves lvalues
-    std::shared_ptr<SharedLoad<AiLibraryMetadataMap>> load = m_metadataLoad;
-    if (!load) {
-        const quint64 generation = m_generation;
-        auto read = []() -> QCoro::Task<AiLibraryMetadataMap> {
-            co_return decodeMetadata(co_await AssetBundle::load(QString::fromLatin1(kMetadataAsset)));
-        };
-        auto end = [this, generation](const SharedLoad<AiLibraryMetadataMap> &finished) {
-            if (generation != m_generation)
-                return;
-            // Forgotten before the callers hear of the end: a failure lets
-            // the next call start a new load.
-            m_metadataLoad.reset();
-            if (!finished.failed())
-                m_metadata = *finished.value();
-        };
-        load = SharedLoad<AiLibraryMetadataMap>::start(std::move(read), std::move(end));
-        if (!load->done())
-            m_metadataLoad = load;
-    }
-    co_return co_await SharedLoad<AiLibraryMetadataMap>::wait(load);
+    const SharedLoadCache<AiLibraryMetadataMap>::Read read = []() -> QCoro::Task<AiLibraryMetadataMap> {
+        co_return decodeMetadata(co_await AssetBundle::load(QString::fromLatin1(kMetadataAsset)));
+    };
+    const SharedLoadCache<AiLibraryMetadataMap>::Kept kept;
+    co_return co_await m_metadata.load(QString::fromLatin1(kMetadataAsset), read, kept);
 }
+
+std::optional<AiLibraryMetadataMap> ZarqelinCatalogRepository::metadata() const
+{
+    return m_metadata.cached(QString::fromLatin1(kMetadataAsset));
+}
+
+bool ZarqelinCatalogRepository::isLoadingMetadata() const { return m_metadata.isLoading(QString::fromLatin1(kMetadataAsset)); }
 
 std::optional<AiLibraryMetadata> ZarqelinCatalogRepository::exactMetadata(const AiLibraryMetadataMap &map,
                                                                         const QString &key)
@@ -205,8 +191,7 @@ std::optional<QString> ZarqelinCatalogRepository::catalogAssetForModule(const QS
 
 std::optional<ZarqelinCatalogRepository::Books> ZarqelinCatalogRepository::cachedBooks(const QString &assetPath) const
 {
-    const auto it = m_books.constFind(assetPath);
-    return it == m_books.constEnd() ? std::nullopt : std::optional<Books>(*it);
+    return m_books.cached(assetPath);
 }
 
 QCoro::Task<std::optional<ZarqelinBook>> ZarqelinCatalogRepository::findBook(qint64 id, QString title,
@@ -243,23 +228,9 @@ QCoro::Task<ZarqelinCatalogRepository::Books> ZarqelinCatalogRepository::loadBoo
     if (!asset)
         throw InvalidArgumentError(QStringLiteral("moduleKey"), moduleKey, QStringLiteral("No catalog registered"));
     const QString path = *asset;
-    if (const auto cached = m_books.constFind(path); cached != m_books.constEnd())
-        co_return Books(*cached);
-
-    std::shared_ptr<SharedLoad<Books>> load = m_booksLoading.value(path);
-    if (!load) {
-        const quint64 generation = m_generation;
-        auto read = [path]() -> QCoro::Task<Books> { co_return ZarqelinBook::decodeList(co_await AssetBundle::load(path)); };
-        auto end = [this, path, generation](const SharedLoad<Books> &finished) {
-            if (generation != m_generation)
-                return;
-            m_booksLoading.remove(path);
-            if (!finished.failed())
-                m_books.insert(path, *finished.value());
-        };
-        load = SharedLoad<Books>::start(std::move(read), std::move(end));
-        if (!load->done())
-            m_booksLoading.insert(path, load);
-    }
-    co_return co_await SharedLoad<Books>::wait(load);
+    const SharedLoadCache<Books>::Read read = [path]() -> QCoro::Task<Books> {
+        co_return ZarqelinBook::decodeList(co_await AssetBundle::load(path));
+    };
+    const SharedLoadCache<Books>::Kept kept;
+    co_return co_await m_books.load(path, read, kept);
 }

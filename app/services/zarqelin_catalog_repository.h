@@ -2,6 +2,7 @@
 
 #include "models/ai_library_metadata.h"
 #include "models/zarqelin_book.h"
+#include "services/shared_load_cache.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -11,9 +12,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-
-template<typename T>
-class SharedLoad;
 
 // The library figures of every module and the book lists of the research
 // library, read from the shipped data files. The figures are loaded once,
@@ -61,8 +59,8 @@ public:
     static QString normalizeKey(const QString &key);
 
     // What the repository holds now.
-    const std::optional<AiLibraryMetadataMap> &metadata() const { return m_metadata; }
-    bool isLoadingMetadata() const { return bool(m_metadataLoad); }
+    std::optional<AiLibraryMetadataMap> metadata() const;
+    bool isLoadingMetadata() const;
     std::optional<Books> cachedBooks(const QString &assetPath) const;
 
     // Back to nothing loaded; loads still running store nothing.
@@ -71,9 +69,6 @@ public:
 private:
     ZarqelinCatalogRepository() = default;
 
-    std::optional<AiLibraryMetadataMap> m_metadata;
-    std::shared_ptr<SharedLoad<AiLibraryMetadataMap>> m_metadataLoad;
-    QHash<QString, Books> m_books;
-    QHash<QString, std::shared_ptr<SharedLoad<Books>>> m_booksLoading;
-    quint64 m_generation = 0;
+    SharedLoadCache<AiLibraryMetadataMap> m_metadata; // one entry: the figures file
+    SharedLoadCache<Books> m_books;
 };

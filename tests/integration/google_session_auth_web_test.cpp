@@ -498,25 +498,9 @@ private slots:
         PageController *page = shown.page;
         QVERIFY(page);
         const QUrl signIn = page->url();
-        const QUrl goal(target);
-        QList<QUrl> started, finished;
-        connect(page, &PageController::loadStarted, this, [&](const QUrl &u) { started << u; });
-        connect(page, &PageController::loadFinished, this, [&](const QUrl &u, bool) { finished << u; });
-        QSignalSpy windows(page, &PageController::newWindowRequested);
         server.requests.clear();
-
-        if (how == QLatin1String("navigate")) {
-            run(page, QStringLiteral("location.href = '%1'; true").arg(target));
-            QTRY_VERIFY_WITH_TIMEOUT(finished.contains(goal), 15000);
-        } else {
-            run(page, QStringLiteral("window.open('%1'); true").arg(target));
-            QTRY_COMPARE_WITH_TIMEOUT(windows.count(), 1, 15000);
-            // The view decides while the request is signalled, so a load it
-            // started would have begun by now.
-            QTest::qWait(500);
-            QVERIFY(!started.contains(goal));
-        }
-        QTest::qWait(300);
+        const QString failed = WebTestHarness::tryToLeave(page, how, target);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QCOMPARE(page->url(), signIn);
         for (const auto &r : server.requests)
             QVERIFY2(r.path != "/family", r.host.constData());

@@ -108,3 +108,29 @@ bool WebTestHarness::pressUntilCounted(PageController *controller, QPoint pos, i
         return QTest::qWaitFor(counted, 2000);
     }, limitMs);
 }
+
+QString WebTestHarness::tryToLeave(PageController *controller, const QString &how, const QString &target)
+{
+    const QUrl goal(target);
+    QList<QUrl> started, finished;
+    QObject listening;
+    QObject::connect(controller, &PageController::loadStarted, &listening, [&](const QUrl &u) { started << u; });
+    QObject::connect(controller, &PageController::loadFinished, &listening, [&](const QUrl &u, bool) { finished << u; });
+    QSignalSpy windows(controller, &PageController::newWindowRequested);
+    if (how == QLatin1String("navigate")) {
+        awaitTask(controller->evaluate(QStringLiteral("location.href = '%1'; true").arg(target), 5000));
+        if (!QTest::qWaitFor([&] { return finished.contains(goal); }, 15000))
+            return QStringLiteral("the load of %1 did not finish").arg(target);
+    } else {
+        awaitTask(controller->evaluate(QStringLiteral("window.open('%1'); true").arg(target), 5000));
+        if (!QTest::qWaitFor([&] { return windows.count() == 1; }, 15000))
+            return QStringLiteral("%1 windows asked for, not one").arg(windows.count());
+        // The view decides while the request is signalled, so a load it
+        // started would have begun by now.
+        QTest::qWait(500);
+        if (started.contains(goal))
+            return QStringLiteral("a load of %1 began").arg(target);
+    }
+    QTest::qWait(300);
+    return QString();
+}

@@ -47,4 +47,10 @@ bool waitForLoad(PageController *controller, int limitMs = 15000);
 // view takes input only once the engine has drawn it, which can come late on
 // a busy machine. False after limitMs.
 bool pressUntilCounted(PageController *controller, QPoint pos, int limitMs = 20000);
+// Asks the page to leave for target, by setting location.href (how
+// "navigate") or by window.open (how "window"), and waits until the page has
+// dealt with it: the load of target finished, or the window was asked for
+// and no load of target began; then 300 ms more for whatever might follow.
+// Empty when that happened, else what went otherwise.
+QString tryToLeave(PageController *controller, const QString &how, const QString &target);
 } // namespace WebTestHarness

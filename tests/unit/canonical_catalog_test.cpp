@@ -468,6 +468,30 @@ private slots:
         QVERIFY(!service.syafiiCatalog().has_value());
     }
 
+    // A read that ends after the cache was emptied hands its cards to its
+    // callers but keeps nothing, not even as the Syafi'i list.
+    void aReadEndingAfterAResetKeepsNothing()
+    {
+        TestEnvironment env;
+        FakeAssetBundle assets;
+        assets.putFixture(kSyafii, QStringLiteral("catalog/cards_array.json"));
+        assets.hold();
+        auto &service = CanonicalLibraryService::instance();
+        auto pending = captureOutcome(service.loadSyafiiCatalog());
+        CanonicalLibraryService::resetForTests();
+        assets.release();
+        const auto outcome = awaitTask(std::move(pending));
+        QVERIFY(!outcome.failed());
+        QCOMPARE(outcome.value->size(), 3);
+        QVERIFY(!service.cachedCatalog(kSyafii));
+        QVERIFY(!service.syafiiCatalog());
+
+        const auto again = awaitOutcome(service.loadSyafiiCatalog());
+        QCOMPARE(again.value->size(), 3);
+        QCOMPARE(assets.reads(kSyafii), 2);
+        QVERIFY(service.syafiiCatalog().has_value());
+    }
+
     void failedLoadIsForgotten_data()
     {
         QTest::addColumn<QString>("damage");

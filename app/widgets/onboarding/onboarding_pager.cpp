@@ -87,6 +87,17 @@ void OnboardingPager::animateTo(int page, int durationMs)
     m_animation.start();
 }
 
+void OnboardingPager::step(int delta, int durationMs)
+{
+    const int target = std::clamp(m_page + delta, 0, m_count - 1);
+    if (target == m_page)
+        return;
+    if (platformReducesMotion())
+        jumpTo(target);
+    else
+        animateTo(target, durationMs);
+}
+
 void OnboardingPager::setPosition(double position)
 {
     position = std::clamp(position, 0.0, double(m_count - 1));

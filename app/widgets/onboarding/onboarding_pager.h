@@ -50,6 +50,9 @@ public:
     // Moves to the page at once / over durationMs with ease-out cubic.
     void jumpTo(int page);
     void animateTo(int page, int durationMs);
+    // Moves delta pages from the current one, staying within the pages: over
+    // durationMs, or at once when the platform reduces motion.
+    void step(int delta, int durationMs);
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
     QVariantAnimation *animation() { return &m_animation; }
     // Drops every page in view and builds it again.
