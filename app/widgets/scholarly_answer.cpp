@@ -9,6 +9,7 @@
 
 #include "platform/link_opener.h"
 #include "platform/native_services.h"
+#include "widgets/height_caching_column.h"
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -651,7 +652,7 @@ ScholarlyAnswer::ScholarlyAnswer(QString text, QColor color, QColor secondaryCol
 {
     // It paints nothing of its own: growing, it repaints only what it gained.
     setAttribute(Qt::WA_StaticContents);
-    auto *column = new QVBoxLayout(this);
+    auto *column = new HeightCachingColumn(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_work.setSingleShot(true);
@@ -732,7 +733,7 @@ QVBoxLayout *ScholarlyAnswer::addGroup()
     auto *group = new QWidget(this);
     // It paints nothing of its own: growing, it repaints only what it gained.
     group->setAttribute(Qt::WA_StaticContents);
-    auto *column = new QVBoxLayout(group);
+    auto *column = new HeightCachingColumn(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *answerColumn = static_cast<QVBoxLayout *>(layout());

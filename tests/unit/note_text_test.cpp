@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 class NoteTextTest : public QObject {
     Q_OBJECT
 
@@ -79,6 +81,32 @@ private slots:
         QCOMPARE(categories.first(), QStringLiteral("Semua"));
         QCOMPARE(categories.size(), QSet<QString>(categories.begin(), categories.end()).size());
         QVERIFY(categories.contains(QStringLiteral("Tafsir")));
+    }
+
+    // Each note counts by its own discipline, however many share an
+    // assistant or have none: the distinct ones in order of first appearance.
+    void categoriesInOrderOfFirstAppearance()
+    {
+        const auto note = [](const QString &assistant, const QString &field, const QString &book = QString()) {
+            BookmarkModel::Fields f;
+            f.agentTitle = assistant;
+            f.fieldName = field;
+            f.bookReference = book;
+            return BookmarkModel(f);
+        };
+        const QList<BookmarkModel> notes{
+            note(QStringLiteral("AI Fikih Syafi'i"), QStringLiteral("Fikih")),
+            note(QString(), QStringLiteral("Hadis")),
+            note(QString(), QString(), QStringLiteral("Fath al-Qarib")),
+            note(QStringLiteral("ai Fikih Syafi'i"), QStringLiteral("Hadis")),
+            note(QString(), QStringLiteral("Tafsir")),
+            note(QString(), QStringLiteral("Catatan Harian")),
+            note(QStringLiteral("AI Fikih Syafi'i"), QStringLiteral("Tafsir")),
+            note(QString(), QStringLiteral("Hadis")),
+        };
+        const QStringList expected{QStringLiteral("Semua"), QStringLiteral("Fikih Syafi'i"), QStringLiteral("Hadis"),
+                                   QStringLiteral("Kitab"), QStringLiteral("Tafsir"), QStringLiteral("Catatan")};
+        QCOMPARE(BookmarkCards::categories(notes), expected);
     }
 
     // Diacritics and tatweel in the text do not break a match, and the
@@ -168,26 +196,26 @@ private slots:
         QCOMPARE(typed.shownCount(), 0);
     }
 
-    // The search texts of a long list are prepared over several turns of
-    // the event loop; a search typed before they are all ready, or while the
-    // slices run, finds exactly what a search over ready texts finds.
+    // The search texts of a long list are prepared on the worker pool; a
+    // search typed before they arrive finds exactly what a search over ready
+    // texts finds, and their arrival changes nothing.
     void searchBeforeTheSearchTextsAreReady_data()
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("query");
-        QTest::addColumn<int>("slicesFirst");
+        QTest::addColumn<int>("turnsFirst");
         const QString all = QStringLiteral("Semua");
         QTest::newRow("arabic, at once") << all << QStringLiteral("المشمس") << 0;
-        QTest::newRow("arabic with hamza, after a slice") << all << QStringLiteral("أحكام") << 1;
-        QTest::newRow("latin, after two slices") << all << QStringLiteral("fathul qarib") << 2;
+        QTest::newRow("arabic with hamza, after a turn") << all << QStringLiteral("أحكام") << 1;
+        QTest::newRow("latin, after two turns") << all << QStringLiteral("fathul qarib") << 2;
         QTest::newRow("category and query, at once") << QStringLiteral("Fikih Syafi'i") << QStringLiteral("MATAN") << 0;
-        QTest::newRow("nothing, after a slice") << all << QStringLiteral("zakat fitrah") << 1;
+        QTest::newRow("nothing, after a turn") << all << QStringLiteral("zakat fitrah") << 1;
     }
     void searchBeforeTheSearchTextsAreReady()
     {
         QFETCH(QString, category);
         QFETCH(QString, query);
-        QFETCH(int, slicesFirst);
+        QFETCH(int, turnsFirst);
         TestEnvironment env;
         const QList<BookmarkModel> notes = SampleNotes::generated(6000);
 
@@ -200,16 +228,53 @@ private slots:
 
         NoteListModel early;
         early.setNotes(notes);
-        QVERIFY(!early.searchTextsReady()); // too many for one turn
-        for (int i = 0; i < slicesFirst; ++i)
+        QVERIFY(!early.searchTextsReady()); // they come back in a later turn
+        for (int i = 0; i < turnsFirst; ++i)
             QCoreApplication::processEvents();
         early.setFilter(category, query);
         QCOMPARE(early.shownIds(), ready.shownIds());
-        // The slices go on over what the search prepared, and change nothing.
+        // What the worker prepared fills in around what the search prepared,
+        // and changes nothing.
         QTRY_VERIFY_WITH_TIMEOUT(early.searchTextsReady(), 10000);
         early.setFilter(category, QString());
         early.setFilter(category, query);
         QCOMPARE(early.shownIds(), ready.shownIds());
+    }
+
+    // Notes set again while the texts of the ones before are still being
+    // prepared: the older texts, arriving late, are not taken for the new
+    // notes, which are in another order.
+    void notesSetAgainWhileTheirTextsArePrepared_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("arabic") << QStringLiteral("المشمس");
+        QTest::newRow("latin") << QStringLiteral("fathul qarib");
+    }
+    void notesSetAgainWhileTheirTextsArePrepared()
+    {
+        QFETCH(QString, query);
+        TestEnvironment env;
+        const QList<BookmarkModel> first = SampleNotes::generated(6000);
+        QList<BookmarkModel> second = first;
+        std::reverse(second.begin(), second.end());
+        second.remove(0, 1500);
+
+        NoteListModel fresh;
+        fresh.setNotes(second);
+        fresh.setFilter(QStringLiteral("Semua"), query);
+
+        NoteListModel replaced;
+        QSignalSpy prepared(&replaced, &NoteListModel::searchTextsPrepared);
+        replaced.setNotes(first);
+        replaced.setNotes(second);
+        QTRY_VERIFY_WITH_TIMEOUT(replaced.searchTextsReady(), 10000);
+        // Whatever the first notes' texts did when they came back, they were
+        // dropped: only the second notes' texts count as prepared.
+        QTest::qWait(200);
+        QCOMPARE(prepared.count(), 1);
+        replaced.setFilter(QStringLiteral("Semua"), query);
+        QVERIFY(fresh.shownCount() > 0);
+        QCOMPARE(replaced.shownIds(), fresh.shownIds());
     }
 
     // The search text of a note with full vowel marks is found by a query

@@ -5,6 +5,7 @@
 #include "core/text_keys.h"
 #include "models/answer_shaping.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -54,8 +55,19 @@ QStringList categories(const QList<BookmarkModel> &notes)
 {
     QStringList found;
     QSet<QString> seen;
+    // Thousands of notes share a few assistants: each title is worked out once.
+    QHash<QString, QString> byAssistant;
     for (const BookmarkModel &note : notes) {
-        const QString d = discipline(note);
+        const QString &assistant = note.agentTitle();
+        QString d;
+        if (assistant.isEmpty()) {
+            d = discipline(note);
+        } else {
+            auto known = byAssistant.constFind(assistant);
+            if (known == byAssistant.cend())
+                known = byAssistant.insert(assistant, discipline(note));
+            d = *known;
+        }
         if (!d.isEmpty() && !seen.contains(d)) {
             seen.insert(d);
             found << d;

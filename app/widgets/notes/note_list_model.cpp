@@ -1,12 +1,18 @@
 #include "widgets/notes/note_list_model.h"
 
 #include "core/arabic_utils.h"
+#include "core/worker_task.h"
+#include "services/telemetry_service.h"
 #include "widgets/notes/bookmark_cards.h"
 
-#include <QElapsedTimer>
+#include <QDebug>
+#include <QPointer>
 #include <QStringMatcher>
 
 namespace {
+
+// Ten thousand notes take a few hundred milliseconds on a busy machine.
+constexpr int kPrepareLimitMs = 60 * 1000;
 
 // One query searched in many notes: its search table is made once; a single
 // letter is looked for with the vectorised character search.
@@ -29,9 +35,6 @@ private:
 
 NoteListModel::NoteListModel(QObject *parent) : QAbstractListModel(parent), m_category(BookmarkCards::allCategory())
 {
-    m_keySlices.setSingleShot(true);
-    m_keySlices.setInterval(0);
-    connect(&m_keySlices, &QTimer::timeout, this, &NoteListModel::prepareSlice);
 }
 
 void NoteListModel::setNotes(QList<BookmarkModel> notes)
@@ -39,16 +42,27 @@ void NoteListModel::setNotes(QList<BookmarkModel> notes)
     m_notes = std::move(notes);
     m_entries.clear();
     m_entries.resize(m_notes.size());
-    m_nextKey = 0;
+    m_unkeyed = m_notes.size();
+    const quint64 generation = ++m_generation;
     m_shownNormalized.clear();
     m_shownLower.clear();
     refilter(false);
-    if (searchTextsReady()) {
-        m_keySlices.stop();
+    if (searchTextsReady())
         emit searchTextsPrepared();
-    } else {
-        m_keySlices.start();
-    }
+    else
+        zq::runDetached(prepareOnWorker(generation));
+}
+
+NoteListModel::SearchText NoteListModel::searchTextOf(const BookmarkModel &note)
+{
+    // A query never holds a line feed, so joined texts match as one.
+    const QString joined = note.title() + QLatin1Char('\n') + note.agentTitle() + QLatin1Char('\n')
+        + note.bookReference() + QLatin1Char('\n') + note.arabicExcerpt() + QLatin1Char('\n') + note.fullAnswer();
+    SearchText text{ArabicUtils::normalize(joined), joined.toLower()};
+    // Text without Arabic to fold is searched once.
+    if (text.lower == text.normalized)
+        text.lower.clear();
+    return text;
 }
 
 void NoteListModel::prepareKey(int i)
@@ -56,31 +70,47 @@ void NoteListModel::prepareKey(int i)
     Entry &entry = m_entries[i];
     if (entry.keyed)
         return;
-    const BookmarkModel &note = m_notes.at(i);
-    // A query never holds a line feed, so joined texts match as one.
-    const QString joined = note.title() + QLatin1Char('\n') + note.agentTitle() + QLatin1Char('\n')
-        + note.bookReference() + QLatin1Char('\n') + note.arabicExcerpt() + QLatin1Char('\n') + note.fullAnswer();
-    entry.normalized = ArabicUtils::normalize(joined);
-    entry.lower = joined.toLower();
-    // Text without Arabic to fold is searched once.
-    if (entry.lower == entry.normalized)
-        entry.lower.clear();
+    entry.key = searchTextOf(m_notes.at(i));
     entry.keyed = true;
+    --m_unkeyed;
 }
 
-void NoteListModel::prepareSlice()
+QCoro::Task<void> NoteListModel::prepareOnWorker(quint64 generation)
 {
-    QElapsedTimer slice;
-    slice.start();
-    while (m_nextKey < m_entries.size()) {
-        prepareKey(int(m_nextKey++));
-        if (slice.nsecsElapsed() >= kKeySliceNs)
-            break;
+    QPointer<NoteListModel> self(this);
+    // The worker reads its own share of the notes, which nobody changes.
+    std::function<QList<SearchText>()> work = [notes = m_notes] {
+        QList<SearchText> texts;
+        texts.reserve(notes.size());
+        for (const BookmarkModel &note : notes)
+            texts.append(searchTextOf(note));
+        return texts;
+    };
+    QList<SearchText> texts;
+    try {
+        QList<SearchText> prepared = co_await zq::onWorker(std::move(work), kPrepareLimitMs);
+        texts = std::move(prepared);
+    } catch (const OwnerGoneError &) {
+        co_return; // quitting
+    } catch (const std::exception &error) {
+        // Searches go on preparing the texts they need.
+        qWarning() << "[NoteListModel] search texts not prepared:" << error.what();
+        co_return;
     }
-    if (!searchTextsReady()) {
-        m_keySlices.start();
-        return;
+    if (!self || generation != m_generation) {
+        zq::releaseOnWorker(std::move(texts));
+        co_return;
     }
+    for (qsizetype i = 0; i < m_entries.size() && i < texts.size(); ++i) {
+        Entry &entry = m_entries[i];
+        if (entry.keyed)
+            continue;
+        entry.key = std::move(texts[i]);
+        entry.keyed = true;
+        --m_unkeyed;
+    }
+    // What searches prepared sooner is let go of off this thread too.
+    zq::releaseOnWorker(std::move(texts));
     emit searchTextsPrepared();
 }
 
@@ -133,8 +163,8 @@ void NoteListModel::refilter(bool sameCategory)
         const bool oneQueryForm = normalizedQuery == lowerQuery;
         m_shown.reserve(candidates.size());
         for (int i : std::as_const(candidates)) {
-            prepareKey(i); // a search before the slices reached the note
-            const Entry &e = m_entries.at(i);
+            prepareKey(i); // a search before the worker's texts came back
+            const SearchText &e = m_entries.at(i).key;
             if (normalizedFinder.foundIn(e.normalized))
                 m_shown.append(i);
             else if (e.lower.isEmpty() ? !oneQueryForm && lowerFinder.foundIn(e.normalized) : lowerFinder.foundIn(e.lower))

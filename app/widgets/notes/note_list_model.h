@@ -3,9 +3,9 @@
 #include "models/bookmark_model.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 
 // The saved notes behind the notes list, and the ones that pass the chosen
@@ -13,17 +13,14 @@
 // keystroke costs one substring search per note (two for a note whose Arabic
 // form differs), with the query's search tables made once; a query that only
 // grew searches just the notes the shorter one found. The search texts are
-// prepared after the notes arrive, a few milliseconds of them per turn of the
-// event loop, so a long list does not hold the window; a search that comes
-// sooner prepares the ones it needs itself. Card texts are worked out only
-// for the rows a view asks for.
+// prepared on the worker pool after the notes arrive, so a long list does not
+// take the window's turns while its cards come in; a search that comes sooner
+// prepares the ones it needs itself. Card texts are worked out only for the
+// rows a view asks for.
 class NoteListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { NoteRole = Qt::UserRole + 1, TitleRole, SnippetRole, KindRole, DateRole };
-
-    // How long one turn of the event loop prepares search texts.
-    static constexpr qint64 kKeySliceNs = 4 * 1000 * 1000;
 
     explicit NoteListModel(QObject *parent = nullptr);
 
@@ -40,7 +37,7 @@ public:
     // The ids of the shown notes, in order.
     QStringList shownIds() const;
     // True once every note's search text is prepared.
-    bool searchTextsReady() const { return m_nextKey >= m_entries.size(); }
+    bool searchTextsReady() const { return m_unkeyed == 0; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -54,10 +51,15 @@ signals:
     void searchTextsPrepared();
 
 private:
-    struct Entry {
+    // What a query is searched in.
+    struct SearchText {
         QString normalized; // title, assistant, reference, excerpt, text; normalised
         QString lower;      // the same texts in lower case; empty when equal to `normalized`
-        bool keyed = false; // the two above are prepared
+    };
+    static SearchText searchTextOf(const BookmarkModel &note);
+    struct Entry {
+        SearchText key;
+        bool keyed = false; // `key` is prepared
         mutable QString title;
         mutable bool titleReady = false;
         mutable QString snippet;
@@ -67,16 +69,16 @@ private:
     // sameCategory: only the query changed since the last filtering.
     void refilter(bool sameCategory);
     void prepareKey(int i);
-    // One turn's share of the search texts still to prepare.
-    void prepareSlice();
+    // Prepares on the worker pool the search texts of the notes set in
+    // `generation`, and takes those no search prepared meanwhile.
+    QCoro::Task<void> prepareOnWorker(quint64 generation);
 
     QList<BookmarkModel> m_notes;
     QVector<Entry> m_entries;
     QVector<int> m_shown;
-    // The slices go through the notes in order from here; notes a search
-    // prepared sooner are passed over.
-    qsizetype m_nextKey = 0;
-    QTimer m_keySlices;
+    qsizetype m_unkeyed = 0;
+    // Counts setNotes calls: the worker's texts for older notes are dropped.
+    quint64 m_generation = 0;
     QString m_category;
     QString m_query;
     // The query forms m_shown was filtered with.
