@@ -1,7 +1,7 @@
 #include "widgets/notes/note_list_model.h"
 
 #include "core/arabic_utils.h"
-#include "core/worker_task.h"
+#include "base/worker_task.h"
 #include "services/telemetry_service.h"
 #include "widgets/notes/bookmark_cards.h"
 
