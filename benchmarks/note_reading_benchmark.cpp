@@ -413,15 +413,24 @@ void BM_ReaderWideResize(benchmark::State &state)
 {
     Stage &stage = *g_stage;
     const BookmarkModel note = studyNote(int(state.range(0)));
-    Runs runs;
+    Runs runs, floor;
+    const auto steps = [&](Runs &into) {
+        into.add(measure([&] { stage.app->resize(kWindow.width() + kStepPx, kWindow.height()); }, 50));
+        into.add(measure([&] { stage.app->resize(kWindow); }, 50));
+    };
     stage.openReader(note);
     settle(Navigator::kTransitionMs + 100);
-    for (auto _ : state) {
-        runs.add(measure([&] { stage.app->resize(kWindow.width() + kStepPx, kWindow.height()); }, 50));
-        runs.add(measure([&] { stage.app->resize(kWindow); }, 50));
-    }
+    for (auto _ : state)
+        steps(runs);
     stage.pop();
-    reportChange(state, runs, 16);
+    // The floor repaints the same window around a plain browser whose
+    // column does not change either.
+    stage.navigator()->pushPage(floorPage(NoteReaderScreen::body(note), NoteReaderScreen::kMaxWidth));
+    settle(Navigator::kTransitionMs + 100);
+    for (int i = 0; i < 4; ++i)
+        steps(floor);
+    stage.pop();
+    reportChange(state, runs, 16, &floor);
     state.counters["action_goal_ms"] = 2;
 }
 
