@@ -21,6 +21,7 @@
 #include "services/agent_session_tab.h"
 #include "services/telemetry_service.h"
 #include "widgets/app_snack_bar.h"
+#include "widgets/motion/settled_layout.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "screens/specialist_links.h"
 #include "widgets/zarqelin_mark.h"
@@ -373,6 +374,10 @@ void MainShellScreen::buildPage()
     m_fade = new ZQActiveFade(false, page, m_pageHost);
     m_pageLayout->addWidget(m_fade);
     m_fade->setActive(true);
+    // Shown and laid out in this turn, so the fade's first picture of the
+    // page is the one it draws until it ends.
+    if (isVisible())
+        showSettled(m_fade);
 }
 
 void MainShellScreen::applyLayout()

@@ -455,8 +455,15 @@ void SpecialistListScreen::rebuildBody()
     next->setParent(m_bodyHolder->parentWidget());
     if (m_body) {
         delete m_bodyHolder->replaceWidget(m_body, next); // the old item is ours to free
-        m_body->hide();
-        m_body->deleteLater();
+        // One never on screen (replaced while the page is built) goes at
+        // once: removed a turn later it would have the page, fading in by
+        // then, painted whole again.
+        if (m_body->isVisible()) {
+            m_body->hide();
+            m_body->deleteLater();
+        } else {
+            delete m_body;
+        }
     } else {
         m_bodyHolder->addWidget(next);
     }

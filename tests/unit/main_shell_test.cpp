@@ -17,13 +17,16 @@
 #include "services/agent_session_tab.h"
 #include "widgets/app_snack_bar.h"
 #include "widgets/dual_calendar.h"
+#include "widgets/motion/motion_effect.h"
 #include "widgets/room/agent_multi_tab_room.h"
 #include "widgets/room/single_agent_tab_web_view.h"
 #include "widgets/snack_bar_host.h"
 #include "widgets/snack_bar_message.h"
+#include "widgets/zq_active_fade.h"
 #include "screens/specialist_links.h"
 
 #include "core/desktop_shortcuts.h"
+#include "core/motion/motion_clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,6 +113,8 @@ private slots:
     void findFocusesTheDashboardSearch();
     void homeHeroRowFollowsTheWidthAfterAPageSwitch_data();
     void homeHeroRowFollowsTheWidthAfterAPageSwitch();
+    void aSwitchedPageFadesInFromOnePicture_data();
+    void aSwitchedPageFadesInFromOnePicture();
     void shortcutsWorkRightAfterATabOpens();
     void back_data();
     void back();
@@ -365,8 +370,10 @@ void MainShellTest::homeHeroRowFollowsTheWidthAfterAPageSwitch()
     QTRY_VERIFY(arranged(side));
     const QPointer<DashboardScreen> first = s.page<DashboardScreen>();
     for (int round = 0; round < 2; ++round) {
+        const QPointer<QWidget> left = s.page<QWidget>();
         s.shell()->onTabSelected(round == 0 ? MainShellScreen::Saved : MainShellScreen::Settings);
-        QTRY_VERIFY(s.page<QWidget>() && s.page<QWidget>()->isVisible());
+        // The page left is gone (with the focus it held) before the next key.
+        QTRY_VERIFY(!left && s.page<QWidget>() && s.page<QWidget>()->isVisible());
         if (byFind)
             s.press(Qt::Key_F);
         else if (s.shell()->usesRail())
@@ -380,6 +387,46 @@ void MainShellTest::homeHeroRowFollowsTheWidthAfterAPageSwitch()
         QTest::qWait(50);
         QVERIFY(arranged(side));
     }
+}
+
+// A page switched to fades in drawn from the one picture taken at its first
+// frame: the page's layout settling a turn later must not have it painted
+// whole again on every step of the fade.
+void MainShellTest::aSwitchedPageFadesInFromOnePicture_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("assistants") << int(MainShellScreen::Assistants);
+}
+
+void MainShellTest::aSwitchedPageFadesInFromOnePicture()
+{
+    QFETCH(int, tab);
+    Shell s(1280);
+    s.fx.env.display->reduce = false;
+    QVERIFY(s.shown());
+    const auto fadeOf = [&s] { return s.page<QWidget>() ? qobject_cast<ZQActiveFade *>(s.page<QWidget>()->parentWidget()) : nullptr; };
+    // A first visit loads what the page shows; the second one has it.
+    for (int visit = 0; visit < 2; ++visit) {
+        s.shell()->onTabSelected(tab);
+        QTRY_VERIFY(fadeOf() && !fadeOf()->clock()->isRunning());
+        if (auto *list = s.page<SpecialistListScreen>())
+            QTRY_VERIFY(!list->loading());
+        s.shell()->onTabSelected(MainShellScreen::Home);
+        QTRY_VERIFY(fadeOf() && !fadeOf()->clock()->isRunning());
+    }
+    s.shell()->onTabSelected(tab);
+    ZQActiveFade *fade = fadeOf();
+    QVERIFY(fade && fade->clock()->isRunning());
+    auto *effect = qobject_cast<MotionEffect *>(s.page<QWidget>()->graphicsEffect());
+    QVERIFY(effect);
+    int frames = 0;
+    while (fade->clock()->isRunning() && frames < 200) {
+        s.app->repaint();
+        QTest::qWait(5);
+        ++frames;
+    }
+    QVERIFY(!fade->clock()->isRunning());
+    QCOMPARE(effect->picturesTaken(), 1);
 }
 
 // Opening an assistant from its card disables the pages under the room, which

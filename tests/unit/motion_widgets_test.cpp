@@ -281,6 +281,19 @@ private slots:
         window.repaint();
         QCOMPARE(pageEffect->picturesTaken(), 2);
         QCOMPARE(window.grab().toImage(), stepped);
+
+        // Parts painted afresh into the new picture start from that picture
+        // alone, nothing of the buffer the earlier one was repainted in.
+        cardEffect->setOpacity(0.5);
+        cardEffect->setOffset(QPointF(0, -6));
+        cardEffect->setScale(1.0);
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 2);
+        const QImage again = window.grab().toImage();
+        page->update();
+        window.repaint();
+        QCOMPARE(pageEffect->picturesTaken(), 3);
+        QCOMPARE(window.grab().toImage(), again);
     }
 
     // Between two running motions the card's area moves with the middle

@@ -1,5 +1,6 @@
 #include "widgets/motion/motion_effect.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <utility>
 #include <QWidget>
@@ -8,6 +9,42 @@
 namespace {
 // How many running effects hold a widget's own background back.
 constexpr const char *kHeldBackCount = "zqFillHeldBack";
+
+// The buffer of the last picture painted in parts, kept for the next one of
+// the same size: a fresh one is written whole (and faults in every page of
+// its memory) on every switch of page.
+class SpareBuffer : public QObject {
+public:
+    using QObject::QObject;
+
+    static QPixmap take(const QPixmap &like)
+    {
+        SpareBuffer *spare = instance();
+        if (!spare || spare->m_pixmap.size() != like.size()
+            || spare->m_pixmap.devicePixelRatio() != like.devicePixelRatio()
+            || spare->m_pixmap.hasAlphaChannel() != like.hasAlphaChannel())
+            return QPixmap();
+        return std::exchange(spare->m_pixmap, QPixmap());
+    }
+    static void give(QPixmap pixmap)
+    {
+        SpareBuffer *spare = instance();
+        if (spare && !pixmap.isNull() && pixmap.isDetached())
+            spare->m_pixmap = std::move(pixmap);
+    }
+
+private:
+    // Owned by the application, so the buffer goes while Qt is alive.
+    static SpareBuffer *instance()
+    {
+        static QPointer<SpareBuffer> holder;
+        if (!holder && QCoreApplication::instance())
+            holder = new SpareBuffer(QCoreApplication::instance());
+        return holder;
+    }
+
+    QPixmap m_pixmap;
+};
 
 bool fillsOpaquely(const QWidget *w)
 {
@@ -20,7 +57,11 @@ bool fillsOpaquely(const QWidget *w)
 
 MotionEffect::MotionEffect(QObject *parent) : QGraphicsEffect(parent) { setEnabled(false); }
 
-MotionEffect::~MotionEffect() { releaseFilledDescendants(); }
+MotionEffect::~MotionEffect()
+{
+    releaseFilledDescendants();
+    SpareBuffer::give(std::exchange(m_repainted, QPixmap()));
+}
 
 MotionEffect *MotionEffect::on(QWidget *widget)
 {
@@ -78,7 +119,7 @@ void MotionEffect::changed(QPointF previousOffset, double previousScale)
     if (identity) {
         releaseFilledDescendants();
         m_picture = QPixmap();
-        m_repainted = QPixmap();
+        SpareBuffer::give(std::exchange(m_repainted, QPixmap()));
         m_stale = QRegion();
     } else {
         holdBackFilledDescendants();
@@ -178,8 +219,16 @@ void MotionEffect::repaintStaleParts()
     const QRegion stale = std::exchange(m_stale, QRegion()) & w->rect();
     if (stale.isEmpty())
         return;
-    if (m_repainted.isNull())
-        m_repainted = m_picture.copy();
+    if (m_repainted.isNull()) {
+        m_repainted = SpareBuffer::take(m_picture);
+        if (m_repainted.isNull()) {
+            m_repainted = m_picture.copy();
+        } else {
+            QPainter copy(&m_repainted);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawPixmap(0, 0, m_picture);
+        }
+    }
     {
         QPainter clear(&m_repainted);
         clear.setCompositionMode(QPainter::CompositionMode_Source);
@@ -197,7 +246,7 @@ void MotionEffect::draw(QPainter *painter)
         return;
     if (!isPictureCurrent()) {
         m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_pictureOrigin, QGraphicsEffect::NoPad);
-        m_repainted = QPixmap();
+        SpareBuffer::give(std::exchange(m_repainted, QPixmap()));
         m_stale = QRegion();
         ++m_picturesTaken;
     } else if (!m_stale.isEmpty()) {
