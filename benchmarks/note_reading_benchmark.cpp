@@ -237,7 +237,7 @@ Figures measure(const std::function<void()> &action, int minimumMs)
     hold.start();
     action();
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        turn(QEventLoop::WaitForMoreEvents);
         const double now = hold.elapsedMs();
         if (now > 20000)
             break;

@@ -62,12 +62,12 @@ bool runUntil(const std::function<bool()> &done, int limitMs = kActionLimitMs)
     while (!done()) {
         if (clock.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        turn(QEventLoop::WaitForMoreEvents, 5);
     }
     QElapsedTimer tail;
     tail.start();
     while (tail.elapsed() < kTailMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        turn(QEventLoop::WaitForMoreEvents, 5);
     return true;
 }
 
