@@ -224,7 +224,7 @@ struct ShellStage : Stage {
         if (auto *notes = qobject_cast<BookmarkScreen *>(shell->currentPage()))
             return !notes->loading();
         if (auto *list = qobject_cast<SpecialistListScreen *>(shell->currentPage()))
-            return !list->loading();
+            return !list->loading() && !list->cardsPending();
         return true;
     }
     // Switches to a page (as a tap on its destination does), measured until

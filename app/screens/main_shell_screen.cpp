@@ -6,6 +6,7 @@
 #include "core/desktop_shortcuts.h"
 #include "core/loc.h"
 #include "core/navigator.h"
+#include "core/motion/reduce_motion.h"
 #include "core/design/app_theme.h"
 #include "core/design/native_fonts.h"
 #include "core/design/zq_colors.h"
@@ -351,7 +352,11 @@ void MainShellScreen::buildPage()
         break;
     }
     case Assistants: {
-        auto *list = new SpecialistListScreen(fieldFor(m_fieldId));
+        // The page fades in from fully transparent: cards below its first
+        // screen come a turn or two later, unseen. Shown at once (motion
+        // reduced), it is built whole.
+        auto *list = new SpecialistListScreen(fieldFor(m_fieldId), nullptr,
+                                              platformReducesMotion() ? 0 : m_pageHost->height());
         if (m_kind)
             list->selectCorpus(*m_kind);
         page = list;

@@ -19,6 +19,7 @@
 #include "services/telemetry_service.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/haptics.h"
+#include "widgets/motion/settled_layout.h"
 #include "widgets/onboarding/centred_column.h"
 #include "widgets/page_app_bar.h"
 #include "widgets/specialists/assistant_grid.h"
@@ -81,8 +82,9 @@ void SpecialistListScreen::setDurationsForTests(int searchDebounceMs, int backgr
     g_settleMs = backgroundSettleMs;
 }
 
-SpecialistListScreen::SpecialistListScreen(std::optional<FieldModel> field, QWidget *parent)
-    : QWidget(parent), m_field(std::move(field)), m_appState(QGuiApplication::applicationState())
+SpecialistListScreen::SpecialistListScreen(std::optional<FieldModel> field, QWidget *parent, int firstScreenHeight)
+    : QWidget(parent), m_field(std::move(field)), m_appState(QGuiApplication::applicationState()),
+      m_firstScreenHeight(firstScreenHeight)
 {
     setObjectName(QStringLiteral("SpecialistListScreen"));
     setFocusPolicy(Qt::ClickFocus);
@@ -436,6 +438,7 @@ void SpecialistListScreen::rebuildBody()
     m_flagship = nullptr;
     m_grid = nullptr;
     m_cards.clear();
+    m_laterCards.clear();
     m_listScroll = nullptr;
     QWidget *next = nullptr;
     if (m_kind == CorpusKind::scholar) {
@@ -513,28 +516,81 @@ QWidget *SpecialistListScreen::buildList(const QList<AgentModel> &shown)
     auto *gridHost = new QWidget;
     gridHost->setObjectName(QStringLiteral("assistantGrid"));
     m_grid = new AssistantGridLayout(gridHost);
-    for (int i = 0; i < gridAgents.size(); ++i) {
-        const AgentModel agent = gridAgents.at(i);
-        std::function<void()> references;
-        if (hasLibrary(agent))
-            references = [self, agent] {
-                if (self)
-                    zq::runDetached(SpecialistLinks::openResearchLibrary(self, agent));
-            };
-        auto *card = new AssistantGridCard(
-            agent,
-            [self, agent] {
-                if (self)
-                    self->openAgent(agent);
-            },
-            references);
-        m_cards << card;
-        m_grid->addWidget(new ZQReveal(AssistantGridLayout::revealIndexFor(i), std::nullopt, card));
+    const int atOnce = m_firstScreenHeight > 0
+        ? cardsBuiltAtOnce(m_firstScreenHeight, flagship.has_value(), int(gridAgents.size()))
+        : int(gridAgents.size());
+    for (int i = 0; i < atOnce; ++i)
+        addCard(gridAgents.at(i));
+    m_laterCards = gridAgents.mid(atOnce);
+    if (!m_laterCards.isEmpty()) {
+        const QPointer<QWidget> host(gridHost);
+        QTimer::singleShot(0, this, [this, host] { buildLaterCards(host); });
     }
     column->addWidget(gridHost);
     column->addStretch(1);
     scroll->setWidget(new CentredColumn(inner, kMaxContentWidth));
     return scroll;
+}
+
+// The header above the grid is never shorter than this, nor the flagship
+// card and the gap below it, nor a row of cards with the gap below it (they
+// measure 235, 355 and 153 at 1280 x 800); too many cards rather than too few.
+int SpecialistListScreen::cardsBuiltAtOnce(int firstScreenHeight, bool flagship, int cards)
+{
+    constexpr int kHeaderAtLeast = 200;
+    constexpr int kFlagshipAtLeast = 300;
+    constexpr int kRowAtLeast = 130;
+    constexpr int kMostColumns = 3;
+    const int gridTop = kHeaderAtLeast + (flagship ? kFlagshipAtLeast : 0);
+    const int below = std::max(0, firstScreenHeight - gridTop);
+    const int rows = std::max(1, (below + kRowAtLeast - 1) / kRowAtLeast);
+    return std::min(cards, rows * kMostColumns);
+}
+
+void SpecialistListScreen::addCard(const AgentModel &agent)
+{
+    QPointer<SpecialistListScreen> self(this);
+    std::function<void()> references;
+    if (hasLibrary(agent))
+        references = [self, agent] {
+            if (self)
+                zq::runDetached(SpecialistLinks::openResearchLibrary(self, agent));
+        };
+    auto *card = new AssistantGridCard(
+        agent,
+        [self, agent] {
+            if (self)
+                self->openAgent(agent);
+        },
+        references);
+    const int position = int(m_cards.size());
+    m_cards << card;
+    m_grid->addWidget(new ZQReveal(AssistantGridLayout::revealIndexFor(position), std::nullopt, card));
+}
+
+// A turn's share of the cards left for later; a grid replaced meanwhile (a
+// new filter, a new language) takes none.
+void SpecialistListScreen::buildLaterCards(const QWidget *gridHost)
+{
+    if (!gridHost || !m_grid || m_grid->parentWidget() != gridHost || m_laterCards.isEmpty())
+        return;
+    const int first = int(m_cards.size());
+    const QList<AgentModel> now = m_laterCards.mid(0, kLaterCardsPerTurn);
+    m_laterCards.remove(0, now.size());
+    for (const AgentModel &agent : now)
+        addCard(agent);
+    // Shown and laid out in this turn, as the page's first cards were.
+    if (gridHost->isVisible()) {
+        for (int i = first; i < m_cards.size(); ++i)
+            m_cards.at(i)->parentWidget()->show();
+        showSettled(m_grid->parentWidget());
+    }
+    if (!m_laterCards.isEmpty()) {
+        const QPointer<const QWidget> host(gridHost);
+        QTimer::singleShot(0, this, [this, host] { buildLaterCards(host); });
+        return;
+    }
+    emit cardsBuilt();
 }
 
 QWidget *SpecialistListScreen::buildEmptyState()

@@ -36,6 +36,9 @@ public:
     static constexpr int kSkeletonCount = 4;
     static constexpr int kSkeletonHeight = 96;
     static constexpr int kFiguresLimitMs = 15000;
+    // With a first screen given, the grid's cards below it are built this
+    // many a turn after the rest of the page.
+    static constexpr int kLaterCardsPerTurn = 6;
     // How long the window must stay in the background before its return
     // counts as coming back (focus moving inside the app flips it briefly).
     static constexpr int kBackgroundSettleMs = 400;
@@ -43,7 +46,12 @@ public:
     static constexpr const char *kFlagshipId = "fiqh_vavezedaze";
     static constexpr const char *kAllFields = "all";
 
-    explicit SpecialistListScreen(std::optional<FieldModel> field = std::nullopt, QWidget *parent = nullptr);
+    // firstScreenHeight > 0: the page is shown at most this tall while it
+    // comes in unseen (the shell's fade starts fully transparent), and the
+    // grid's cards that cannot reach into it are built over the next turns.
+    // 0: every card is built at once.
+    explicit SpecialistListScreen(std::optional<FieldModel> field = std::nullopt, QWidget *parent = nullptr,
+                                  int firstScreenHeight = 0);
     ~SpecialistListScreen() override;
 
     // The assistants kept for a corpus, a selected field id ("all" or empty:
@@ -74,6 +82,11 @@ public:
     VavezedazeFlagshipCard *flagshipCard() const { return m_flagship; }
     AssistantGridLayout *grid() const { return m_grid; }
     QList<AssistantGridCard *> gridCards() const { return m_cards; }
+    // Cards of the list still to be built in a later turn.
+    bool cardsPending() const { return !m_laterCards.isEmpty(); }
+    // How many of the grid's cards are built with the page when the grid may
+    // begin below a header and the flagship card (when there is one).
+    static int cardsBuiltAtOnce(int firstScreenHeight, bool flagship, int cards);
 
     // The list's actions (its controls call them too).
     void selectCorpus(CorpusKind kind);
@@ -95,6 +108,8 @@ public:
 signals:
     // The body was built again (the list, the empty state, ...).
     void bodyRebuilt();
+    // The grid's last cards left for later were built.
+    void cardsBuilt();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -109,6 +124,8 @@ private:
     void rebuildBody();
     QString bodySignature() const;
     QWidget *buildList(const QList<AgentModel> &shown);
+    void addCard(const AgentModel &agent);
+    void buildLaterCards(const QWidget *gridHost);
     QWidget *buildEmptyState();
     void applyTexts();
     static void storeLastOpened(const QString &id);
@@ -140,4 +157,6 @@ private:
     VavezedazeFlagshipCard *m_flagship = nullptr;
     AssistantGridLayout *m_grid = nullptr;
     QList<AssistantGridCard *> m_cards;
+    int m_firstScreenHeight = 0;
+    QList<AgentModel> m_laterCards;
 };

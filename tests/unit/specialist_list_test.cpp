@@ -670,6 +670,118 @@ private slots:
         }
     }
 
+    // With a first screen given, the cards below it come over the next
+    // turns: in the list's order, shown, and placed where a list built whole
+    // places them.
+    void cardsBelowTheFirstScreenComeInLaterTurns()
+    {
+        TestEnvironment env;
+        env.display->reduce = false;
+        FakeHttpServer server;
+        server.serveAsApiHost();
+        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        QWidget window;
+        window.resize(1000, 800);
+        auto *whole = new SpecialistListScreen(std::nullopt, &window);
+        whole->setGeometry(0, 0, 1000, 800);
+        QTRY_VERIFY(!whole->loading());
+        const int all = int(whole->gridCards().size());
+        QCOMPARE(all, 17);
+        whole->hide();
+
+        auto *later = new SpecialistListScreen(std::nullopt, &window, 800);
+        later->setGeometry(0, 0, 1000, 800);
+        QSignalSpy built(later, &SpecialistListScreen::cardsBuilt);
+        // What the list holds in the turn it is built.
+        int cardsWhenBuilt = -1;
+        bool pendingWhenBuilt = false;
+        const auto note = [&] {
+            if (later->grid() && cardsWhenBuilt < 0) {
+                cardsWhenBuilt = int(later->gridCards().size());
+                pendingWhenBuilt = later->cardsPending();
+            }
+        };
+        note(); // the assistants read by the first list are there at once
+        connect(later, &SpecialistListScreen::bodyRebuilt, later, note);
+        window.show();
+        QTRY_VERIFY(!later->loading());
+        const int atOnce = SpecialistListScreen::cardsBuiltAtOnce(800, true, all);
+        QVERIFY(atOnce < all);
+        QCOMPARE(cardsWhenBuilt, atOnce);
+        QVERIFY(pendingWhenBuilt);
+        QTRY_COMPARE(built.count(), 1);
+        QVERIFY(!later->cardsPending());
+        QCOMPARE(later->gridCards().size(), whole->gridCards().size());
+        whole->show();
+        later->raise();
+        QTRY_COMPARE(whole->gridCards().constLast()->isVisible(), true);
+        for (int i = 0; i < all; ++i) {
+            AssistantGridCard *mine = later->gridCards().at(i);
+            AssistantGridCard *theirs = whole->gridCards().at(i);
+            QCOMPARE(mine->agent().agentId, theirs->agent().agentId);
+            QVERIFY2(mine->isVisible(), qPrintable(mine->agent().agentId));
+            QCOMPARE(mine->mapTo(later, QPoint()), theirs->mapTo(whole, QPoint()));
+            QCOMPARE(mine->size(), theirs->size());
+        }
+    }
+
+    // A list replaced before its later cards were built takes none of them.
+    void laterCardsOfAReplacedListAreDropped()
+    {
+        TestEnvironment env;
+        env.display->reduce = false;
+        FakeHttpServer server;
+        server.serveAsApiHost();
+        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        SpecialistListScreen screen(std::nullopt, nullptr, 300);
+        screen.resize(1000, 300);
+        QSignalSpy built(&screen, &SpecialistListScreen::cardsBuilt);
+        // A filter chosen in the turn the list is built, while its later
+        // cards wait.
+        bool wasPending = false;
+        connect(&screen, &SpecialistListScreen::bodyRebuilt, &screen, [&] {
+            if (!screen.grid() || wasPending)
+                return;
+            wasPending = screen.cardsPending();
+            screen.selectField(QStringLiteral("hadith"));
+        });
+        screen.show();
+        QTRY_VERIFY(!screen.loading());
+        QVERIFY(wasPending);
+        QCOMPARE(screen.selectedFieldId(), QStringLiteral("hadith"));
+        QVERIFY(!screen.cardsPending());
+        QStringList expected;
+        for (const AgentModel &agent : SpecialistListScreen::orderForList(screen.filteredAgents(), QString()))
+            expected << agent.agentId;
+        QTest::qWait(100);
+        QCOMPARE(built.count(), 0);
+        QStringList shown;
+        for (AssistantGridCard *card : screen.gridCards())
+            shown << card->agent().agentId;
+        QCOMPARE(shown, expected);
+    }
+
+    void cardsBuiltAtOnceCoverTheFirstScreen_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("flagship");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("atOnce");
+        QTest::newRow("800 tall, below the flagship") << 800 << true << 17 << 9;
+        QTest::newRow("800 tall, no flagship") << 800 << false << 17 << 15;
+        QTest::newRow("a tall window takes them all") << 2000 << true << 17 << 17;
+        QTest::newRow("a low one still a row") << 300 << true << 17 << 3;
+        QTest::newRow("fewer cards than room") << 800 << true << 4 << 4;
+    }
+    void cardsBuiltAtOnceCoverTheFirstScreen()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, flagship);
+        QFETCH(int, cards);
+        QFETCH(int, atOnce);
+        QCOMPARE(SpecialistListScreen::cardsBuiltAtOnce(height, flagship, cards), atOnce);
+    }
+
     // ---- layout ---------------------------------------------------------------
 
     void theListHoldsItsLayoutInEveryLanguage_data()

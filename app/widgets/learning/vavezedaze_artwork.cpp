@@ -246,8 +246,14 @@ void VavezedazeArtwork::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     const QSize device(int(std::lround(side * dpr)), int(std::lround(side * dpr)));
     if (m_cache.size() != device) {
-        m_cache = faded(device);
-        m_cache.setDevicePixelRatio(dpr);
+        // Every page that shows the artwork makes a new one, mostly at the
+        // size of the one before: the last picture made is kept for them.
+        static QImage last;
+        if (last.size() != device || last.devicePixelRatio() != dpr) {
+            last = faded(device);
+            last.setDevicePixelRatio(dpr);
+        }
+        m_cache = last;
     }
     QPainter p(this);
     p.drawImage(QPointF((width() - side) / 2.0, (height() - side) / 2.0), m_cache);
