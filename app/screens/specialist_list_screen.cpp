@@ -517,7 +517,7 @@ QWidget *SpecialistListScreen::buildList(const QList<AgentModel> &shown)
     gridHost->setObjectName(QStringLiteral("assistantGrid"));
     m_grid = new AssistantGridLayout(gridHost);
     const int atOnce = m_firstScreenHeight > 0
-        ? cardsBuiltAtOnce(m_firstScreenHeight, flagship.has_value(), int(gridAgents.size()))
+        ? cardsBuiltAtOnce(m_firstScreenHeight, !m_field, flagship.has_value(), int(gridAgents.size()))
         : int(gridAgents.size());
     for (int i = 0; i < atOnce; ++i)
         addCard(gridAgents.at(i));
@@ -532,16 +532,19 @@ QWidget *SpecialistListScreen::buildList(const QList<AgentModel> &shown)
     return scroll;
 }
 
-// The header above the grid is never shorter than this, nor the flagship
-// card and the gap below it, nor a row of cards with the gap below it (they
-// measure 235, 355 and 153 at 1280 x 800); too many cards rather than too few.
-int SpecialistListScreen::cardsBuiltAtOnce(int firstScreenHeight, bool flagship, int cards)
+// Lower bounds of what lies above the grid and of a row of cards, each with
+// the gap below it: the header with the corpus switch and the field chips
+// measures 235 (116 without them), the flagship card 355, a row of cards 153
+// (a title on two lines makes them taller, a narrow window too). Too many
+// cards at once rather than too few.
+int SpecialistListScreen::cardsBuiltAtOnce(int firstScreenHeight, bool switches, bool flagship, int cards)
 {
-    constexpr int kHeaderAtLeast = 200;
-    constexpr int kFlagshipAtLeast = 300;
-    constexpr int kRowAtLeast = 130;
+    constexpr int kHeaderAtLeast = 220;
+    constexpr int kBareHeaderAtLeast = 100;
+    constexpr int kFlagshipAtLeast = 330;
+    constexpr int kRowAtLeast = 140;
     constexpr int kMostColumns = 3;
-    const int gridTop = kHeaderAtLeast + (flagship ? kFlagshipAtLeast : 0);
+    const int gridTop = (switches ? kHeaderAtLeast : kBareHeaderAtLeast) + (flagship ? kFlagshipAtLeast : 0);
     const int below = std::max(0, firstScreenHeight - gridTop);
     const int rows = std::max(1, (below + kRowAtLeast - 1) / kRowAtLeast);
     return std::min(cards, rows * kMostColumns);

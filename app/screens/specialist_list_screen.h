@@ -38,7 +38,7 @@ public:
     static constexpr int kFiguresLimitMs = 15000;
     // With a first screen given, the grid's cards below it are built this
     // many a turn after the rest of the page.
-    static constexpr int kLaterCardsPerTurn = 6;
+    static constexpr int kLaterCardsPerTurn = 12;
     // How long the window must stay in the background before its return
     // counts as coming back (focus moving inside the app flips it briefly).
     static constexpr int kBackgroundSettleMs = 400;
@@ -84,9 +84,10 @@ public:
     QList<AssistantGridCard *> gridCards() const { return m_cards; }
     // Cards of the list still to be built in a later turn.
     bool cardsPending() const { return !m_laterCards.isEmpty(); }
-    // How many of the grid's cards are built with the page when the grid may
-    // begin below a header and the flagship card (when there is one).
-    static int cardsBuiltAtOnce(int firstScreenHeight, bool flagship, int cards);
+    // How many of the grid's cards are built with the page: those whose row
+    // can begin in the first screen, below the header (with the corpus switch
+    // and field chips or without) and the flagship card (when there is one).
+    static int cardsBuiltAtOnce(int firstScreenHeight, bool switches, bool flagship, int cards);
 
     // The list's actions (its controls call them too).
     void selectCorpus(CorpusKind kind);

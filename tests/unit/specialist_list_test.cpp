@@ -705,7 +705,7 @@ private slots:
         connect(later, &SpecialistListScreen::bodyRebuilt, later, note);
         window.show();
         QTRY_VERIFY(!later->loading());
-        const int atOnce = SpecialistListScreen::cardsBuiltAtOnce(800, true, all);
+        const int atOnce = SpecialistListScreen::cardsBuiltAtOnce(800, true, true, all);
         QVERIFY(atOnce < all);
         QCOMPARE(cardsWhenBuilt, atOnce);
         QVERIFY(pendingWhenBuilt);
@@ -764,22 +764,28 @@ private slots:
     void cardsBuiltAtOnceCoverTheFirstScreen_data()
     {
         QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("switches");
         QTest::addColumn<bool>("flagship");
         QTest::addColumn<int>("cards");
         QTest::addColumn<int>("atOnce");
-        QTest::newRow("800 tall, below the flagship") << 800 << true << 17 << 9;
-        QTest::newRow("800 tall, no flagship") << 800 << false << 17 << 15;
-        QTest::newRow("a tall window takes them all") << 2000 << true << 17 << 17;
-        QTest::newRow("a low one still a row") << 300 << true << 17 << 3;
-        QTest::newRow("fewer cards than room") << 800 << true << 4 << 4;
+        // 800 - 220 - 330 leaves 250: two rows can begin there.
+        QTest::newRow("800 tall, below the flagship") << 800 << true << true << 17 << 6;
+        QTest::newRow("830 tall: a third row would begin at the bottom") << 830 << true << true << 17 << 6;
+        QTest::newRow("831 tall: a third row") << 831 << true << true << 17 << 9;
+        QTest::newRow("800 tall, no flagship") << 800 << true << false << 17 << 15;
+        QTest::newRow("one field, no switches") << 800 << false << false << 17 << 15;
+        QTest::newRow("a tall window takes them all") << 2000 << true << true << 17 << 17;
+        QTest::newRow("a low one still a row") << 300 << true << true << 17 << 3;
+        QTest::newRow("fewer cards than room") << 800 << true << true << 4 << 4;
     }
     void cardsBuiltAtOnceCoverTheFirstScreen()
     {
         QFETCH(int, height);
+        QFETCH(bool, switches);
         QFETCH(bool, flagship);
         QFETCH(int, cards);
         QFETCH(int, atOnce);
-        QCOMPARE(SpecialistListScreen::cardsBuiltAtOnce(height, flagship, cards), atOnce);
+        QCOMPARE(SpecialistListScreen::cardsBuiltAtOnce(height, switches, flagship, cards), atOnce);
     }
 
     // ---- layout ---------------------------------------------------------------
