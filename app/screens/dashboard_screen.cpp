@@ -172,7 +172,13 @@ DashboardScreen::DashboardScreen(TabSwitch tabSwitch, QWidget *parent)
     m_userSubscription = AuthService().userStream().listen([self](const std::optional<UserModel> &user) {
         if (!self)
             return;
+        // The stream repeats the session's user as it reads it again (and
+        // passes through none on the way): the greeting is built again only
+        // when the name it shows changes, or the session came or went.
         self->m_streamUser = user;
+        if (self->m_root && self->m_hasSession == AuthService().hasAuthenticatedSession()
+            && self->shownUser().name() == self->m_greetedName)
+            return;
         self->showUser();
     });
     m_refresher = new PullToRefresh(this, [this] { return loadData(true); });
@@ -593,6 +599,7 @@ QWidget *DashboardScreen::buildHeroTile()
 {
     const bool dark = m_dark;
     const UserModel user = shownUser();
+    m_greetedName = user.name();
     const std::optional<AgentModel> agent = offeredAgent();
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);

@@ -105,6 +105,8 @@ private:
     QList<AgentModel> m_agents;
     std::optional<UserModel> m_user;
     std::optional<UserModel> m_streamUser;
+    // The name the greeting was built with.
+    QString m_greetedName;
     std::optional<QString> m_lastOpenedAgentId;
     QString m_query;
     int m_loadGeneration = 0;

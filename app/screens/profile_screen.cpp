@@ -242,7 +242,12 @@ ProfileScreen::ProfileScreen(QWidget *parent) : QWidget(parent)
     m_userSubscription = AuthService().userStream().listen([self](const std::optional<UserModel> &user) {
         if (!self)
             return;
+        // The stream repeats the session's user as it reads it again (and
+        // passes through none on the way): the page is built again only
+        // when the name or address it shows changes.
         self->m_streamUser = user;
+        if (self->m_root && std::pair(self->headerName(), self->headerEmail()) == self->m_shownUser)
+            return;
         self->rebuild();
     });
     connect(&AppConfig::themeNotifier(), &ChangeNotifier::changed, this, [this] { rebuild(); });
@@ -728,6 +733,7 @@ void ProfileScreen::rebuild()
         m_root->deleteLater();
     }
     const bool dark = m_dark;
+    m_shownUser = {headerName(), headerEmail()};
     m_root = new QWidget(this);
     auto *rootColumn = new QVBoxLayout(m_root);
     rootColumn->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 class QScrollArea;
 
@@ -63,6 +64,8 @@ private:
     bool m_isDeletingAccount = false;
     QString m_appVersion = QStringLiteral("\u2014");
     std::optional<UserModel> m_streamUser;
+    // The name and address the header was built with.
+    std::pair<QString, QString> m_shownUser;
     zq::Subscription m_userSubscription;
     QWidget *m_root = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -85,6 +85,7 @@ private slots:
     void tabLimitDialogNamesTheTabToClose();
     void withoutSessionShowsReconnectAndWarns();
     void reloadKeepsThePageAndRenewsTheGreeting();
+    void onlyAnotherUserRenewsTheGreeting();
     void pullAndTheKeyReloadWithForce_data();
     void pullAndTheKeyReloadWithForce();
     void fieldCardsGoToStudies();
@@ -271,6 +272,31 @@ void DashboardScreenTest::reloadKeepsThePageAndRenewsTheGreeting()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(search && calendar);
     QVERIFY(!greeting);
+    auto *shown = home.screen->findChild<ZQText *>(QStringLiteral("greeting"));
+    QVERIFY(shown);
+    QVERIFY2(shown->text().contains(home.screen->shownUser().name()), qPrintable(shown->text()));
+}
+
+// The user stream repeats the session's user (cached, then read again, with
+// none between): the greeting stays until the user shown changes.
+void DashboardScreenTest::onlyAnotherUserRenewsTheGreeting()
+{
+    Home home;
+    QTest::qWait(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPointer<QWidget> greeting = home.screen->findChild<QWidget *>(QStringLiteral("greeting"));
+    QVERIFY(greeting);
+    awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana@mail.test")));
+    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(greeting);
+
+    awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("siti.maryam@mail.test")));
+    QTRY_VERIFY([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !greeting;
+    }());
+    QCOMPARE(home.screen->shownUser().email(), QStringLiteral("siti.maryam@mail.test"));
     auto *shown = home.screen->findChild<ZQText *>(QStringLiteral("greeting"));
     QVERIFY(shown);
     QVERIFY2(shown->text().contains(home.screen->shownUser().name()), qPrintable(shown->text()));

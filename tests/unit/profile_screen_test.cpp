@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -75,6 +76,7 @@ private slots:
     void deletionFailureTexts();
     void headerAndChoices();
     void versionFillsTheAboutRowInPlace();
+    void onlyAChangedUserBuildsThePageAgain();
     void layoutHolds();
 };
 
@@ -236,6 +238,28 @@ void ProfileScreenTest::versionFillsTheAboutRowInPlace()
             about << t;
     QCOMPARE(about.size(), 1);
     QVERIFY2(about.first()->text().startsWith(QStringLiteral("Version 1.4.2+57 · ")), qPrintable(about.first()->text()));
+}
+
+// The user stream repeats the user the page started from (cached, then read
+// again): only a change builds the page again.
+void ProfileScreenTest::onlyAChangedUserBuildsThePageAgain()
+{
+    Settings s;
+    QVERIFY(s.screen);
+    QSignalSpy rebuilt(s.screen.data(), &ProfileScreen::rebuilt);
+    QTest::qWait(300);
+    QCOMPARE(rebuilt.count(), 0);
+    awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana.fauziah@mail.test")));
+    QTest::qWait(100);
+    QCOMPARE(rebuilt.count(), 0);
+
+    awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("siti.maryam@mail.test")));
+    QTRY_VERIFY(rebuilt.count() >= 1);
+    QCOMPARE(s.screen->headerEmail(), QStringLiteral("siti.maryam@mail.test"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *shown = s.screen->findChild<ZQText *>(QStringLiteral("headerEmail"));
+    QVERIFY(shown);
+    QVERIFY2(shown->text().startsWith(QStringLiteral("siti.maryam@")), qPrintable(shown->text()));
 }
 
 void ProfileScreenTest::layoutHolds()
