@@ -353,7 +353,7 @@ void MainShellScreen::buildPage()
     }
     case Assistants: {
         // The page fades in from fully transparent: cards below its first
-        // screen come a turn or two later, unseen. Shown at once (motion
+        // screen come in the next turn, unseen. Shown at once (motion
         // reduced), it is built whole.
         auto *list = new SpecialistListScreen(fieldFor(m_fieldId), nullptr,
                                               platformReducesMotion() ? 0 : m_pageHost->height());
