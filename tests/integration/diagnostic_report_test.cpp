@@ -166,7 +166,9 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(QString, expected);
         Fixture fx;
-        DiagnosticReportService::setLimitsForTests(50, 150);
+        // Short only where the delay must outlast it: a megabyte read under
+        // the sanitizers on a busy machine takes longer than 150 ms.
+        DiagnosticReportService::setLimitsForTests(50, delayMs > 0 ? 150 : 10000);
         ScriptedReply reply = ScriptedReply::json(status, body);
         reply.delayMs = delayMs;
         fx.server.enqueueReply(reply);
