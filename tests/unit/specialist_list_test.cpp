@@ -136,6 +136,20 @@ struct ListPage {
     }
 };
 
+// A list built on its own (no root view) over the maker's service answering
+// with every assistant active; motion reduced or not.
+struct BareList {
+    TestEnvironment env;
+    FakeHttpServer server;
+
+    explicit BareList(bool reduceMotion)
+    {
+        env.display->reduce = reduceMotion;
+        server.serveAsApiHost();
+        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+    }
+};
+
 // Opens five tabs (the first five open assistants of the table) and makes
 // tab `active` the active one.
 void openFiveTabs(int active)
@@ -635,11 +649,7 @@ private slots:
     // the cards already built stay (the list is not built again).
     void lateFiguresKeepTheBuiltCards()
     {
-        TestEnvironment env;
-        env.display->reduce = true;
-        FakeHttpServer server;
-        server.serveAsApiHost();
-        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        BareList service(true);
         FakeAssetBundle assets;
         assets.hold();
         SpecialistListScreen screen;
@@ -675,11 +685,7 @@ private slots:
     // places them.
     void cardsBelowTheFirstScreenComeInLaterTurns()
     {
-        TestEnvironment env;
-        env.display->reduce = false;
-        FakeHttpServer server;
-        server.serveAsApiHost();
-        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        BareList service(false);
         QWidget window;
         window.resize(1000, 800);
         auto *whole = new SpecialistListScreen(std::nullopt, &window);
@@ -728,11 +734,7 @@ private slots:
     // A list replaced before its later cards were built takes none of them.
     void laterCardsOfAReplacedListAreDropped()
     {
-        TestEnvironment env;
-        env.display->reduce = false;
-        FakeHttpServer server;
-        server.serveAsApiHost();
-        server.setReply("GET", "/api/v1/config/agents", ScriptedReply::json(200, activeSetExcept({})));
+        BareList service(false);
         SpecialistListScreen screen(std::nullopt, nullptr, 300);
         screen.resize(1000, 300);
         QSignalSpy built(&screen, &SpecialistListScreen::cardsBuilt);
