@@ -522,10 +522,8 @@ QWidget *SpecialistListScreen::buildList(const QList<AgentModel> &shown)
     for (int i = 0; i < atOnce; ++i)
         addCard(gridAgents.at(i));
     m_laterCards = gridAgents.mid(atOnce);
-    if (!m_laterCards.isEmpty()) {
-        const QPointer<QWidget> host(gridHost);
-        QTimer::singleShot(0, this, [this, host] { buildLaterCards(host); });
-    }
+    if (!m_laterCards.isEmpty())
+        QTimer::singleShot(0, this, [this] { buildLaterCards(); });
     column->addWidget(gridHost);
     column->addStretch(1);
     scroll->setWidget(new CentredColumn(inner, kMaxContentWidth));
@@ -571,12 +569,14 @@ void SpecialistListScreen::addCard(const AgentModel &agent)
     m_grid->addWidget(new ZQReveal(AssistantGridLayout::revealIndexFor(position), std::nullopt, card));
 }
 
-// A turn's share of the cards left for later; a grid replaced meanwhile (a
-// new filter, a new language) takes none.
-void SpecialistListScreen::buildLaterCards(const QWidget *gridHost)
+// A turn's share of the cards left for later. They are the current grid's
+// own (a body built again replaces them), so a call planned for a grid since
+// replaced only does the new grid's work a little early.
+void SpecialistListScreen::buildLaterCards()
 {
-    if (!gridHost || !m_grid || m_grid->parentWidget() != gridHost || m_laterCards.isEmpty())
+    if (!m_grid || m_laterCards.isEmpty())
         return;
+    QWidget *gridHost = m_grid->parentWidget();
     const int first = int(m_cards.size());
     const QList<AgentModel> now = m_laterCards.mid(0, kLaterCardsPerTurn);
     m_laterCards.remove(0, now.size());
@@ -586,11 +586,10 @@ void SpecialistListScreen::buildLaterCards(const QWidget *gridHost)
     if (gridHost->isVisible()) {
         for (int i = first; i < m_cards.size(); ++i)
             m_cards.at(i)->parentWidget()->show();
-        showSettled(m_grid->parentWidget());
+        showSettled(gridHost);
     }
     if (!m_laterCards.isEmpty()) {
-        const QPointer<const QWidget> host(gridHost);
-        QTimer::singleShot(0, this, [this, host] { buildLaterCards(host); });
+        QTimer::singleShot(0, this, [this] { buildLaterCards(); });
         return;
     }
     emit cardsBuilt();

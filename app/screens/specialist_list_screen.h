@@ -126,7 +126,7 @@ private:
     QString bodySignature() const;
     QWidget *buildList(const QList<AgentModel> &shown);
     void addCard(const AgentModel &agent);
-    void buildLaterCards(const QWidget *gridHost);
+    void buildLaterCards();
     QWidget *buildEmptyState();
     void applyTexts();
     static void storeLastOpened(const QString &id);

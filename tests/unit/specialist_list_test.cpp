@@ -732,35 +732,49 @@ private slots:
     }
 
     // A list replaced before its later cards were built takes none of them.
+    void laterCardsOfAReplacedListAreDropped_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a field whose grid also waits") << "fiqh";
+        QTest::newRow("a field built at once") << "hadith";
+        QTest::newRow("the scholars' panel") << "scholar";
+    }
+    // A list replaced while its later cards wait takes none of them: the
+    // new body holds exactly what it shows, and nothing stays pending.
     void laterCardsOfAReplacedListAreDropped()
     {
+        QFETCH(QString, change);
         BareList service(false);
         SpecialistListScreen screen(std::nullopt, nullptr, 300);
         screen.resize(1000, 300);
-        QSignalSpy built(&screen, &SpecialistListScreen::cardsBuilt);
-        // A filter chosen in the turn the list is built, while its later
-        // cards wait.
+        // Chosen in the turn the list is built, while its later cards wait.
         bool wasPending = false;
         connect(&screen, &SpecialistListScreen::bodyRebuilt, &screen, [&] {
             if (!screen.grid() || wasPending)
                 return;
             wasPending = screen.cardsPending();
-            screen.selectField(QStringLiteral("hadith"));
+            if (change == QLatin1String("scholar"))
+                screen.selectCorpus(CorpusKind::scholar);
+            else
+                screen.selectField(change);
         });
         screen.show();
         QTRY_VERIFY(!screen.loading());
         QVERIFY(wasPending);
-        QCOMPARE(screen.selectedFieldId(), QStringLiteral("hadith"));
+        QTRY_VERIFY(!screen.cardsPending());
+        QTest::qWait(100);
         QVERIFY(!screen.cardsPending());
         QStringList expected;
         for (const AgentModel &agent : SpecialistListScreen::orderForList(screen.filteredAgents(), QString()))
-            expected << agent.agentId;
-        QTest::qWait(100);
-        QCOMPARE(built.count(), 0);
+            if (agent.agentId != QLatin1String(SpecialistListScreen::kFlagshipId))
+                expected << agent.agentId;
         QStringList shown;
         for (AssistantGridCard *card : screen.gridCards())
             shown << card->agent().agentId;
         QCOMPARE(shown, expected);
+        if (change == QLatin1String("fiqh"))
+            QVERIFY2(shown.size() > SpecialistListScreen::cardsBuiltAtOnce(300, true, true, int(shown.size())),
+                     "the field's own grid should leave cards for later too");
     }
 
     void cardsBuiltAtOnceCoverTheFirstScreen_data()
