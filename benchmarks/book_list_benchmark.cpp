@@ -1,6 +1,7 @@
 // Typing in the research library, which filters on every keystroke: the
 // search over a module's books, the cards of what is left, and laying those
 // cards out in the list (which paints only the rows on screen).
+#include "base/memory_reuse.h"
 #include "core/asset_bundle.h"
 #include "models/zarqelin_book.h"
 #include "services/zarqelin_catalog_repository.h"
@@ -135,6 +136,8 @@ BENCHMARK(BM_ListFirstLayout)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    zq::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

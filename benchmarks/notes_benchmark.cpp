@@ -11,6 +11,7 @@
 #include "fake_cloud_auth.h"
 #include "fake_cloud_documents.h"
 #include "bench_helpers.h"
+#include "base/memory_reuse.h"
 #include "hold_watch.h"
 #include "platform/native_services.h"
 #include "services/auth_service.h"
@@ -469,6 +470,8 @@ int main(int argc, char **argv)
     // The list rows paint in a window; without a display, offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    zq::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

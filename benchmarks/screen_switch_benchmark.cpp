@@ -12,6 +12,7 @@
 // (`first_frame_ms`, median) and, for the fades, the longest frame drawn
 // while the fade ran (`fade_frame_ms`) and how many frames it drew.
 #include "bench_helpers.h"
+#include "base/memory_reuse.h"
 #include "core/app_config.h"
 #include "core/app_frame.h"
 #include "base/async.h"
@@ -359,6 +360,8 @@ BENCHMARK(BM_DeckNextSlide)->Arg(1280)->Arg(800)->ArgName("width")->Iterations(1
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    zq::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

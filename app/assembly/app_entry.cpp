@@ -1,6 +1,7 @@
 #include "assembly/app_entry.h"
 
 #include "base/async.h"
+#include "base/memory_reuse.h"
 #include "base/worker_task.h"
 #include "platform/native_services.h"
 
@@ -28,6 +29,7 @@ void drainEvents()
 
 QCoro::Task<void> zarqelinMain(AppFrame *frame, StartupLimits limits)
 {
+    zq::keepLargeBlocksForReuse();
     co_await Startup::run(frame, limits);
 }
 
