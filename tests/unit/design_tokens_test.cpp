@@ -117,7 +117,9 @@ private slots:
         QCOMPARE(roles.value(role), expected);
     }
 
-    void themesAreRebuiltOnEveryRead()
+    // Each read gives the theme of the language of the moment, and of
+    // nothing else: Arabic changes the text styles, back again they return.
+    void themesFollowTheLanguage()
     {
         TestEnvironment env;
         const AppThemeData first = AppTheme::lightTheme();
@@ -139,6 +141,14 @@ private slots:
         // Component labels follow too.
         QCOMPARE(arabic.filledButton.label.family, QStringLiteral("NativeArabicUI"));
         QCOMPARE(arabic.snackBar.textStyle.family, QStringLiteral("NativeArabicUI"));
+        QVERIFY(!(AppTheme::darkTheme() == arabic));
+        QCOMPARE(AppTheme::darkTheme().text.titleMedium.family, QStringLiteral("NativeArabicUI"));
+
+        AppConfig::localeNotifier().setValue(QStringLiteral("en"));
+        QCOMPARE(AppTheme::lightTheme(), first);
+        QCOMPARE(AppTheme::darkTheme().text.titleMedium.family, QStringLiteral("NativeOutfit"));
+        AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+        QCOMPARE(AppTheme::lightTheme(), arabic);
     }
 
     void textRoles()
@@ -235,6 +245,35 @@ private slots:
         QCOMPARE(child.palette().color(QPalette::WindowText), QColor(0xF5F5F5));
         QCOMPARE(QFontInfo(child.font()).family(), QStringLiteral("Outfit"));
         QVERIFY(!AppTheme::isDarkAt(nullptr));
+    }
+
+    // The nearest root given a brightness decides, as it is now; a root
+    // that is gone decides nothing, even for a widget later at its address.
+    void theNearestRootDecides()
+    {
+        TestEnvironment env;
+        QWidget outer;
+        AppTheme::applyTo(&outer, true);
+        auto *inner = new QWidget(&outer);
+        AppTheme::applyTo(inner, false);
+        auto *leaf = new QWidget(inner);
+        QVERIFY(!AppTheme::isDarkAt(leaf));
+        leaf->setParent(&outer);
+        QVERIFY(AppTheme::isDarkAt(leaf));
+        AppTheme::applyTo(&outer, false);
+        QVERIFY(!AppTheme::isDarkAt(leaf));
+        AppTheme::applyTo(&outer, true);
+
+        for (int i = 0; i < 8; ++i) {
+            auto *gone = new QWidget;
+            AppTheme::applyTo(gone, true);
+            const void *where = gone;
+            delete gone;
+            auto *next = new QWidget;
+            const bool sameAddress = static_cast<const void *>(next) == where;
+            QVERIFY2(!AppTheme::isDarkAt(next), sameAddress ? "a new widget at a gone root's address" : "a new widget");
+            delete next;
+        }
     }
 };
 

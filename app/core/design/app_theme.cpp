@@ -2,13 +2,23 @@
 
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_typography.h"
+#include "core/loc.h"
 
+#include <QHash>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 namespace {
-constexpr const char *kDarkProperty = "zqDarkTheme";
+// The roots given a brightness, by address. Every size hint and paint walks
+// up its widget's parents to one; a hash lookup per level, where a dynamic
+// property searched each class's own properties first.
+QHash<const QWidget *, bool> &brightnessRoots()
+{
+    static QHash<const QWidget *, bool> roots;
+    return roots;
+}
 
 QColor c(QRgb rgb) { return QColor(rgb); }
 
@@ -211,15 +221,28 @@ AppThemeData AppTheme::withComponents(AppThemeData t, bool d)
     return t;
 }
 
-AppThemeData AppTheme::lightTheme() { return withComponents(base(false), false); }
-AppThemeData AppTheme::darkTheme() { return withComponents(base(true), true); }
+const AppThemeData &AppTheme::lightTheme() { return built(false); }
+const AppThemeData &AppTheme::darkTheme() { return built(true); }
+
+// A theme reads only its brightness and whether the interface is in Arabic
+// (its text styles): one is built for each pair, when first read. Widgets ask
+// for theirs on every size hint and paint.
+const AppThemeData &AppTheme::built(bool isDark)
+{
+    static std::optional<AppThemeData> themes[2][2];
+    std::optional<AppThemeData> &theme = themes[isDark ? 1 : 0][Loc::isArabic() ? 1 : 0];
+    if (!theme)
+        theme = withComponents(base(isDark), isDark);
+    return *theme;
+}
 
 bool AppTheme::isDarkAt(const QWidget *widget)
 {
+    const QHash<const QWidget *, bool> &roots = brightnessRoots();
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant v = w->property(kDarkProperty);
-        if (v.isValid())
-            return v.toBool();
+        const auto root = roots.constFind(w);
+        if (root != roots.cend())
+            return *root;
     }
     return false;
 }
@@ -227,7 +250,10 @@ bool AppTheme::isDarkAt(const QWidget *widget)
 void AppTheme::applyTo(QWidget *root, bool isDark)
 {
     const AppThemeData t = forBrightness(isDark);
-    root->setProperty(kDarkProperty, isDark);
+    QHash<const QWidget *, bool> &roots = brightnessRoots();
+    if (!roots.contains(root))
+        QObject::connect(root, &QObject::destroyed, [root] { brightnessRoots().remove(root); });
+    roots.insert(root, isDark);
     QPalette pal = root->palette();
     const QColor ink = ZQColors::ink(isDark);
     for (auto group : {QPalette::Active, QPalette::Inactive}) {

@@ -150,23 +150,25 @@ struct AppThemeData {
     bool operator==(const AppThemeData &) const = default;
 };
 
-// The light and dark themes. Every read builds a fresh theme, so text styles
-// follow the interface language of the moment.
+// The light and dark themes. Text styles follow the interface language of
+// the moment: a read after a change of language gives that language's theme.
+// Interface thread only.
 class AppTheme {
 public:
-    static AppThemeData lightTheme();
-    static AppThemeData darkTheme();
-    static AppThemeData forBrightness(bool isDark) { return isDark ? darkTheme() : lightTheme(); }
+    static const AppThemeData &lightTheme();
+    static const AppThemeData &darkTheme();
+    static const AppThemeData &forBrightness(bool isDark) { return isDark ? darkTheme() : lightTheme(); }
 
     // The brightness a widget is shown in: set on a root with applyTo (the
     // root view, the failure application, the login screen); light when none.
     static bool isDarkAt(const QWidget *widget);
-    static AppThemeData at(const QWidget *widget) { return forBrightness(isDarkAt(widget)); }
+    static const AppThemeData &at(const QWidget *widget) { return forBrightness(isDarkAt(widget)); }
     // Marks root with the brightness and gives it the theme's palette and
     // interface font, which its children inherit. Call again on a language change.
     static void applyTo(QWidget *root, bool isDark);
 
 private:
+    static const AppThemeData &built(bool isDark);
     static AppThemeData base(bool isDark);
     static AppThemeData withComponents(AppThemeData base, bool isDark);
     static ZQTextTheme buildTextTheme(bool isDark);
