@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -269,8 +270,13 @@ void ScholarlyAnswerBlock::build(QTextDocument *document, const QString &markdow
     rule.setAlphaF(0.35f);
     styleTables(document->rootFrame(), direction, rule);
     const QFont documentFont = document->defaultFont();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         styleBlock(block, direction, base, color, secondaryColor, documentFont);
+        // Each paragraph keeps its shaped glyphs once laid out: otherwise
+        // every paint shapes its lines again (a window resized around an
+        // unchanged column, a scroll).
+        block.layout()->setCacheEnabled(true);
+    }
     QTextFrameFormat root = document->rootFrame()->frameFormat();
     root.setTopMargin(isQuote(document->firstBlock()) ? kQuotePadding : 0);
     root.setBottomMargin(isQuote(document->lastBlock()) ? kQuotePadding : 0);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextList>
 #include <QVBoxLayout>
 
@@ -134,6 +135,29 @@ private slots:
         QVERIFY(!hasImage(document));
         // Asked for a resource directly, the document still loads nothing.
         QVERIFY(!document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
+    }
+
+    // Every paragraph, those of a table's cells and a list included, keeps
+    // its shaped glyphs after its layout, so painting the answer again (a
+    // window resized around an unchanged column, a scroll) does not shape
+    // its text anew.
+    void paragraphsKeepTheirShapedGlyphs()
+    {
+        TestEnvironment env;
+        ScholarlyAnswer answer(QStringLiteral("## Syarat wudu\n\n- Islam\n- Tamyiz\n\n> Kutipan dari al-Umm.\n\n"
+                                              "| Kitab | Pengarang |\n|---|---|\n| Al-Umm | Al-Syafi'i |\n\nPenutup."),
+                               kInk, kMuted);
+        int paragraphs = 0;
+        bool table = false;
+        for (ScholarlyAnswerBlock *block : answer.blocks()) {
+            const QTextDocument *document = block->document();
+            for (QTextBlock b = document->begin(); b.isValid(); b = b.next(), ++paragraphs) {
+                QVERIFY2(b.layout()->cacheEnabled(), qPrintable(b.text()));
+                table = table || b.text() == QLatin1String("Al-Syafi'i");
+            }
+        }
+        QVERIFY(table);
+        QVERIFY(paragraphs >= 8);
     }
 
     void linksAndHtmlAreInert()
