@@ -4,6 +4,8 @@
 #include "core/design/zq_chip_button.h"
 #include "core/design/zq_colors.h"
 #include "core/design/zq_radius.h"
+#include "core/design/zq_text.h"
+#include "core/design/zq_typography.h"
 #include "test_environment.h"
 
 #include <QtTest>
@@ -245,6 +247,54 @@ private slots:
         QCOMPARE(child.palette().color(QPalette::WindowText), QColor(0xF5F5F5));
         QCOMPARE(QFontInfo(child.font()).family(), QStringLiteral("Outfit"));
         QVERIFY(!AppTheme::isDarkAt(nullptr));
+    }
+
+    // A text kept through a change measures as a text made after it: its
+    // layouts never outlive the style or the font they were made in.
+    void aTextMeasuresAsOneMadeNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("its style replaced") << "style";
+        QTest::newRow("the language its style follows") << "language";
+        QTest::newRow("the font it inherits") << "font";
+    }
+
+    void aTextMeasuresAsOneMadeNow()
+    {
+        QFETCH(QString, change);
+        TestEnvironment env;
+        QWidget parent;
+        const QString words = QStringLiteral("Kitab al-Umm karya al-Syafi'i, kitab fikih tertua yang sampai kepada kita");
+        // Size and line height left to the inherited font.
+        const auto unsized = [] {
+            ZQTextStyle s = ZQTypography::body();
+            s.size.reset();
+            s.height.reset();
+            return s;
+        };
+        ZQText::StyleFn styleNow = [] { return ZQTypography::body(); };
+        if (change == QLatin1String("font"))
+            styleNow = unsized;
+        auto *kept = new ZQText(words, styleNow, &parent);
+        const QSize before = kept->sizeHint();
+        const int tallBefore = kept->heightForWidth(160);
+        kept->minimumSizeHint();
+
+        if (change == QLatin1String("style")) {
+            styleNow = [] { return ZQTypography::body().withSize(24); };
+            kept->setStyle(styleNow);
+        } else if (change == QLatin1String("language")) {
+            AppConfig::localeNotifier().setValue(QStringLiteral("ar"));
+        } else {
+            QFont larger = parent.font();
+            larger.setPixelSize(28);
+            parent.setFont(larger);
+        }
+        auto *fresh = new ZQText(words, styleNow, &parent);
+        QCOMPARE(kept->sizeHint(), fresh->sizeHint());
+        QCOMPARE(kept->minimumSizeHint(), fresh->minimumSizeHint());
+        QCOMPARE(kept->heightForWidth(160), fresh->heightForWidth(160));
+        QVERIFY(kept->sizeHint() != before || kept->heightForWidth(160) != tallBefore);
     }
 
     // The nearest root given a brightness decides, as it is now; a root

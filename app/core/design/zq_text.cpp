@@ -76,9 +76,10 @@ Qt::LayoutDirection ZQText::direction() const { return m_direction.value_or(layo
 
 std::shared_ptr<const ZQTextBlock> ZQText::block(qreal width, qreal maxHeight) const
 {
-    auto b = std::make_shared<ZQTextBlock>(m_text, style(), font());
+    const ZQTextStyle s = style();
+    const Typeface &face = typeface(s);
     const Qt::Alignment alignment = m_alignment & Qt::AlignHorizontal_Mask;
-    const BlockKey key{m_text, b->font(), b->fixedLineHeight(), width, maxHeight, m_maxLines,
+    const BlockKey key{m_text, face.font, face.lineHeight, width, maxHeight, m_maxLines,
                        alignment, direction(), m_wrap};
     for (auto it = m_laidOut.begin(); it != m_laidOut.end(); ++it) {
         if (it->key == key) {
@@ -86,6 +87,7 @@ std::shared_ptr<const ZQTextBlock> ZQText::block(qreal width, qreal maxHeight) c
             return m_laidOut.front().block;
         }
     }
+    auto b = std::make_shared<ZQTextBlock>(m_text, s, face.inherited);
     if (m_wrap || width < 0) {
         b->layout(width, m_maxLines, alignment, key.direction, maxHeight);
     } else if (b->naturalWidth() <= width + 0.5) {
@@ -121,12 +123,23 @@ QSize ZQText::minimumSizeHint() const
     // Wrapped text: no narrower than its longest word, and at least the
     // height of its paragraphs on one line each (layouts that know the
     // width ask heightForWidth).
-    const ZQTextBlock b(m_text, style(), font());
-    const BlockKey key{m_text, b.font(), b.fixedLineHeight(), 0, 0, 0, {}, Qt::LeftToRight, m_wrap};
+    const ZQTextStyle s = style();
+    const Typeface &face = typeface(s);
+    const BlockKey key{m_text, face.font, face.lineHeight, 0, 0, 0, {}, Qt::LeftToRight, m_wrap};
     if (!m_longestWord || !(m_longestWord->first == key))
-        m_longestWord = std::make_pair(key, b.longestWordWidth());
+        m_longestWord = std::make_pair(key, ZQTextBlock(m_text, s, face.inherited).longestWordWidth());
     const int width = qMin(hint.width(), qCeil(m_longestWord->second) + 1);
     return QSize(width, m_wrap ? heightForWidth(hint.width()) : hint.height());
+}
+
+const ZQText::Typeface &ZQText::typeface(const ZQTextStyle &style) const
+{
+    const QFont inherited = font();
+    if (!m_typeface || !(m_typeface->style == style) || m_typeface->inherited != inherited) {
+        const ZQTextBlock probe(QString(), style, inherited);
+        m_typeface = Typeface{style, inherited, probe.font(), probe.fixedLineHeight()};
+    }
+    return *m_typeface;
 }
 
 int ZQText::heightForWidth(int width) const { return qCeil(block(width)->size().height()); }

@@ -75,6 +75,15 @@ private:
     Qt::LayoutDirection direction() const;
     // Laid out at width; with maxHeight, only the lines that fit in it.
     std::shared_ptr<const ZQTextBlock> block(qreal width, qreal maxHeight = -1) const;
+    // The font and fixed line height a block of the text gets from this
+    // style and inherited font.
+    struct Typeface {
+        ZQTextStyle style;
+        QFont inherited;
+        QFont font;
+        std::optional<double> lineHeight;
+    };
+    const Typeface &typeface(const ZQTextStyle &style) const;
     qreal blockTop(const ZQTextBlock &b) const;
     void invalidate();
 
@@ -111,4 +120,7 @@ private:
     static constexpr int kLaidOutKept = 4;
     mutable std::vector<LaidOut> m_laidOut;
     mutable std::optional<std::pair<BlockKey, qreal>> m_longestWord;
+    // Worked out again only when the style or the inherited font changes:
+    // matching the font costs more than finding the block it keys.
+    mutable std::optional<Typeface> m_typeface;
 };
