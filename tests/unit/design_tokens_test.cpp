@@ -3,11 +3,13 @@
 #include "core/design/zq_button.h"
 #include "core/design/zq_chip_button.h"
 #include "core/design/zq_colors.h"
+#include "core/design/zq_icon.h"
 #include "core/design/zq_radius.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_typography.h"
 #include "test_environment.h"
 
+#include <QPainter>
 #include <QtTest>
 #include <functional>
 
@@ -247,6 +249,37 @@ private slots:
         QCOMPARE(child.palette().color(QPalette::WindowText), QColor(0xF5F5F5));
         QCOMPARE(QFontInfo(child.font()).family(), QStringLiteral("Outfit"));
         QVERIFY(!AppTheme::isDarkAt(nullptr));
+    }
+
+    // An icon painted again comes in the colour, size and direction asked
+    // each time, as painted the first time.
+    void anIconIsPaintedAsAskedEachTime()
+    {
+        TestEnvironment env;
+        const auto paint = [](const QColor &color, Qt::LayoutDirection direction) {
+            QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ZQIcon::paint(&p, QRectF(0, 0, 24, 24), QStringLiteral("arrow_back_rounded"), color, direction);
+            return image;
+        };
+        const QImage red = paint(QColor(0xC6, 0x28, 0x28), Qt::LeftToRight);
+        QCOMPARE(paint(QColor(0xC6, 0x28, 0x28), Qt::LeftToRight), red);
+        QPoint solid(-1, -1);
+        for (int y = 0; y < red.height() && solid.x() < 0; ++y)
+            for (int x = 0; x < red.width(); ++x)
+                if (qAlpha(red.pixel(x, y)) == 255) {
+                    solid = QPoint(x, y);
+                    break;
+                }
+        QVERIFY(solid.x() >= 0);
+        QCOMPARE(red.pixelColor(solid), QColor(0xC6, 0x28, 0x28));
+        QCOMPARE(paint(QColor(0x15, 0x65, 0xC0), Qt::LeftToRight).pixelColor(solid), QColor(0x15, 0x65, 0xC0));
+        QCOMPARE(paint(QColor(0xC6, 0x28, 0x28), Qt::RightToLeft), red.mirrored(true, false));
+        QCOMPARE(paint(QColor(0xC6, 0x28, 0x28), Qt::LeftToRight), red);
+        for (int size : {24, 48, 24})
+            QCOMPARE(ZQIcon::pixmap(QStringLiteral("arrow_back_rounded"), size, Qt::black, 1.0).size(), QSize(size, size));
+        QCOMPARE(ZQIcon::pixmap(QStringLiteral("arrow_back_rounded"), 24, Qt::black, 2.0).size(), QSize(48, 48));
     }
 
     // A text kept through a change measures as a text made after it: its

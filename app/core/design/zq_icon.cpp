@@ -1,5 +1,6 @@
 #include "core/design/zq_icon.h"
 
+#include <QCache>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -26,7 +27,7 @@ QSvgRenderer *renderer(const QString &name)
     return it->get();
 }
 
-QImage tinted(const QString &name, QSize pixels, const QColor &color)
+QImage rendered(const QString &name, QSize pixels, const QColor &color)
 {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -36,6 +37,30 @@ QImage tinted(const QString &name, QSize pixels, const QColor &color)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
+    return image;
+}
+
+// The pictures of the icons painted lately: a window paints the same few
+// icons at the same sizes and colours on every frame, and rendering an SVG
+// costs more than the rest of a button's paint.
+constexpr qsizetype kRecentIconBytes = qsizetype(2) << 20;
+
+QImage tinted(const QString &name, QSize pixels, const QColor &color, bool mirrored = false, qreal dpr = 1.0)
+{
+    static QCache<QString, QImage> recent(kRecentIconBytes);
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6")
+                            .arg(name)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(QString::number(color.rgba64(), 16), mirrored ? QStringLiteral("m") : QString())
+                            .arg(dpr);
+    if (const QImage *known = recent.object(key))
+        return *known;
+    QImage image = rendered(name, pixels, color);
+    if (mirrored)
+        image = image.mirrored(true, false);
+    image.setDevicePixelRatio(dpr);
+    recent.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
     return image;
 }
 } // namespace
@@ -70,9 +95,5 @@ void ZQIcon::paint(QPainter *painter, const QRectF &rect, const QString &name, c
 {
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QSize pixels(qMax(1, qRound(rect.width() * dpr)), qMax(1, qRound(rect.height() * dpr)));
-    QImage image = tinted(name, pixels, color);
-    if (direction == Qt::RightToLeft && followsTextDirection(name))
-        image = image.mirrored(true, false);
-    image.setDevicePixelRatio(dpr);
-    painter->drawImage(rect, image);
+    painter->drawImage(rect, tinted(name, pixels, color, direction == Qt::RightToLeft && followsTextDirection(name), dpr));
 }
