@@ -5,11 +5,14 @@
 #include "core/navigator.h"
 #include "coro_test.h"
 #include "test_environment.h"
+#include "core/design/zq_text.h"
+#include "core/design/zq_typography.h"
 #include "widgets/adab_icons.h"
 #include "widgets/apple_interactive_wrapper.h"
 #include "widgets/haptics.h"
 #include "widgets/native_loading.h"
 #include "widgets/native_theme.h"
+#include "widgets/onboarding/centred_column.h"
 #include "widgets/zarqelin_mark.h"
 #include "widgets/zq_bento_tile.h"
 #include "widgets/zq_chip.h"
@@ -20,11 +23,42 @@
 #include "widgets/zq_title_spacing.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 class SharedComponentsTest : public QObject {
     Q_OBJECT
 private slots:
+    // A column that is a scroll area's content lets its text wrap: the
+    // content is as tall as the text at the width it gets, however the
+    // column came into the area.
+    void aCentredColumnInAScrollAreaWraps_data()
+    {
+        QTest::addColumn<bool>("madeInside");
+        QTest::newRow("set as the area's content") << false;
+        QTest::newRow("made in the area's viewport") << true;
+    }
+
+    void aCentredColumnInAScrollAreaWraps()
+    {
+        QFETCH(bool, madeInside);
+        TestEnvironment env;
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(260, 400);
+        auto *text = new ZQText(QStringLiteral("Al-Muwatta' karya Imam Malik bin Anas, kitab hadis dan fikih yang disusun "
+                                               "di Madinah dan dibaca para ulama dari generasi ke generasi."),
+                                [] { return ZQTypography::body(); });
+        auto *column = new CentredColumn(text, 600, madeInside ? area.viewport() : nullptr);
+        area.setWidget(column);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTRY_VERIFY(column->width() > 0 && column->width() < 260);
+        QVERIFY(column->sizePolicy().hasHeightForWidth());
+        QTRY_COMPARE(column->height(), std::max(area.viewport()->height(), text->heightForWidth(column->width())));
+        QVERIFY(text->heightForWidth(column->width()) > text->sizeHint().height());
+    }
+
     void cleanup() { NativeLoading::setSlowDelayForTests(NativeLoading::kSlowMs); }
 
     void chipReportsEveryTapAndKeepsItsState_data()

@@ -1,5 +1,6 @@
 #include "widgets/onboarding/centred_column.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <algorithm>
 
@@ -7,8 +8,22 @@ CentredColumn::CentredColumn(QWidget *child, int maxWidth, QWidget *parent)
     : QWidget(parent), m_child(child), m_maxWidth(maxWidth)
 {
     child->setParent(this);
-    QSizePolicy policy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
-    policy.setHeightForWidth(child->hasHeightForWidth());
+    setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    followChildInPolicy();
+}
+
+// Layouts ask hasHeightForWidth(); a scroll area asks the size policy of its
+// content instead. Asking the child lays all of its content out, which a
+// column still being put together into a page does for nothing: the policy
+// takes the child's answer only where a scroll area reads it.
+void CentredColumn::followChildInPolicy()
+{
+    QWidget *parent = parentWidget();
+    auto *area = parent ? qobject_cast<QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+    if (!area || area->viewport() != parent)
+        return;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_child->hasHeightForWidth());
     setSizePolicy(policy);
 }
 
@@ -42,5 +57,7 @@ bool CentredColumn::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    else if (event->type() == QEvent::ParentChange)
+        followChildInPolicy();
     return QWidget::event(event);
 }

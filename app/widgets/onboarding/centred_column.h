@@ -22,6 +22,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void followChildInPolicy();
+
     QWidget *m_child;
     int m_maxWidth;
 };
