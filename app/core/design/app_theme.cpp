@@ -249,7 +249,7 @@ bool AppTheme::isDarkAt(const QWidget *widget)
 
 void AppTheme::applyTo(QWidget *root, bool isDark)
 {
-    const AppThemeData t = forBrightness(isDark);
+    const AppThemeData &t = forBrightness(isDark);
     QHash<const QWidget *, bool> &roots = brightnessRoots();
     if (!roots.contains(root))
         QObject::connect(root, &QObject::destroyed, [root] { brightnessRoots().remove(root); });

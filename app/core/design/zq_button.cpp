@@ -41,7 +41,7 @@ ZQButtonStyle ZQButton::buttonStyle() const
     const bool dark = AppTheme::isDarkAt(this);
     if (m_styleFn)
         return m_styleFn(dark);
-    const AppThemeData theme = AppTheme::forBrightness(dark);
+    const AppThemeData &theme = AppTheme::forBrightness(dark);
     switch (m_variant) {
     case Variant::Filled:
         return theme.filledButton;

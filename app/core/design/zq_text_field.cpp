@@ -72,7 +72,7 @@ void ZQTextField::updateClear() { m_clear->setVisible(m_clearable && !m_edit->te
 
 void ZQTextField::restyle()
 {
-    const AppThemeData theme = AppTheme::at(this);
+    const AppThemeData &theme = AppTheme::at(this);
     const ZQInputTheme &input = theme.input;
     layout()->setContentsMargins(input.paddingH, input.paddingV, input.paddingH, input.paddingV);
     const QColor ink = ZQColors::ink(theme.isDark);

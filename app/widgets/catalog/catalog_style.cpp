@@ -23,7 +23,7 @@ ZQTextStyle arabic(ZQTextStyle style)
 ZQButton::StyleFn button(ZQButton::Variant variant)
 {
     return [variant](bool isDark) {
-        const AppThemeData theme = AppTheme::forBrightness(isDark);
+        const AppThemeData &theme = AppTheme::forBrightness(isDark);
         ZQButtonStyle s;
         switch (variant) {
         case ZQButton::Variant::Filled:
