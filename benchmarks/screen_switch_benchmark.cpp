@@ -11,6 +11,7 @@
 // interface thread spent in one turn, fairer on a shared machine), the first frame after the action
 // (`first_frame_ms`, median) and, for the fades, the longest frame drawn
 // while the fade ran (`fade_frame_ms`) and how many frames it drew.
+#include "base/detached.h"
 #include "bench_helpers.h"
 #include "base/memory_reuse.h"
 #include "core/app_config.h"

@@ -1,5 +1,6 @@
 #include "assembly/startup.h"
 
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/app_copy.h"
 #include "core/app_frame.h"

@@ -1,5 +1,6 @@
 #include "screens/book_catalog_screen.h"
 
+#include "base/detached.h"
 #include "core/arabic_catalog.h"
 #include "base/async.h"
 #include "core/catalog_section_label.h"

@@ -1,5 +1,6 @@
 #include "screens/dashboard_screen.h"
 
+#include "base/detached.h"
 #include "core/arabic_ui_labels.h"
 #include "core/arabic_utils.h"
 #include "base/async.h"

@@ -1,6 +1,7 @@
 #include "screens/initialization_failure_app.h"
 
 #include "base/async.h"
+#include "base/detached.h"
 #include "core/cloud_start.h"
 #include "core/design/app_fonts.h"
 #include "core/design/app_theme.h"

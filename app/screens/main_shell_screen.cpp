@@ -1,5 +1,6 @@
 #include "screens/main_shell_screen.h"
 
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/app_copy.h"
 #include "core/back_input.h"

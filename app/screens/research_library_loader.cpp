@@ -1,6 +1,7 @@
 #include "screens/research_library_loader.h"
 
 #include "base/async.h"
+#include "base/detached.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

@@ -1,5 +1,6 @@
 #include "screens/room_links.h"
 
+#include "base/detached.h"
 #include "services/telemetry_service.h"
 #include "widgets/ai_slow_load_hint.h"
 #include "widgets/ai_trouble_sheet.h"

@@ -1,6 +1,7 @@
 #include "screens/specialist_links.h"
 
 #include "base/async.h"
+#include "base/detached.h"
 #include "core/loc.h"
 #include "core/navigator.h"
 #include "core/review_copy.h"

@@ -1,5 +1,6 @@
 #include "screens/specialist_list_screen.h"
 
+#include "base/detached.h"
 #include "core/app_copy.h"
 #include "core/arabic_utils.h"
 #include "base/async.h"

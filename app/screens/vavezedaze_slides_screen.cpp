@@ -1,6 +1,7 @@
 #include "screens/vavezedaze_slides_screen.h"
 
 #include "base/async.h"
+#include "base/detached.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

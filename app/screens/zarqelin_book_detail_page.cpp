@@ -1,5 +1,6 @@
 #include "screens/zarqelin_book_detail_page.h"
 
+#include "base/detached.h"
 #include "core/arabic_catalog.h"
 #include "base/async.h"
 #include "services/telemetry_service.h"

@@ -1,5 +1,6 @@
 #include "screens/zarqelin_book_library_page.h"
 
+#include "base/detached.h"
 #include "core/arabic_catalog.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_button.h"

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/completion.h"
+#include "base/detached.h"
 #include "core/preferences.h"
 #include "base/worker_task.h"
 #include "models/bookmark_stored_text.h"

@@ -1,5 +1,6 @@
 #include "services/telemetry_service.h"
 
+#include "base/detached.h"
 #include "core/local_clock.h"
 #include "core/report_platform.h"
 #include "platform/cloud_app.h"
@@ -22,12 +23,6 @@ const QString kStartBreadcrumb = QStringLiteral("Aplikasi dimulai (Telemetry akt
 QtMessageHandler g_previousHandler = nullptr;
 bool g_handlerInstalled = false;
 thread_local bool t_inHandler = false;
-
-zq::AsyncErrorHandler &asyncHandler()
-{
-    static zq::AsyncErrorHandler handler;
-    return handler;
-}
 
 std::string toUtf8String(const QString &text) { return text.toStdString(); }
 
@@ -241,32 +236,3 @@ void TelemetryService::resetForTests()
     }
     zq::setAsyncErrorHandler(nullptr);
 }
-
-QString describeException(std::exception_ptr error)
-{
-    if (!error)
-        return QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-namespace zq {
-
-void setAsyncErrorHandler(AsyncErrorHandler handler) { asyncHandler() = std::move(handler); }
-
-void handleAsyncError(std::exception_ptr error)
-{
-    if (asyncHandler()) {
-        asyncHandler()(error);
-        return;
-    }
-    qWarning().noquote() << "[Async] Unhandled error:"
-                         << TelemetryService::sanitizeData(describeException(error));
-}
-
-} // namespace zq

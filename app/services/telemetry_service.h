@@ -67,35 +67,3 @@ private:
     QList<Breadcrumb> m_breadcrumbs;
     QHash<QString, QDateTime> m_lastSent;
 };
-
-// Text of a caught exception, for logs and reports.
-QString describeException(std::exception_ptr error);
-
-namespace zq {
-
-using AsyncErrorHandler = std::function<void(std::exception_ptr)>;
-// The handler that runDetached hands escaped errors to; without one they are logged.
-void setAsyncErrorHandler(AsyncErrorHandler handler);
-void handleAsyncError(std::exception_ptr error);
-
-namespace detail {
-template<typename T>
-QCoro::Task<void> guarded(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        handleAsyncError(std::current_exception());
-    }
-}
-} // namespace detail
-
-// Starts a task nobody waits for; an error that escapes it goes to the
-// handler of asynchronous errors instead of vanishing.
-template<typename T>
-void runDetached(QCoro::Task<T> task)
-{
-    detail::guarded<T>(std::move(task));
-}
-
-} // namespace zq

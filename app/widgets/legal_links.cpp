@@ -1,5 +1,6 @@
 #include "widgets/legal_links.h"
 
+#include "base/detached.h"
 #include "services/telemetry_service.h"
 #include "widgets/legal_document_sheet.h"
 

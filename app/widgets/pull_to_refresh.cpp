@@ -1,6 +1,7 @@
 #include "widgets/pull_to_refresh.h"
 
 #include "base/async.h"
+#include "base/detached.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"
 #include "services/telemetry_service.h"

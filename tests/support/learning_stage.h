@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/app_config.h"
 #include "base/async.h"
+#include "base/detached.h"
+#include "core/app_config.h"
 #include "core/navigator.h"
 #include "assembly/zarqelin_app.h"
 #include "fake_asset_bundle.h"

@@ -6,6 +6,7 @@
 //   notes_save_child save <database> <id prefix>
 //   notes_save_child list <database>
 
+#include "base/detached.h"
 #include "platform/native_services.h"
 #include "services/bookmark_service.h"
 #include "services/telemetry_service.h"

@@ -13,6 +13,7 @@
 // Every wait is bounded; the program prints what happened, one line a step.
 
 #include "assembly/app_entry.h"
+#include "base/detached.h"
 #include "core/app_frame.h"
 #include "base/async.h"
 #include "fake_app_paths.h"

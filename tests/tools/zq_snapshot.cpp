@@ -64,6 +64,7 @@
 // "--route flagship --arg ready|soon[,bare]" the Vavezedaze card as the
 // specialist list holds it (soon: introduction switched off; bare: no
 // figures and no references button).
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/loc.h"
 #include "assembly/startup.h"

@@ -1,5 +1,6 @@
 // The canonical catalogue screen: loading, search with its pause, filters and
 // their sheet, counts, failure, keys, opening a book, and its layout.
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

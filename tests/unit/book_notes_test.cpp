@@ -1,6 +1,7 @@
 // Books saved as notes: the canonical book card (save once, learn it was
 // saved, remove, fail) and the research library's card (every press a
 // further note, said only once written); copying citations; their layout.
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/navigator.h"
 #include "assembly/zarqelin_app.h"

@@ -1,3 +1,4 @@
+#include "base/detached.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
 #include "learning_stage.h"

@@ -1,5 +1,6 @@
 // The research library: filtering, counts and citation of its books, the
 // library page and book card, and the loader that opens them.
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

@@ -1,3 +1,4 @@
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/design/zq_text.h"
 #include "core/design/zq_text_field.h"

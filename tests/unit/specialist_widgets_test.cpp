@@ -1,4 +1,5 @@
 #include "app_stage.h"
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"

@@ -1,5 +1,6 @@
 // The shared coming-soon dialog: its title in each language, how it opens,
 // closes and follows the language, and its layout.
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/design/zq_text.h"
 #include "core/navigator.h"

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/detached.h"
 #include "core/report_platform.h"
 #include "coro_test.h"
 #include "services/auth_service.h"

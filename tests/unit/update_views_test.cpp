@@ -2,6 +2,7 @@
 // buttons do, how often progress repaints, and their layout.
 #include "account_fixture.h"
 #include "app_stage.h"
+#include "base/detached.h"
 #include "core/app_config.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"

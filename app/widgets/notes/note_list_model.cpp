@@ -1,5 +1,6 @@
 #include "widgets/notes/note_list_model.h"
 
+#include "base/detached.h"
 #include "core/arabic_utils.h"
 #include "base/worker_task.h"
 #include "services/telemetry_service.h"

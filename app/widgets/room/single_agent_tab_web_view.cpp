@@ -1,5 +1,6 @@
 #include "widgets/room/single_agent_tab_web_view.h"
 
+#include "base/detached.h"
 #include "core/app_copy.h"
 #include "base/async.h"
 #include "core/build_config.h"

@@ -1,5 +1,6 @@
 #include "widgets/specialists/vavezedaze_flagship_card.h"
 
+#include "base/detached.h"
 #include "core/arabic_counted_noun.h"
 #include "core/loc.h"
 #include "core/review_copy.h"

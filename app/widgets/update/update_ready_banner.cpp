@@ -1,5 +1,6 @@
 #include "widgets/update/update_ready_banner.h"
 
+#include "base/detached.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_card.h"
