@@ -76,7 +76,10 @@ private slots:
         std::free(huge);
         QCOMPARE(mallinfo2().hblkhd, before.hblkhd);
 
+        // The list's own block is taken before the pictures: grown while they
+        // were allocated, it would lie above them and hold the heap's top.
         std::vector<void *> pictures;
+        pictures.reserve(zq::kFreeTopKept / kPicture + 2);
         for (std::size_t held = 0; held < zq::kFreeTopKept + 2 * kPicture; held += kPicture) {
             pictures.push_back(written(kPicture));
             QVERIFY(pictures.back());
