@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,37 @@ bool lstatOf(const QString &path, struct stat *info)
 {
     const QByteArray native = QFile::encodeName(path);
     return !native.isEmpty() && ::lstat(native.constData(), info) == 0;
+}
+
+// Deeper than any stage folder's tree; each level holds one descriptor.
+constexpr int kMaxFolderDepth = 64;
+
+// Empties the folder open as `folder` and closes it. An entry that is a
+// folder when opened without following links is emptied and removed; any
+// other entry, a link to a folder included, is unlinked itself.
+bool removeFolderContents(int folder, int depth)
+{
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const int inner = depth < kMaxFolderDepth
+            ? ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1;
+        if (inner >= 0) {
+            ok = removeFolderContents(inner, depth + 1) && ::unlinkat(folder, name, AT_REMOVEDIR) == 0 && ok;
+        } else if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+            ok = false;
+        }
+    }
+    ::closedir(listing); // closes `folder`
+    return ok;
 }
 } // namespace
 
@@ -157,10 +190,23 @@ bool removeEntry(const QString &path)
 
 bool removeFolderTree(const QString &path)
 {
-    if (!isRealFolder(path))
+    const QString parent = parentOf(path);
+    const QByteArray name = QFile::encodeName(nameOf(path));
+    if (parent.isEmpty() || name.isEmpty())
+        return false;
+    // Everything below goes through descriptors opened without following a
+    // link: a link put in place of the folder, or of any folder inside it,
+    // after a check is removed as a link or left alone, never descended into.
+    const int dir = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
         return !exists(path);
-    // QDir removes links inside as links and does not descend into them.
-    return QDir(path).removeRecursively();
+    const int folder = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool removed = false;
+    if (folder >= 0) {
+        removed = removeFolderContents(folder, 0) && ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0;
+    }
+    ::close(dir);
+    return removed || !exists(path);
 }
 
 QByteArray readSmallFile(const QString &path, qint64 limit)
