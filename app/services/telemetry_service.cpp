@@ -183,14 +183,33 @@ QString TelemetryService::sanitizeData(const QString &text)
         QStringLiteral("(password|secret|apiKey|api_key|token|access_token|refreshToken)[\"':\\s=]+[^,\\s\\n}]+"), ci);
     static const QRegularExpression cookie(QStringLiteral("(SID|HSID|SSID|APISID|SAPISID)=[^;\\s]+"), ci);
     static const QRegularExpression code(QStringLiteral("(voucher|code)[\"':\\s=]+[a-zA-Z0-9\\-_]{5,20}"), ci);
+    // Google's own credentials, which pages write without a name before them:
+    // OAuth access tokens, signed tokens (JWT), authorization codes, the
+    // hashed session header and API keys.
+    static const QRegularExpression accessToken(QStringLiteral("\\bya29\\.[A-Za-z0-9_\\-.]+"));
+    static const QRegularExpression signedToken(
+        QStringLiteral("\\beyJ[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]*"));
+    static const QRegularExpression authCode(QStringLiteral("(?<![A-Za-z0-9])4/[0-9][A-Za-z0-9_\\-]{10,}"));
+    static const QRegularExpression sessionHash(QStringLiteral("\\b(SAPISID\\w*HASH)\\s+[^\\s,;\"']+"), ci);
+    static const QRegularExpression apiKey(QStringLiteral("\\bAIza[A-Za-z0-9_\\-]{30,}"));
+    // Addresses in any script, and with the at sign written as a JavaScript
+    // escape or an HTML character reference.
     static const QRegularExpression email(
-        QStringLiteral("[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"));
+        QStringLiteral("[\\p{L}\\p{M}\\p{N}.!#$%&'*+/=?^_`{|}~-]+"
+                       "(?:@|\\\\u0040|&#0*64;|&#x0*40;)"
+                       "[\\p{L}\\p{M}\\p{N}.-]+\\.[\\p{L}\\p{M}]{2,}"),
+        ci);
 
     QString out = text;
     out.replace(bearer, QStringLiteral("Bearer [REDACTED_TOKEN]"));
     out.replace(secret, QStringLiteral("\\1: \"[REDACTED]\""));
     out.replace(cookie, QStringLiteral("\\1=[REDACTED_COOKIE]"));
     out.replace(code, QStringLiteral("\\1: \"[REDACTED_CODE]\""));
+    out.replace(accessToken, QStringLiteral("[REDACTED_TOKEN]"));
+    out.replace(signedToken, QStringLiteral("[REDACTED_TOKEN]"));
+    out.replace(authCode, QStringLiteral("[REDACTED_CODE]"));
+    out.replace(sessionHash, QStringLiteral("\\1 [REDACTED]"));
+    out.replace(apiKey, QStringLiteral("[REDACTED_KEY]"));
     out.replace(email, QStringLiteral("[REDACTED_EMAIL]"));
     return out;
 }

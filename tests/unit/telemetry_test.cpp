@@ -66,6 +66,26 @@ private slots:
         QTest::newRow("short code stays") << "code=1234" << "code=1234";
         QTest::newRow("Code capital") << "Code=abcdef" << "Code: \"[REDACTED_CODE]\"";
         QTest::newRow("plus address") << "to a.b+c@mail.example.org." << "to [REDACTED_EMAIL].";
+        // What pages write to their console, without a name before the secret.
+        QTest::newRow("bare access token") << "fetch failed ya29.a0AfB_byC-12.xyz at app.js"
+                                           << "fetch failed [REDACTED_TOKEN] at app.js";
+        QTest::newRow("signed token")
+            << "id eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiIxMjMifQ.c2lnbmF0dXJl-_x rejected"
+            << "id [REDACTED_TOKEN] rejected";
+        QTest::newRow("authorization code") << "redirect ?state=1&4/0AeaYSHBx_yZ-12abcdEF done"
+                                            << "redirect ?state=1&[REDACTED_CODE] done";
+        QTest::newRow("a path is not a code") << "see /v4/0.1/items and 4/2024" << "see /v4/0.1/items and 4/2024";
+        QTest::newRow("session hash header")
+            << "Authorization: SAPISIDHASH 1700000000_3f786850e387550fdab836ed7e6dc881de23001b, SAPISID1PHASH 17_ab"
+            << "Authorization: SAPISIDHASH [REDACTED], SAPISID1PHASH [REDACTED]";
+        QTest::newRow("api key") << "key AIzaSyD-9tSrke72PouQMnMX-a7eZSW0jkFMBWY used"
+                                 << "key [REDACTED_KEY] used";
+        QTest::newRow("address with an escaped at") << "owner siti.rahma\\u0040example.org missing"
+                                                     << "owner [REDACTED_EMAIL] missing";
+        QTest::newRow("address with a character reference")
+            << "owner siti&#64;example.org, budi&#x40;mail.example.id" << "owner [REDACTED_EMAIL], [REDACTED_EMAIL]";
+        QTest::newRow("address in other letters") << "from josé.ñúñez@correo.example and فاطمة@مثال.example"
+                                                  << "from [REDACTED_EMAIL] and [REDACTED_EMAIL]";
     }
     void sanitize()
     {
