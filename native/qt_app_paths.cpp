@@ -1,8 +1,5 @@
 #include "qt_app_paths.h"
 
-#include <QStandardPaths>
+QtAppPaths::QtAppPaths(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
 
-QString QtAppPaths::applicationSupportDirectory() const
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+QString QtAppPaths::applicationSupportDirectory() const { return m_dataFolder; }

@@ -2,9 +2,14 @@
 
 #include "platform/app_paths.h"
 
-// Standard folders from QStandardPaths (named after the organisation and the
-// application, which the host sets before asking).
+// The application's data folder as the host found it at start, by its real
+// path.
 class QtAppPaths : public AppPaths {
 public:
+    explicit QtAppPaths(QString dataFolder);
+
     QString applicationSupportDirectory() const override;
+
+private:
+    QString m_dataFolder;
 };
