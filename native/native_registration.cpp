@@ -23,7 +23,8 @@ void registerNativeServices()
 {
     // The data folder holds the preferences and the web session: the user's
     // alone, also when an older build created it open to others. It is used
-    // by its real path.
+    // by its real path; where another user could change it, start-up stops
+    // before anything is read or written there.
     const PrivateStorage::RealFolder data =
         PrivateStorage::makeRealFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), true);
     NativeServices &s = NativeServices::instance();
@@ -34,7 +35,7 @@ void registerNativeServices()
     s.cloudAuth = std::make_shared<NoCloudAuth>();
     s.googleSignIn = std::make_shared<NoGoogleSignIn>();
     s.appInfo = std::make_shared<QtAppInfo>();
-    s.paths = std::make_shared<QtAppPaths>(data.path);
+    s.paths = std::make_shared<QtAppPaths>(data.path, data.refused);
     s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::pathIn(data.path));
     s.display = std::make_shared<EnvDisplayPreferences>();
     s.clock = std::make_shared<SystemClock>();

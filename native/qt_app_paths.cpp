@@ -1,5 +1,8 @@
 #include "qt_app_paths.h"
 
-QtAppPaths::QtAppPaths(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+QtAppPaths::QtAppPaths(QString dataFolder, QString refused)
+    : m_dataFolder(std::move(dataFolder)), m_refused(std::move(refused))
+{
+}
 
-QString QtAppPaths::applicationSupportDirectory() const { return m_dataFolder; }
+QString QtAppPaths::applicationSupportDirectory() const { return m_refused.isEmpty() ? m_dataFolder : QString(); }
