@@ -94,9 +94,9 @@ QString DeferredWebViewPlatform::defaultModulePath()
 
 QCoro::Task<void> DeferredWebViewPlatform::prepare()
 {
-    // The web session's cookies live here: a folder that is a link or
-    // another user's is not used.
-    if (!PrivateStorage::secureFolder(m_root))
+    // The web session's cookies live here: a folder on the way that another
+    // user could change is not used.
+    if (!PrivateStorage::makeRealFolder(m_root, true).ready)
         throw std::runtime_error("web storage folder unavailable");
     if (!m_engine && !linkedFactory() && !QFileInfo(m_modulePath).isFile())
         throw std::runtime_error("web engine library missing");

@@ -22,8 +22,11 @@
 void registerNativeServices()
 {
     // The data folder holds the preferences and the web session: the user's
-    // alone, also when an older build created it open to others.
-    PrivateStorage::secureFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // alone, also when an older build created it open to others. It is used
+    // by its real path; where another user could change it, start-up stops
+    // before anything is read or written there.
+    const PrivateStorage::RealFolder data =
+        PrivateStorage::makeRealFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), true);
     NativeServices &s = NativeServices::instance();
     // Document database, authentication, Google Sign-In and the cloud core:
     // this build has no cloud project, so the no-cloud back end stands in.
@@ -32,11 +35,11 @@ void registerNativeServices()
     s.cloudAuth = std::make_shared<NoCloudAuth>();
     s.googleSignIn = std::make_shared<NoGoogleSignIn>();
     s.appInfo = std::make_shared<QtAppInfo>();
-    s.paths = std::make_shared<QtAppPaths>();
-    s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::defaultPath());
+    s.paths = std::make_shared<QtAppPaths>(data.path, data.refused);
+    s.preferences = std::make_shared<SqlitePreferencesStore>(SqlitePreferencesStore::pathIn(data.path));
     s.display = std::make_shared<EnvDisplayPreferences>();
     s.clock = std::make_shared<SystemClock>();
-    s.webView = std::make_shared<DeferredWebViewPlatform>(WebEngineModule::defaultStorageRoot(),
+    s.webView = std::make_shared<DeferredWebViewPlatform>(WebEngineModule::storageRootIn(data.path),
                                                           DeferredWebViewPlatform::defaultModulePath());
     s.linkOpener = std::make_shared<QtLinkOpener>();
     qDebug() << "[Host] Native services registered";

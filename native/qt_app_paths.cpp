@@ -1,8 +1,8 @@
 #include "qt_app_paths.h"
 
-#include <QStandardPaths>
-
-QString QtAppPaths::applicationSupportDirectory() const
+QtAppPaths::QtAppPaths(QString dataFolder, QString refused)
+    : m_dataFolder(std::move(dataFolder)), m_refused(std::move(refused))
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
+
+QString QtAppPaths::applicationSupportDirectory() const { return m_refused.isEmpty() ? m_dataFolder : QString(); }

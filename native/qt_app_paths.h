@@ -2,9 +2,16 @@
 
 #include "platform/app_paths.h"
 
-// Standard folders from QStandardPaths (named after the organisation and the
-// application, which the host sets before asking).
+// The application's data folder as the host found it at start: its real
+// path, or the folder that made it refused.
 class QtAppPaths : public AppPaths {
 public:
+    QtAppPaths(QString dataFolder, QString refused);
+
     QString applicationSupportDirectory() const override;
+    QString refusedFolder() const override { return m_refused; }
+
+private:
+    QString m_dataFolder;
+    QString m_refused;
 };

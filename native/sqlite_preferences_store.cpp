@@ -6,6 +6,7 @@
 #include "core/private_storage.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -106,7 +107,12 @@ SqlitePreferencesStore::~SqlitePreferencesStore()
 
 QString SqlitePreferencesStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
+    return pathIn(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString SqlitePreferencesStore::pathIn(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("/preferences.sqlite");
 }
 
 QStringList SqlitePreferencesStore::journalPaths(const QString &databasePath)
@@ -120,16 +126,22 @@ bool SqlitePreferencesStore::open()
     // The store holds the e-mail address and every note. SQLite gives its
     // journals the database file's mode, so the file is made the user's own
     // before SQLite opens it; files an older build left open are corrected.
-    // A folder or file that is a link or another user's is not used at all:
+    // The store is opened by its folder's real path (a home reached through
+    // a link is common); a folder on the way that another user could change,
+    // or a file that is a link or another user's, is not used at all:
     // nothing is written there. SQLite's in-memory name stands for no file.
     if (m_path != QLatin1String(":memory:")) {
-        bool own = PrivateStorage::makeFolder(QFileInfo(m_path).absolutePath());
-        for (const QString &journal : journalPaths(m_path))
+        const QFileInfo given(m_path);
+        const PrivateStorage::RealFolder folder = PrivateStorage::makeRealFolder(given.absolutePath(), false);
+        const QString path = QDir(folder.path).filePath(given.fileName());
+        bool own = folder.ready;
+        for (const QString &journal : journalPaths(path))
             own = own && PrivateStorage::restrictFile(journal);
-        if (!own || !PrivateStorage::secureFile(m_path)) {
+        if (!own || !PrivateStorage::secureFile(path)) {
             qWarning().noquote() << "[Preferences] Cannot open store: its folder or file is not the user's own";
             return false;
         }
+        m_path = path;
     }
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(m_path);

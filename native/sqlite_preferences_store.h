@@ -37,6 +37,8 @@ public:
 
     // The default file in the application's data folder.
     static QString defaultPath();
+    // The store's file in a data folder.
+    static QString pathIn(const QString &dataFolder);
     // The journal files SQLite may keep beside the database.
     static QStringList journalPaths(const QString &databasePath);
 

@@ -10,6 +10,7 @@
 #include "core/design/app_fonts.h"
 #include "core/preferences.h"
 #include "assembly/zarqelin_app.h"
+#include "platform/app_paths.h"
 #include "platform/cloud_app.h"
 #include "platform/native_services.h"
 #include "platform/preferences_store.h"
@@ -19,6 +20,7 @@
 #include "services/auth_failure_reporter.h"
 #include "services/update/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
+#include "services/language_gate.h"
 #include "services/telemetry_service.h"
 #include "services/diagnostic_report_ui.h"
 #include "widgets/app_snack_bar.h"
@@ -26,6 +28,8 @@
 
 #include <QDebug>
 #include <QPointer>
+
+#include <memory>
 
 const QString Startup::kWebRuntimeUnavailable =
     QStringLiteral("Ruang web belum siap pada waktunya. Tutup dan buka kembali aplikasi.");
@@ -88,6 +92,20 @@ void Startup::configureAfterCloudInit()
 QCoro::Task<void> Startup::run(AppFrame *frame, StartupLimits limits)
 {
     QPointer<AppFrame> guard(frame);
+
+    // 0. A data folder that another user could change is neither read nor
+    //    written: start-up stops here, before the web runtime, the
+    //    preferences and the updates folder, and the window says why. The
+    //    stored language cannot be read, so the system's stands in.
+    const std::shared_ptr<AppPaths> paths = NativeServices::instance().paths;
+    const QString refused = paths ? paths->refusedFolder() : QString();
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << "[Zarqelin] Start-up stopped: the data folder is refused at" << refused;
+        AppConfig::localeNotifier().setValue(LanguageGate::suggest());
+        frame->setApplication(new InitializationFailureApp(AppCopy::dataFolderRefusedTitle(),
+                                                           AppCopy::dataFolderRefusedMessage(refused)));
+        co_return;
+    }
 
     // 1. The first frame of whichever application shows first asks for the
     //    update confirmation, without waiting for it. The faces that frame

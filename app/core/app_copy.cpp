@@ -3,10 +3,21 @@
 #include "core/loc.h"
 #include "core/text_keys.h"
 
+#include <QDir>
+
 QString AppCopy::cannotConnectMessage() { return Loc::tr(TextKeys::cannotConnectMessage); }
 QString AppCopy::deviceNotSupportedMessage() { return Loc::tr(TextKeys::deviceNotSupportedMessage); }
 QString AppCopy::cannotConnectTitle() { return Loc::tr(TextKeys::cannotConnectTitle); }
 QString AppCopy::deviceNotSupportedTitle() { return Loc::tr(TextKeys::deviceNotSupportedTitle); }
+QString AppCopy::dataFolderRefusedTitle() { return Loc::tr(TextKeys::dataFolderRefusedTitle); }
+
+QString AppCopy::dataFolderRefusedMessage(const QString &folder)
+{
+    QString path = QDir::toNativeSeparators(folder);
+    path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    // A path reads left to right inside Arabic text.
+    return Loc::tr(TextKeys::dataFolderRefusedMessage, {Loc::isArabic() ? Loc::ltr(path) : path});
+}
 QString AppCopy::searchSavedHint() { return Loc::tr(TextKeys::searchSavedHint); }
 QString AppCopy::searchSavedTooltip() { return Loc::tr(TextKeys::searchSavedTooltip); }
 QString AppCopy::closeSearch() { return Loc::tr(TextKeys::closeSearch); }

@@ -10,6 +10,9 @@ public:
     static QString deviceNotSupportedMessage();
     static QString cannotConnectTitle();
     static QString deviceNotSupportedTitle();
+    static QString dataFolderRefusedTitle();
+    // Names the refused folder; a long path may break after any slash.
+    static QString dataFolderRefusedMessage(const QString &folder);
     static QString searchSavedHint();
     static QString searchSavedTooltip();
     static QString closeSearch();

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@ namespace {
 constexpr mode_t kOwnerFolder = S_IRWXU;
 constexpr mode_t kOwnerFile = S_IRUSR | S_IWUSR;
 constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
 QString absoluteClean(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 QByteArray nativePath(const QString &path) { return QFile::encodeName(absoluteClean(path)); }
@@ -58,6 +61,97 @@ bool isOwn(int fd, const QString &path, bool folder, mode_t *mode = nullptr)
     if (mode)
         *mode = info.st_mode & 07777;
     return true;
+}
+
+// The real path of an existing path, or none (errno says why).
+std::optional<QString> realPathOf(const QString &path)
+{
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    const QString real = QFile::decodeName(resolved);
+    std::free(resolved);
+    return real;
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The real path of a cleaned absolute path: the part that exists with its
+// links resolved, the missing rest appended. None when a link on the way
+// leads nowhere or in a circle (`refused` then names it), or when the path
+// cannot be read.
+std::optional<QString> resolveLinks(const QString &clean, QString *refused)
+{
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString existing = QStringLiteral("/");
+    qsizetype found = 0;
+    for (; found < parts.size(); ++found) {
+        const QString next = joined(existing, parts.at(found));
+        struct stat info {};
+        if (::lstat(QFile::encodeName(next).constData(), &info) != 0)
+            break;
+        existing = next;
+    }
+    std::optional<QString> real = realPathOf(existing);
+    if (!real) {
+        if (errno == ENOENT || errno == ELOOP) {
+            *refused = existing;
+            refuse(existing, "a link on the way leads nowhere");
+        } else {
+            qWarning().noquote() << "[Storage] Cannot read the way to:" << QDir::toNativeSeparators(clean);
+        }
+        return std::nullopt;
+    }
+    for (; found < parts.size(); ++found)
+        real = joined(*real, parts.at(found));
+    return real;
+}
+
+// Where the check of a real path begins: the home folder when the path lies
+// inside it (what is above the home folder is the system's), else the root.
+QString checkStart(const QString &real)
+{
+    const std::optional<QString> home = realPathOf(QDir::homePath());
+    if (home && *home != QLatin1String("/")
+        && (real == *home || real.startsWith(*home + QLatin1Char('/'))))
+        return *home;
+    return QStringLiteral("/");
+}
+
+enum class Verdict { fine, refused, failed };
+
+// One folder on the real path: it belongs to the user or to root, and no one
+// else may write in it, save in a sticky folder on the way, where others
+// cannot move what is not theirs. With `restrict`, the last folder is made
+// drwx------ when it is the user's.
+Verdict checkOnTheWay(int fd, const QString &path, bool last, bool restrict)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        qWarning().noquote() << "[Storage] Cannot examine:" << QDir::toNativeSeparators(path);
+        return Verdict::failed;
+    }
+    // Root running the program is "the user" too; any other owner is not.
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        refuse(path, "it belongs to another user");
+        return Verdict::refused;
+    }
+    const mode_t mode = info.st_mode & 07777;
+    if (last && restrict && info.st_uid == ::geteuid()) {
+        if (mode != kOwnerFolder && ::fchmod(fd, kOwnerFolder) != 0) {
+            qWarning().noquote() << "[Storage] Cannot make private:" << QDir::toNativeSeparators(path);
+            return Verdict::failed;
+        }
+        return Verdict::fine;
+    }
+    if ((mode & kOthersWrite) && (last || !(mode & S_ISVTX))) {
+        refuse(path, "others may write in it");
+        return Verdict::refused;
+    }
+    return Verdict::fine;
 }
 
 // Every missing folder on the way, the last one included, made drwx------
@@ -149,7 +243,56 @@ int PrivateStorage::openOwnFolder(const QString &path)
     return fd;
 }
 
-bool PrivateStorage::makeFolder(const QString &path) { return makeMissingFolders(path) && checkFolder(path, false); }
+PrivateStorage::RealFolder PrivateStorage::makeRealFolder(const QString &path, bool restrict)
+{
+    RealFolder result;
+    const QString clean = absoluteClean(path);
+    const std::optional<QString> real = resolveLinks(clean, &result.refused);
+    result.path = real.value_or(clean);
+    if (!real)
+        return result;
+    // From here on one folder is opened inside the last, never following a
+    // link: what was checked is what the next step stands in.
+    QString current = checkStart(*real);
+    const QStringList below = real->mid(current.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int fd = ::open(QFile::encodeName(current).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    for (qsizetype next = 0;; ++next) {
+        if (fd < 0) {
+            qWarning().noquote() << "[Storage] Cannot open:" << QDir::toNativeSeparators(current);
+            return result;
+        }
+        const Verdict verdict = checkOnTheWay(fd, current, next == below.size(), restrict);
+        if (verdict != Verdict::fine || next == below.size()) {
+            ::close(fd);
+            if (verdict == Verdict::refused)
+                result.refused = current;
+            result.ready = verdict == Verdict::fine;
+            return result;
+        }
+        const QByteArray name = QFile::encodeName(below.at(next));
+        const bool made = ::mkdirat(fd, name.constData(), kOwnerFolder) == 0;
+        if (!made && errno != EEXIST) {
+            qWarning().noquote() << "[Storage] Cannot make folder:"
+                                 << QDir::toNativeSeparators(joined(current, below.at(next)));
+            ::close(fd);
+            return result;
+        }
+        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        const int error = errno;
+        ::close(fd);
+        fd = inner;
+        current = joined(current, below.at(next));
+        if (fd < 0 && error == ELOOP) {
+            // A link put in place since the path was resolved.
+            refuse(current, "it is a link");
+            result.refused = current;
+            return result;
+        }
+        // A umask that takes the owner's own bits away is undone.
+        if (fd >= 0 && made)
+            ::fchmod(fd, kOwnerFolder);
+    }
+}
 
 bool PrivateStorage::secureFolder(const QString &path) { return makeMissingFolders(path) && checkFolder(path, true); }
 

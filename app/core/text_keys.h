@@ -50,6 +50,8 @@ inline constexpr QLatin1String deviceNotSupportedTitle{"deviceNotSupportedTitle"
 inline constexpr QLatin1String deviceNotSupportedMessage{"deviceNotSupportedMessage"};
 inline constexpr QLatin1String cannotConnectTitle{"cannotConnectTitle"};
 inline constexpr QLatin1String cannotConnectMessage{"cannotConnectMessage"};
+inline constexpr QLatin1String dataFolderRefusedTitle{"dataFolderRefusedTitle"};
+inline constexpr QLatin1String dataFolderRefusedMessage{"dataFolderRefusedMessage"};
 inline constexpr QLatin1String noConversationToCopy{"noConversationToCopy"};
 inline constexpr QLatin1String answerCopied{"answerCopied"};
 inline constexpr QLatin1String conversationCopied{"conversationCopied"};

@@ -30,10 +30,14 @@ InitializationFailureApp::InitializationFailureApp(QString title, QString messag
     AppErrorState::Fields fields;
     fields.title = m_title;
     fields.message = m_message;
-    fields.icon = QStringLiteral("wifi_off_rounded");
-    fields.onAction = [this] { retry(); };
-    fields.actionLabel = QStringLiteral("Coba lagi");
-    fields.actionIcon = QStringLiteral("refresh_rounded");
+    if (m_recover) {
+        fields.icon = QStringLiteral("wifi_off_rounded");
+        fields.onAction = [this] { retry(); };
+        fields.actionLabel = QStringLiteral("Coba lagi");
+        fields.actionIcon = QStringLiteral("refresh_rounded");
+    } else {
+        fields.icon = QStringLiteral("lock_outline");
+    }
     // The secondary ("") and tertiary ("Kembali") labels have no action, so no buttons.
     fields.secondaryLabel = QString();
     fields.tertiaryLabel = QStringLiteral("Kembali");
@@ -43,11 +47,17 @@ InitializationFailureApp::InitializationFailureApp(QString title, QString messag
     m_errorState->titleView()->setTextDirection(Qt::LayoutDirectionAuto);
     m_errorState->messageView()->setTextDirection(Qt::LayoutDirectionAuto);
     m_retryButton = m_errorState->actionButton();
-    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    if (m_retryButton)
+        m_retryButton->setObjectName(QStringLiteral("retryButton"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_errorState);
+}
+
+InitializationFailureApp::InitializationFailureApp(QString title, QString message, QWidget *parent)
+    : InitializationFailureApp(std::move(title), std::move(message), 0, {}, parent)
+{
 }
 
 void InitializationFailureApp::setBusy(bool busy)
@@ -59,7 +69,7 @@ void InitializationFailureApp::setBusy(bool busy)
 
 QCoro::Task<void> InitializationFailureApp::retry()
 {
-    if (m_busy)
+    if (m_busy || !m_recover)
         co_return;
     setBusy(true);
     QPointer<InitializationFailureApp> self(this);

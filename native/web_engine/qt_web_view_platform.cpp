@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "core/build_config.h"
+#include "core/private_storage.h"
 #include "persisted_cookies.h"
 #include "qt_page_controller.h"
 #include "web_engine_module.h"
@@ -81,14 +82,27 @@ QWebEngineProfile *QtWebViewPlatform::profile()
 {
     if (m_profile)
         return m_profile;
-    QDir().mkpath(m_root);
-    applyPendingStorageWipe(m_root);
+    // The engine's folders are made drwx------ and checked as the data
+    // folder is, by their real paths; where another user could change one,
+    // the profile keeps nothing on disk.
+    using PrivateStorage::makeRealFolder;
+    const PrivateStorage::RealFolder root = makeRealFolder(m_root, true);
+    const PrivateStorage::RealFolder store = makeRealFolder(root.path + QStringLiteral("/profile"), true);
+    const PrivateStorage::RealFolder cache = makeRealFolder(root.path + QStringLiteral("/cache"), true);
+    const bool own = root.refused.isEmpty() && store.refused.isEmpty() && cache.refused.isEmpty();
+    if (own)
+        applyPendingStorageWipe(root.path);
+    else
+        qWarning().noquote() << "[WebView] The web session is kept in memory only: its folder is refused";
     // Parented to the application so it goes before the engine shuts down.
-    m_profile = new QWebEngineProfile(QStringLiteral("zarqelin"), QCoreApplication::instance());
-    m_profile->setPersistentStoragePath(QDir(m_root).filePath(QStringLiteral("profile")));
-    m_profile->setCachePath(QDir(m_root).filePath(QStringLiteral("cache")));
-    m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    m_profile = own ? new QWebEngineProfile(QStringLiteral("zarqelin"), QCoreApplication::instance())
+                    : new QWebEngineProfile(QCoreApplication::instance());
+    if (own) {
+        m_profile->setPersistentStoragePath(store.path);
+        m_profile->setCachePath(cache.path);
+        m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    }
     // No page of ours hands an address of another scheme to the desktop's
     // programs, whatever frame it comes from and whoever pressed it.
     m_profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
@@ -197,7 +211,7 @@ QCoro::Task<void> QtWebViewPlatform::prepare()
     // Only what readiness needs: the profile, and with it the web engine and
     // its helper processes, start when the first page or cookie read needs
     // them, not before the first frame.
-    if (!QDir().mkpath(m_root))
+    if (!PrivateStorage::makeRealFolder(m_root, true).ready)
         throw std::runtime_error("web storage folder unavailable");
     if (!QFile::exists(QStringLiteral(":/qtwebchannel/qwebchannel.js")))
         throw std::runtime_error("web channel script missing");
@@ -234,9 +248,9 @@ QCoro::Task<void> QtWebViewPlatform::clearHttpCache()
 
 QCoro::Task<void> QtWebViewPlatform::clearWebStorage()
 {
-    QDir().mkpath(m_root);
-    QSaveFile marker(QDir(m_root).filePath(QString::fromLatin1(kClearStorageMarker)));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write("1") != 1 || !marker.commit())
+    const PrivateStorage::RealFolder root = PrivateStorage::makeRealFolder(m_root, true);
+    QSaveFile marker(QDir(root.path).filePath(QString::fromLatin1(kClearStorageMarker)));
+    if (!root.ready || !marker.open(QIODevice::WriteOnly) || marker.write("1") != 1 || !marker.commit())
         throw std::runtime_error("storage wipe could not be scheduled");
 
     const BuildConfig &c = BuildConfig::instance();

@@ -5,7 +5,8 @@
 // rendering (one per line) and exits with 3 when there is any.
 // "--route gallery" shows the design gallery over the root view instead;
 // with "--arg sheet" an adaptive sheet is open over it, with "--arg failure"
-// the start-up failure application is shown instead of the root view.
+// the start-up failure application is shown instead of the root view, with
+// "--arg data-folder" the panel of a start-up stopped by a refused data folder.
 // Motion previews, frozen --at-ms after they start: "--route loader" (branded,
 // --arg gives the title), "loader-compact", "arch", "arch-compact", "splash".
 // "--route library --arg MODULE" shows the research library of a module
@@ -1246,9 +1247,15 @@ QCoro::Task<int> render(QCommandLineParser &args)
     AppFrame frame;
     frame.resize(w, h);
     const QString variant = args.value(QStringLiteral("arg"));
-    if (route == QLatin1String("gallery") && variant == QLatin1String("failure")) {
-        frame.setApplication(new InitializationFailureApp(AppCopy::cannotConnectTitle(), AppCopy::cannotConnectMessage(),
-                                                          30000, [] {}));
+    if (route == QLatin1String("gallery")
+        && (variant == QLatin1String("failure") || variant == QLatin1String("data-folder"))) {
+        if (variant == QLatin1String("failure"))
+            frame.setApplication(new InitializationFailureApp(AppCopy::cannotConnectTitle(),
+                                                              AppCopy::cannotConnectMessage(), 30000, [] {}));
+        else
+            frame.setApplication(new InitializationFailureApp(
+                AppCopy::dataFolderRefusedTitle(),
+                AppCopy::dataFolderRefusedMessage(QStringLiteral("/home/aisyah/.local/share/Zarqelin"))));
         frame.show();
         co_await zq::delay(args.isSet(QStringLiteral("wait")) ? args.value(QStringLiteral("wait")).toInt() : 300);
         co_return save(frame, args.value(QStringLiteral("out")), args.isSet(QStringLiteral("check-layout")));

@@ -191,14 +191,37 @@ private slots:
         QCOMPARE(TestFiles::modeOf(path), QStringLiteral("600"));
     }
 
-    // A data folder or file that another local user put in place (a link,
-    // or an entry of theirs) is refused: the store does not open, and
-    // nothing is written there or where a link leads.
+    // A folder on the way that is reached through a link (a home on another
+    // disk) is used by its real path: the store opens, keeps what it is
+    // given, and its file is in the folder the link leads to.
+    void aStoreReachedThroughALinkOpensInTheRealFolder()
+    {
+        QTemporaryDir dir;
+        const QString disk = dir.filePath(QStringLiteral("disk/home"));
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QFile::link(disk, dir.filePath(QStringLiteral("home"))));
+        const QString path = dir.filePath(QStringLiteral("home/share/prefs.sqlite"));
+        {
+            SqlitePreferencesStore store(path);
+            QVERIFY(awaitTask(store.load()));
+            QVERIFY(awaitTask(store.setString(QStringLiteral("app_locale"), QStringLiteral("ar"))));
+        }
+        QCOMPARE(TestFiles::modeOf(disk + QStringLiteral("/share/prefs.sqlite")), QStringLiteral("600"));
+        QCOMPARE(TestFiles::modeOf(disk + QStringLiteral("/share")), QStringLiteral("700"));
+        SqlitePreferencesStore again(path);
+        QVERIFY(awaitTask(again.load()));
+        QCOMPARE(again.getString(QStringLiteral("app_locale")), std::optional<QString>(QStringLiteral("ar")));
+    }
+
+    // A data folder or file that another local user put in place (a link
+    // into their folder, or an entry of theirs) is refused: the store does
+    // not open, and nothing is written there or where a link leads.
     void foreignFoldersAndFilesAreRefused_data()
     {
         QTest::addColumn<QString>("planted");
         QTest::addColumn<QString>("refused"); // the entry the warning names, and why
-        QTest::newRow("data folder is a link") << "folder-link" << "data: it is a link";
+        QTest::newRow("data folder is a link into another user's folder")
+            << "folder-link" << "elsewhere: it belongs to another user";
         QTest::newRow("data folder of another user") << "folder-foreign" << "data: it belongs to another user";
         QTest::newRow("store file is a link") << "file-link" << "prefs.sqlite: it is a link";
         QTest::newRow("store file of another user") << "file-foreign" << "prefs.sqlite: it belongs to another user";
@@ -217,6 +240,8 @@ private slots:
         TestFiles::write(decoy, QByteArray());
         if (planted == QLatin1String("folder-link")) {
             QVERIFY(QFile::link(elsewhere, folder));
+            if (!TestFiles::giveToAnotherUser(elsewhere))
+                QSKIP("only root can give a folder to another user");
         } else {
             QVERIFY(QDir().mkpath(folder));
             if (planted == QLatin1String("file-link"))

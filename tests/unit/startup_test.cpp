@@ -5,6 +5,9 @@
 #include "assembly/startup.h"
 #include "assembly/zarqelin_app.h"
 #include "coro_test.h"
+#include "fake_app_paths.h"
+#include "platform/native_services.h"
+#include "services/language_gate.h"
 #include "screens/initialization_failure_app.h"
 #include "services/update/desktop_update_installer.h"
 #include "services/desktop_web_view_runtime.h"
@@ -207,6 +210,57 @@ private slots:
         awaitTask(failure->retry());
         QVERIFY(qobject_cast<ZarqelinApp *>(frame.application()));
         QCOMPARE(env.cloud->initCalls, 1);
+    }
+
+    // A data folder that another user could change: start-up stops before
+    // the web runtime, the preferences, the cloud and the updates folder,
+    // and says why in the system's language (the stored one cannot be read).
+    void refusedDataFolderStopsStartUp_data()
+    {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Indonesian system") << "id_ID" << "id";
+        QTest::newRow("English system") << "en_GB" << "en";
+        QTest::newRow("Arabic system") << "ar_EG" << "ar";
+    }
+    void refusedDataFolderStopsStartUp()
+    {
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, language);
+        TestEnvironment env;
+        QStringList log;
+        env.web->eventLog = &log;
+        env.preferences->eventLog = &log;
+        env.cloud->eventLog = &log;
+        LanguageGate::setSystemLocaleForTests(QLocale(systemLocale));
+        const QString refused = QStringLiteral("/home/other/.local/share/Zarqelin");
+        auto paths = std::make_shared<FakeAppPaths>(QStringLiteral("/home/other/.local/share/Zarqelin/Zarqelin AI"));
+        paths->refused = refused;
+        NativeServices::instance().paths = paths;
+        const int confirmsBefore = DesktopUpdateInstaller::confirmCalls();
+
+        AppFrame frame;
+        frame.resize(400, 600);
+        const QString warning = QStringLiteral("[Zarqelin] Start-up stopped: the data folder is refused at ") + refused;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        awaitTask(Startup::run(&frame, fastLimits()));
+        frame.show();
+        InitializationFailureApp *failure = failureApp(frame);
+        QVERIFY(failure);
+        QCOMPARE(log, QStringList());
+        QCOMPARE(env.cloud->initCalls, 0);
+        QCOMPARE(Loc::language(), language);
+        QCOMPARE(failure->title(), Loc::tr(QStringLiteral("dataFolderRefusedTitle")));
+        QVERIFY(failure->title() != QLatin1String("dataFolderRefusedTitle"));
+        // The message names the folder, which may break after any slash.
+        QString message = failure->message();
+        message.remove(QChar(0x200B)).remove(QChar(0x2066)).remove(QChar(0x2069));
+        QVERIFY2(message.contains(QLatin1Char(' ') + refused + QLatin1Char(' ')), qPrintable(message));
+        // Nothing to retry: the folder must be put right first.
+        QVERIFY(!failure->retryButton());
+        QVERIFY(failure->findChildren<QPushButton *>().isEmpty());
+        QTest::qWait(30);
+        QCOMPARE(DesktopUpdateInstaller::confirmCalls(), confirmsBefore);
     }
 
     void firstFrameAsksForUpdateConfirmationOnce()
