@@ -336,7 +336,7 @@ private slots:
                             << QStringList{"Telusuri teks kitab dan ibarah rujukan.",
                                            "Pahami konsep dan istilah dengan penjelasan ringkas.",
                                            "Uji pemahaman lewat evaluasi konsep.",
-                                           "Telusuri arsip kajian dan ceramah atas Kitab Al-Fitan karya Nu'aim bin Hammad.",
+                                           "Telusuri arsip kajian dan ceramah tentang Kitab Al-Fitan karya Nu'aim bin Hammad.",
                                            "Susun bahan dakwah dan khutbah.", "Telusuri teks kitab dan ibarah rujukan."};
         QTest::newRow("en") << "en"
                             << QStringList{"Explore source texts and book references.",
