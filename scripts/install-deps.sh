@@ -10,7 +10,7 @@ packages=(
   qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libgl-dev libxcb1-dev
   qcoro-qt6-dev nlohmann-json3-dev libbenchmark-dev libsqlite3-dev
   xvfb xauth openbox fonts-dejavu-core
-  woff2 shellcheck
+  woff2 shellcheck python3
   clang-14 libclang-rt-14-dev
 )
 

@@ -8,13 +8,15 @@ from the shipped catalogue files, so that the figures say what the files hold.
 One entry per catalogue file, keyed as the screens look modules up:
 - total_kitab: the book records of the file;
 - total_jilid_fisik: "<n> jilid", the volumes the records give (a record
-  without a volume count counts as one volume); "<n>+ jilid" when any count is
-  only a lower bound ("4+", a range "1-3" counts its lower end, a missing
-  count);
+  without a volume count counts as one volume; a range "1-11" is a printed
+  set of eleven volumes); "<n>+ jilid" when any count is only a lower bound
+  ("4+", a missing count). A work printed in the margin of a set that the
+  same file lists ("مطبوعة بهامش تحفة المحتاج", same publisher) adds no
+  volume: its volumes are that set's, counted there;
 - total_halaman_fisik: an estimate over the same volumes: the page count a
   record gives, else PAGES_PER_VOLUME for each volume counted above (so a
   record without a volume count adds one volume's worth, as it adds one
-  volume).
+  volume, and a margin work adds none).
 No lecture figures: the catalogues list books only.
 """
 import json
@@ -77,16 +79,47 @@ def first_present(book, *keys):
 
 
 def volume_count(text):
-    """(count, exact) for a volume text, or None when it gives no count."""
+    """(count, exact) for a volume text, or None when it gives no count.
+
+    "8" and "12 مجلدًا" are exact; "4+" is a lower bound; "1-11" is the span
+    of a printed set, its last volume less its first plus one. A span that
+    runs backwards gives no count."""
     text = text.translate(ARABIC_DIGITS).strip()
     if not text or text in ("-", NOT_AVAILABLE):
         return None
     if text in ("مجلد واحد", "جزء واحد"):
         return 1, True
-    match = re.fullmatch(r"(\d+)\s*(\+|-\s*\d+)?(\s+\D.*)?", text)
+    match = re.fullmatch(r"(\d+)\s*(?:(\+)|-\s*(\d+))?(\s+\D.*)?", text)
     if not match:
         return None
-    return int(match.group(1)), match.group(2) is None
+    first, plus, last = match.group(1), match.group(2), match.group(3)
+    if last is not None:
+        span = int(last) - int(first) + 1
+        return (span, True) if span >= 1 else None
+    return int(first), plus is None
+
+
+# The note a catalogue gives, in the editor's column, for a work printed in
+# the margin of another: "مطبوعة بهامش <the other work>".
+MARGIN_NOTE = re.compile(r"مطبوعة\s+بهامش\s+(\S.*)")
+
+
+def margin_host(book, books):
+    """The record of the set this book is printed in the margin of, when the
+    same catalogue lists that set: a record named as the note names it (its
+    title or short name) from the same publisher. None otherwise."""
+    note = MARGIN_NOTE.fullmatch(first_present(book, "المحقق_أو_المعتني", "editor", "tahqiq"))
+    if not note:
+        return None
+    host_name = note.group(1).strip()
+    publisher = first_present(book, "الناشر", "publisher", "penerbit")
+    for other in books:
+        if other is book or MARGIN_NOTE.fullmatch(first_present(other, "المحقق_أو_المعتني", "editor", "tahqiq")):
+            continue
+        names = (first_present(other, "الكتاب", "title", "nama_kitab"), first_present(other, "الاسم_المختصر", "short_name"))
+        if host_name in names and publisher and first_present(other, "الناشر", "publisher", "penerbit") == publisher:
+            return other
+    return None
 
 
 def page_count(text):
@@ -94,10 +127,12 @@ def page_count(text):
     return int(text) if re.fullmatch(r"\d+", text) else None
 
 
-def figures_of(path):
-    books = books_of(path)
+def figures_of(books):
+    """(books, volumes text, pages) of one catalogue's book records."""
     volumes, pages, lower_bound = 0, 0, False
     for book in books:
+        if margin_host(book, books) is not None:
+            continue
         counted = volume_count(first_present(book, "عدد_الأجزاء", "volumes", "jilid"))
         listed_pages = page_count(first_present(book, "عدد_الصفحات", "pages", "halaman"))
         if counted is None:
@@ -116,7 +151,7 @@ def figures_of(path):
 def build():
     figures = {}
     for key, file, display, arabic in MODULES:
-        books, volumes, pages = figures_of(DATA / f"{file}.json")
+        books, volumes, pages = figures_of(books_of(DATA / f"{file}.json"))
         figures[key] = {
             "id_modul": key,
             "nama_tampilan": display,

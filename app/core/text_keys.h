@@ -217,6 +217,15 @@ inline constexpr QLatin1String unitBooksAccusative{"unitBooksAccusative"};
 inline constexpr QLatin1String unitVolumesAccusative{"unitVolumesAccusative"};
 inline constexpr QLatin1String unitPagesAccusative{"unitPagesAccusative"};
 inline constexpr QLatin1String unitLecturesAccusative{"unitLecturesAccusative"};
+// After 2, the dual; after 3 to 10 (by the last two digits), the plural.
+inline constexpr QLatin1String unitBooksDual{"unitBooksDual"};
+inline constexpr QLatin1String unitVolumesDual{"unitVolumesDual"};
+inline constexpr QLatin1String unitPagesDual{"unitPagesDual"};
+inline constexpr QLatin1String unitLecturesDual{"unitLecturesDual"};
+inline constexpr QLatin1String unitBooksPlural{"unitBooksPlural"};
+inline constexpr QLatin1String unitVolumesPlural{"unitVolumesPlural"};
+inline constexpr QLatin1String unitPagesPlural{"unitPagesPlural"};
+inline constexpr QLatin1String unitLecturesPlural{"unitLecturesPlural"};
 inline constexpr QLatin1String libraryShort{"libraryShort"};
 inline constexpr QLatin1String loginStatLibraries{"loginStatLibraries"};
 inline constexpr QLatin1String loginStatEntries{"loginStatEntries"};

@@ -35,7 +35,7 @@ const PositionCopy kPositions[] = {
     {"lightbulb_outline", "Pahami konsep dan istilah dengan penjelasan ringkas.",
      "Understand concepts through concise explanations."},
     {"quiz_outlined", "Uji pemahaman lewat evaluasi konsep.", "Test your understanding with interactive exercises."},
-    {"mic_none_outlined", "Telusuri arsip kajian dan ceramah atas Kitab Al-Fitan karya Nu'aim bin Hammad.",
+    {"mic_none_outlined", "Telusuri arsip kajian dan ceramah tentang Kitab Al-Fitan karya Nu'aim bin Hammad.",
      "Explore the archive of lectures on Kitab al-Fitan by Nu'aim ibn Hammad."},
     {"edit_note_outlined", "Susun bahan dakwah dan khutbah.", "Prepare material for talks and sermons."},
 };

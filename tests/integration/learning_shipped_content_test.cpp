@@ -202,6 +202,31 @@ private slots:
         QCOMPARE(kinds, (QSet<QString>{QStringLiteral("ت"), QStringLiteral("w"), QStringLiteral("d")}));
     }
 
+    // Unvocalised, المختبر reads as "the laboratory": where the Arabic deck
+    // first names the assistant, the kasra shows it is "the one who tests".
+    void theTesterIsVocalisedWhereTheDeckFirstNamesHim()
+    {
+        static const QRegularExpression marks(QStringLiteral("[\\x{064B}-\\x{0652}\\x{0670}]"));
+        const QString bare = QStringLiteral("المختبر");
+        const Json doc = shipped(VavezedazeSlidesScreen::kDeckFile);
+        QString first;
+        int slideIndex = 0;
+        for (const Json &slide : learning::member(doc, "slides")) {
+            QStringList texts;
+            collectTexts(learning::member(learning::resolvedSlide(slide, QStringLiteral("ar")), "blocks"), texts);
+            for (const QString &text : texts)
+                if (QString(text).remove(marks).contains(bare)) {
+                    first = text;
+                    break;
+                }
+            if (!first.isEmpty())
+                break;
+            ++slideIndex;
+        }
+        QVERIFY2(!first.isEmpty(), "the deck never names the tester");
+        QVERIFY2(first.contains(QStringLiteral("المختبِر")), qPrintable(QStringLiteral("slide %1: %2").arg(slideIndex).arg(first)));
+    }
+
     void theStudyPathHoldsItsSevenSectionsInThreeLanguages()
     {
         const Json doc = shipped(VavezedazeModuleScreen::kModuleFile);

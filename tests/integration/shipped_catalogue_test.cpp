@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using Repository = ZarqelinCatalogRepository;
@@ -44,7 +47,7 @@ struct VolumeCount {
 };
 
 // A volume text as the figures count it: "8", "12 مجلدًا", "مجلد واحد" are
-// exact; "4+" and a range "1-3" (its lower end) are lower bounds.
+// exact; "4+" is a lower bound; a range "1-11" is a printed set of eleven.
 std::optional<VolumeCount> volumeCount(const QString &raw)
 {
     const QString text = westernDigits(raw).trimmed();
@@ -52,11 +55,31 @@ std::optional<VolumeCount> volumeCount(const QString &raw)
         return std::nullopt;
     if (text == QStringLiteral("مجلد واحد") || text == QStringLiteral("جزء واحد"))
         return VolumeCount{1, true};
-    static const QRegularExpression count(QStringLiteral("^([0-9]+)\\s*(\\+|-\\s*[0-9]+)?(\\s+[^0-9].*)?$"));
+    static const QRegularExpression count(QStringLiteral("^([0-9]+)\\s*(?:(\\+)|-\\s*([0-9]+))?(\\s+[^0-9].*)?$"));
     const auto match = count.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    return VolumeCount{match.captured(1).toLongLong(), match.captured(2).isEmpty()};
+    const qint64 first = match.captured(1).toLongLong();
+    if (match.hasCaptured(3)) {
+        const qint64 span = match.captured(3).toLongLong() - first + 1;
+        return span >= 1 ? std::optional(VolumeCount{span, true}) : std::nullopt;
+    }
+    return VolumeCount{first, !match.hasCaptured(2)};
+}
+
+// A work printed in the margin of a set ("مطبوعة بهامش تحفة المحتاج") that the
+// same catalogue lists from the same publisher: its volumes are that set's.
+bool printedInAListedSetsMargin(const ZarqelinBook &book, const QList<ZarqelinBook> &books)
+{
+    static const QRegularExpression note(QStringLiteral("^مطبوعة\\s+بهامش\\s+(\\S.*)$"));
+    const auto margin = note.match(book.editor);
+    if (!margin.hasMatch() || book.publisher.isEmpty())
+        return false;
+    const QString set = margin.captured(1).trimmed();
+    return std::any_of(books.begin(), books.end(), [&](const ZarqelinBook &other) {
+        return &other != &book && !note.match(other.editor).hasMatch() && other.publisher == book.publisher
+               && (other.title == set || other.shortName == set);
+    });
 }
 
 struct FileFigures {
@@ -73,6 +96,8 @@ FileFigures figuresOf(const QList<ZarqelinBook> &books)
     bool lowerBound = false;
     static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
     for (const ZarqelinBook &book : books) {
+        if (printedInAListedSetsMargin(book, books))
+            continue;
         const auto counted = volumeCount(book.volumes);
         volumes += counted ? counted->count : 1;
         lowerBound = lowerBound || !counted || !counted->exact;

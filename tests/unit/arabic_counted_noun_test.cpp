@@ -2,36 +2,51 @@
 
 #include <QTest>
 
+using Form = ArabicCountedNoun::Form;
+Q_DECLARE_METATYPE(ArabicCountedNoun::Form)
+
 class ArabicCountedNounTest : public QObject {
     Q_OBJECT
 private slots:
-    void theLastTwoDigitsChooseTheAccusative_data()
+    void theCountChoosesTheForm_data()
     {
         QTest::addColumn<QString>("count");
-        QTest::addColumn<bool>("accusative");
-        QTest::newRow("67") << "67" << true;
-        QTest::newRow("٦٧") << QStringLiteral("٦٧") << true;
-        QTest::newRow("75+") << "75+" << true;
-        QTest::newRow("٧٥+") << QStringLiteral("٧٥+") << true;
-        QTest::newRow("11, the first") << "11" << true;
-        QTest::newRow("99, the last") << "99" << true;
-        QTest::newRow("10") << "10" << false;
-        QTest::newRow("3") << "3" << false;
-        QTest::newRow("1") << "1" << false;
-        QTest::newRow("100, a whole hundred") << "100" << false;
-        QTest::newRow("111") << "111" << true;
-        QTest::newRow("1.250+ grouped") << "1.250+" << true;
-        QTest::newRow("١٬٢٥٠ grouped") << QStringLiteral("١٬٢٥٠") << true;
-        QTest::newRow("٣٬٦٠٠") << QStringLiteral("٣٬٦٠٠") << false;
-        QTest::newRow("22,500") << "22,500" << false;
-        QTest::newRow("no digits") << "jilid" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<Form>("form");
+        QTest::newRow("1") << "1" << Form::Singular;
+        QTest::newRow("2, the dual") << "2" << Form::Dual;
+        QTest::newRow("٢") << QStringLiteral("٢") << Form::Dual;
+        QTest::newRow("3, the first plural") << "3" << Form::Plural;
+        QTest::newRow("٣") << QStringLiteral("٣") << Form::Plural;
+        QTest::newRow("10, the last plural") << "10" << Form::Plural;
+        QTest::newRow("10+") << "10+" << Form::Plural;
+        QTest::newRow("11, the first accusative") << "11" << Form::AccusativeSingular;
+        QTest::newRow("67") << "67" << Form::AccusativeSingular;
+        QTest::newRow("٦٧") << QStringLiteral("٦٧") << Form::AccusativeSingular;
+        QTest::newRow("75+") << "75+" << Form::AccusativeSingular;
+        QTest::newRow("99, the last accusative") << "99" << Form::AccusativeSingular;
+        QTest::newRow("100, a whole hundred") << "100" << Form::Singular;
+        // Past a hundred the last two digits decide; one or two after a
+        // hundred take the singular, not the dual.
+        QTest::newRow("101") << "101" << Form::Singular;
+        QTest::newRow("102") << "102" << Form::Singular;
+        QTest::newRow("103") << "103" << Form::Plural;
+        QTest::newRow("110") << "110" << Form::Plural;
+        QTest::newRow("111") << "111" << Form::AccusativeSingular;
+        QTest::newRow("1,000, a whole thousand") << "1,000" << Form::Singular;
+        QTest::newRow("1.003 grouped") << "1.003" << Form::Plural;
+        QTest::newRow("1.250+ grouped") << "1.250+" << Form::AccusativeSingular;
+        QTest::newRow("١٬٢٥٠ grouped") << QStringLiteral("١٬٢٥٠") << Form::AccusativeSingular;
+        QTest::newRow("٣٬٦٠٠") << QStringLiteral("٣٬٦٠٠") << Form::Singular;
+        QTest::newRow("22,500") << "22,500" << Form::Singular;
+        QTest::newRow("9,876,543,210, long") << "9,876,543,210" << Form::Plural;
+        QTest::newRow("no digits") << "jilid" << Form::Singular;
+        QTest::newRow("empty") << "" << Form::Singular;
     }
-    void theLastTwoDigitsChooseTheAccusative()
+    void theCountChoosesTheForm()
     {
         QFETCH(QString, count);
-        QFETCH(bool, accusative);
-        QCOMPARE(ArabicCountedNoun::takesAccusativeSingular(count), accusative);
+        QFETCH(Form, form);
+        QCOMPARE(ArabicCountedNoun::formAfter(count), form);
     }
 };
 

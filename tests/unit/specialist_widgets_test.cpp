@@ -215,13 +215,16 @@ private slots:
                                             << QStringList{"120 kitab", "1.250+ jilid"};
         // Counts take the locale's digits; the volumes figure stays as written.
         // In Arabic a count from 11 to 99, by its last two digits, takes the
-        // unit word in the accusative; a whole hundred the genitive.
+        // unit word in the accusative singular; a whole hundred the singular.
         QTest::newRow("Arabic counts, volumes as written") << "ar" << qint64(67) << "75+ jilid" << qint64(3600) << qint64(-1)
                                                            << QStringList{"٦٧ كتابًا", "75+ مجلدًا", "٣٬٦٠٠ صفحة"};
         QTest::newRow("Arabic, grouped volumes as written") << "ar" << qint64(0) << "1.250+ Jilid" << qint64(0)
                                                             << qint64(-1) << QStringList{"1.250+ مجلدًا"};
         QTest::newRow("Arabic, a hundred and more") << "ar" << qint64(100) << "" << qint64(22500) << qint64(111)
                                                     << QStringList{"١٠٠ كتاب", "٢٢٬٥٠٠ صفحة", "١١١ محاضرةً مسجّلةً"};
+        // Two takes the dual, and 3 to 10 by the last two digits the plural.
+        QTest::newRow("Arabic, dual and plurals") << "ar" << qint64(3) << "2 jilid" << qint64(10) << qint64(103)
+                                                  << QStringList{"٣ كتب", "2 مجلدان", "١٠ صفحات", "١٠٣ محاضرات مسجّلة"};
         QTest::newRow("leading blanks") << "id" << qint64(0) << "  30 jilid" << qint64(0) << qint64(-1)
                                         << QStringList{"30 jilid"};
         QTest::newRow("no volume word") << "id" << qint64(0) << "30 volumes" << qint64(0) << qint64(-1) << QStringList{};
@@ -336,7 +339,7 @@ private slots:
                             << QStringList{"Telusuri teks kitab dan ibarah rujukan.",
                                            "Pahami konsep dan istilah dengan penjelasan ringkas.",
                                            "Uji pemahaman lewat evaluasi konsep.",
-                                           "Telusuri arsip kajian dan ceramah atas Kitab Al-Fitan karya Nu'aim bin Hammad.",
+                                           "Telusuri arsip kajian dan ceramah tentang Kitab Al-Fitan karya Nu'aim bin Hammad.",
                                            "Susun bahan dakwah dan khutbah.", "Telusuri teks kitab dan ibarah rujukan."};
         QTest::newRow("en") << "en"
                             << QStringList{"Explore source texts and book references.",

@@ -43,12 +43,22 @@ QString grouped(qint64 count)
     return QLocale(Loc::language()).toString(count);
 }
 
-// The unit word for a count as shown: in Arabic, a count from 11 to 99 (by
-// its last two digits) takes the accusative singular.
+// The unit word for a count as shown: in Arabic, the form the count asks
+// for (dual, plural, accusative singular, else singular).
 QString unitWord(const QString &key, const QString &count)
 {
-    if (Loc::isArabic() && ArabicCountedNoun::takesAccusativeSingular(count))
+    if (!Loc::isArabic())
+        return Loc::tr(key);
+    switch (ArabicCountedNoun::formAfter(count)) {
+    case ArabicCountedNoun::Form::Dual:
+        return Loc::tr(key + QLatin1String("Dual"));
+    case ArabicCountedNoun::Form::Plural:
+        return Loc::tr(key + QLatin1String("Plural"));
+    case ArabicCountedNoun::Form::AccusativeSingular:
         return Loc::tr(key + QLatin1String("Accusative"));
+    case ArabicCountedNoun::Form::Singular:
+        break;
+    }
     return Loc::tr(key);
 }
 
