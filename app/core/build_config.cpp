@@ -65,6 +65,7 @@ BuildConfig BuildConfig::compiled()
     c.videoAccountsHost = QStringLiteral(ZQ_VIDEO_ACCOUNTS_HOST);
     c.consentHost = QStringLiteral(ZQ_CONSENT_HOST);
     c.accountBarHost = QStringLiteral(ZQ_ACCOUNT_BAR_HOST);
+    c.accountInterstitialHost = QStringLiteral(ZQ_ACCOUNT_INTERSTITIAL_HOST);
     c.providerDomain = QStringLiteral(ZQ_PROVIDER_DOMAIN);
     c.providerFamilyDomains = splitHosts(QStringLiteral(ZQ_PROVIDER_FAMILY_DOMAINS));
     c.upsellHosts = splitHosts(QStringLiteral(ZQ_UPSELL_HOSTS));
@@ -123,6 +124,7 @@ BuildConfig BuildConfig::applyOverride(BuildConfig c, const QByteArray &json, QS
     text("videoAccountsHost", c.videoAccountsHost);
     text("consentHost", c.consentHost);
     text("accountBarHost", c.accountBarHost);
+    text("accountInterstitialHost", c.accountInterstitialHost);
     text("providerDomain", c.providerDomain);
     text("assistantHost", c.assistantHost);
     hostList("accountsRegionalHosts", c.accountsRegionalHosts);

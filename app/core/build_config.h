@@ -18,6 +18,7 @@ struct BuildConfig {
     QString videoAccountsHost;       // the video site's accounts host
     QString consentHost;
     QString accountBarHost;
+    QString accountInterstitialHost; // account checks shown in the middle of a sign-in
     QString providerDomain;          // the provider's main domain
     QStringList providerFamilyDomains; // regional, static, user-content, API and captcha domains
     QStringList upsellHosts;

@@ -35,6 +35,7 @@
 #include "widgets/dual_calendar.h"
 #include "widgets/hero_row_layout.h"
 #include "widgets/pull_to_refresh.h"
+#include "widgets/specialists/specialist_card.h"
 #include "widgets/specialists/tab_limit_dialog.h"
 #include "widgets/update/update_ready_banner.h"
 #include "widgets/update/update_ready_dialog.h"
@@ -105,40 +106,6 @@ private:
     QList<QWidget *> m_cards;
 };
 
-// One search result: the assistant's title, its Arabic title and, when it is
-// locked, a status label and a lock.
-QWidget *resultCard(const AgentModel &agent, bool dark, std::function<void()> onTap)
-{
-    auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    const bool soon = agent.status == QLatin1String("coming_soon");
-    const QString title = Loc::isArabic() && !agent.titleArabic.isEmpty() ? agent.titleArabic : Loc::text(agent.title());
-    auto *titleText = new ZQText(title, [dark] { return ZQTypography::cardTitle(ZQColors::ink(dark)); }, inner);
-    titleText->setMaxLines(2);
-    column->addWidget(titleText);
-    if (!agent.titleArabic.isEmpty() && !Loc::isArabic()) {
-        auto *arabic = new ZQText(agent.titleArabic, [dark] {
-            return ScholarlyFonts::scheherazadeNew({.color = ZQColors::secondaryText(dark), .fontSize = 16});
-        }, inner);
-        arabic->setTextDirection(Qt::RightToLeft);
-        column->addWidget(arabic);
-    }
-    if (soon)
-        column->addWidget(new ZQText(comingSoonText(),
-                                     [dark] { return ZQTypography::captionMedium(ZQColors::secondaryText(dark)); }, inner));
-    row->addLayout(column, 1);
-    row->addWidget(new ZQIconView(soon ? QStringLiteral("lock_outline") : QStringLiteral("arrow_forward_rounded"), 20,
-                                  ZQColors::secondaryText(dark), inner));
-    ZQBentoTile::Options options;
-    options.onTap = std::move(onTap);
-    options.semanticsLabel = title;
-    options.insets = QMargins(18, 14, 18, 14);
-    return new ZQBentoTile(inner, options);
-}
 } // namespace
 
 const std::array<DashboardScreen::Field, 6> &DashboardScreen::fields()
@@ -675,7 +642,15 @@ QWidget *DashboardScreen::buildResults()
         if (i > 0)
             column->addSpacing(10);
         const AgentModel agent = found[i];
-        QWidget *card = resultCard(agent, dark, [this, agent] { openNotebook(agent); });
+        const bool soon = agent.status == QLatin1String("coming_soon");
+        SpecialistCard::Data data;
+        data.title = agent.title();
+        data.titleArabic = agent.titleArabic;
+        if (soon)
+            data.statusLabel = comingSoonText();
+        data.comingSoon = soon;
+        data.onTap = [this, agent] { openNotebook(agent); };
+        auto *card = new SpecialistCard(std::move(data));
         card->setObjectName(QStringLiteral("result_") + agent.agentId);
         column->addWidget(card);
     }

@@ -31,6 +31,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -241,6 +242,7 @@ NoteEditorSheet::NoteEditorSheet(std::optional<BookmarkModel> item, QWidget *par
     m_body->setAcceptRichText(false);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setTabChangesFocus(true);
+    m_body->installEventFilter(this);
     writeColumn->addWidget(m_title);
     writeColumn->addWidget(m_body, 1);
     m_pages->addWidget(writePage);
@@ -735,6 +737,22 @@ void NoteEditorSheet::restyle(bool dark)
     applyFieldStyles();
     if (m_preview)
         setPreview(true);
+}
+
+// On Enter in an empty paragraph that has a format of its own, the text view
+// ends that format rather than adding a line. Every paragraph here carries its
+// direction, so Enter always adds the line itself (in place of a selection).
+bool NoteEditorSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::KeyPress && !m_body->isReadOnly()
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::InsertParagraphSeparator)) {
+        QTextCursor cursor = m_body->textCursor();
+        cursor.insertBlock();
+        m_body->setTextCursor(cursor);
+        m_body->ensureCursorVisible();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NoteEditorSheet::keyPressEvent(QKeyEvent *event)

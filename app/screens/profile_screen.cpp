@@ -31,7 +31,9 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -39,6 +41,8 @@
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 QString byLanguage(const QString &id, const QString &en, const QString &ar)
@@ -369,6 +373,10 @@ QCoro::Task<void> ProfileScreen::logout()
         co_return;
     m_isLoggingOut = true;
     rebuild();
+    // Drawn before the sign-out starts: its first steps may hold this thread
+    // (the web engine loads to clear its store).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    repaint();
     try {
         co_await AuthService().signOut();
     } catch (const std::exception &e) {
@@ -564,6 +572,9 @@ QWidget *ProfileScreen::buildHeader()
         texts->addWidget(emailText);
     }
     row->addLayout(texts, 1);
+    // Enters once: a page built again (a busy action, a language) shows it in place.
+    if (std::exchange(m_headerEntered, true))
+        return header;
     return new ZQReveal(0, std::nullopt, header);
 }
 
@@ -671,7 +682,7 @@ QWidget *ProfileScreen::buildGeneralCard()
     tile(QStringLiteral("logoRow"), new ZarqelinMark(22), Loc::tr(QStringLiteral("logoPhilosophyRow")),
          Loc::tr(QStringLiteral("logoPhilosophyRowSub")), [this] { showLogoPhilosophy(); });
 
-    // Sign-out: never shows the busy ring, only its label changes.
+    // Sign-out: the busy ring in place of its icon and its label changes.
     auto *row = new PressableRow(content);
     row->setObjectName(QStringLiteral("logoutRow"));
     const bool enabled = !m_isLoggingOut && !m_isDeletingAccount;
@@ -681,7 +692,13 @@ QWidget *ProfileScreen::buildGeneralCard()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(14);
-    line->addWidget(new ZQIconView(QStringLiteral("logout_rounded"), 20, ZQColors::ink(dark), row));
+    if (m_isLoggingOut) {
+        auto *ring = new BusyRing(ZQColors::ink(dark), row);
+        ring->setObjectName(QStringLiteral("logoutBusy"));
+        line->addWidget(ring);
+    } else {
+        line->addWidget(new ZQIconView(QStringLiteral("logout_rounded"), 20, ZQColors::ink(dark), row));
+    }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *label = new ZQText(Loc::tr(m_isLoggingOut ? QStringLiteral("loggingOut") : QStringLiteral("logoutButton")),

@@ -62,6 +62,7 @@ private:
 
     bool m_isLoggingOut = false;
     bool m_isDeletingAccount = false;
+    bool m_headerEntered = false;
     QString m_appVersion = QStringLiteral("\u2014");
     std::optional<UserModel> m_streamUser;
     // The name and address the header was built with.

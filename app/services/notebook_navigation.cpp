@@ -30,7 +30,8 @@ bool isSignInHost(const QString &host)
 {
     const BuildConfig &c = BuildConfig::instance();
     return NotebookNavigation::isAccountsHost(host) || host == lower(c.accountManagementHost)
-           || host == lower(c.videoAccountsHost) || host == lower(c.consentHost) || host == lower(c.accountBarHost);
+           || host == lower(c.videoAccountsHost) || host == lower(c.consentHost) || host == lower(c.accountBarHost)
+           || (!host.isEmpty() && host == lower(c.accountInterstitialHost));
 }
 
 bool isNotebookHostName(const QString &host) { return !host.isEmpty() && notebookHosts().contains(host); }

@@ -142,6 +142,7 @@ struct Fixtures {
             {QStringLiteral("videoAccountsHost"), hosts.videoAccountsHost},
             {QStringLiteral("consentHost"), hosts.consentHost},
             {QStringLiteral("accountBarHost"), hosts.accountBarHost},
+            {QStringLiteral("accountInterstitialHost"), hosts.accountInterstitialHost},
             {QStringLiteral("providerDomain"), hosts.providerDomain},
             {QStringLiteral("assistantHost"), hosts.assistantHost},
             {QStringLiteral("providerFamilyDomains"), QJsonArray::fromStringList(hosts.providerFamilyDomains)},

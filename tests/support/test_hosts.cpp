@@ -11,6 +11,7 @@ BuildConfig TestHosts::config()
     c.videoAccountsHost = QString::fromLatin1(videoAccounts);
     c.consentHost = QString::fromLatin1(consent);
     c.accountBarHost = QString::fromLatin1(accountBar);
+    c.accountInterstitialHost = QString::fromLatin1(accountInterstitial);
     c.providerDomain = QString::fromLatin1(provider);
     c.providerFamilyDomains = {QStringLiteral("provider.co.test"), QStringLiteral("static.test"),
                                QStringLiteral("usercontent.test"), QStringLiteral("apis.test"),

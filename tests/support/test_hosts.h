@@ -15,6 +15,7 @@ inline constexpr const char *accountManagement = "myaccount.provider.test";
 inline constexpr const char *videoAccounts = "accounts.video.test";
 inline constexpr const char *consent = "consent.provider.test";
 inline constexpr const char *accountBar = "bar.provider.test";
+inline constexpr const char *accountInterstitial = "checks.provider.test";
 inline constexpr const char *provider = "provider.test";
 inline constexpr const char *assistant = "assistant.provider.test";
 

@@ -30,7 +30,9 @@
 // (tablimit, calendar; logout, delete, about, logo).
 // "--route /dashboard --arg home|studies|saved|settings[:room]" shows the
 // signed-in shell on that page; ":room" opens two assistants in the room
-// above it; ":update=STATE" shows the update banner in STATE (downloading,
+// above it; "home:query=TEXT" types TEXT into the home page's search (two
+// assistants not yet available);
+// ":update=STATE" shows the update banner in STATE (downloading,
 // waiting, installing, error, metered, ready: with the dialog it opens,
 // card: the dialog closed, dialog-installing).
 // "--route /google_session_auth --arg PURPOSE[:STATE]" shows the Google
@@ -167,6 +169,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -276,11 +279,9 @@ void showScholarlyAnswer(ZarqelinApp *app)
     panel->show();
 }
 
-// The assistants page in one of its states, over availability and flags as
-// the maker's service and the remote switches might give them.
-QCoro::Task<void> showSpecialists(ZarqelinApp *app, QString arg, TestEnvironment *env, FakeHttpServer *server)
+// The maker's service names every assistant active but two.
+void serveTwoComingSoon(FakeHttpServer *server)
 {
-    // Everything active but two assistants; two sub-assistants coming soon.
     QStringList active;
     for (const QString &id : AgentService::defaultActiveAgentIds())
         if (id != QLatin1String("tajwid_qiraat") && id != QLatin1String("bibliografi_faharis"))
@@ -288,6 +289,14 @@ QCoro::Task<void> showSpecialists(ZarqelinApp *app, QString arg, TestEnvironment
     server->serveAsApiHost();
     server->setReply("GET", "/api/v1/config/agents",
                      ScriptedReply::json(200, QStringLiteral("{\"active_agent_ids\": [%1]}").arg(active.join(QLatin1Char(','))).toUtf8()));
+}
+
+// The assistants page in one of its states, over availability and flags as
+// the maker's service and the remote switches might give them.
+QCoro::Task<void> showSpecialists(ZarqelinApp *app, QString arg, TestEnvironment *env, FakeHttpServer *server)
+{
+    // Everything active but two assistants; two sub-assistants coming soon.
+    serveTwoComingSoon(server);
     co_await env->cloud->initializeDefault();
     env->documents->put(QStringLiteral("app_config/features"),
                         DocumentData::parse(R"({"soon_sub_agent_ids": ["fiqh_vavezedaze_habib", "fiqh_vavezedaze_khatib"], "introduction_enabled": false})"));
@@ -792,6 +801,18 @@ QCoro::Task<void> showShell(ZarqelinApp *app, QString arg)
         const QString state = part.mid(7); // named: GCC 12 mishandles a temporary passed to a coroutine
         co_await showUpdateState(app, state);
     }
+    for (const QString &part : parts) {
+        if (!part.startsWith(QLatin1String("query=")))
+            continue;
+        // Typed into the field, as a user searches, once the assistants'
+        // availability is read.
+        auto *home = shell->findChild<DashboardScreen *>();
+        if (!home)
+            break;
+        co_await home->loadData(true);
+        QTest::keyClicks(home->searchFocusTarget(), part.mid(6));
+        co_await zq::delay(50);
+    }
     if (parts.value(1) == QLatin1String("room")) {
         const QList<AgentModel> agents = AgentModel::defaultAgents();
         AgentSessionManager::instance().openAgent(agents.at(0));
@@ -1268,6 +1289,8 @@ QCoro::Task<int> render(QCommandLineParser &args)
     if (route == QLatin1String("dashboard")) {
         showDashboard(app, variant);
     } else if (route == QLatin1String("/dashboard")) {
+        if (variant.contains(QLatin1String("query=")))
+            serveTwoComingSoon(&server);
         co_await showShell(app, variant);
     } else if (route == QLatin1String("/profile") && variant.startsWith(QLatin1String("dialog="))) {
         app->navigator()->pushReplacementNamed(route);

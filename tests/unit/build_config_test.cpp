@@ -36,7 +36,8 @@ private slots:
         const QByteArray json = "{\"apiBase\":\"http://127.0.0.1:5555\",\"functionsBase\":\"http://evil.example\","
                                 "\"notebookHost\":\"notebook.test\",\"trustedUpdateHosts\":[\"Updates.Test\"],"
                                 "\"buildNumber\":\"77\",\"operatorName\":\"PT Contoh\",\"supportEmail\":\"help@contoh.test\","
-                                "\"accountsRegionalHosts\":[\"Accounts.Provider.CO.test\",\"accounts.provider.sa.test\"]}";
+                                "\"accountsRegionalHosts\":[\"Accounts.Provider.CO.test\",\"accounts.provider.sa.test\"],"
+                                "\"accountInterstitialHost\":\"checks.provider.test\"}";
         QString error;
         const BuildConfig c = BuildConfig::applyOverride(base, json, &error);
         QCOMPARE(c.apiBase, QUrl(QStringLiteral("http://127.0.0.1:5555")));
@@ -48,6 +49,7 @@ private slots:
         QCOMPARE(c.operatorName, QStringLiteral("PT Contoh"));
         QCOMPARE(c.supportEmail, QStringLiteral("help@contoh.test"));
         QCOMPARE(c.businessAddress, base.businessAddress);
+        QCOMPARE(c.accountInterstitialHost, QStringLiteral("checks.provider.test"));
         QCOMPARE(c.accountsRegionalHosts,
                  (QStringList{QStringLiteral("accounts.provider.co.test"), QStringLiteral("accounts.provider.sa.test")}));
     }

@@ -9,13 +9,16 @@
 #include "fake_http_server.h"
 #include "layout_check.h"
 #include "screens/dashboard_screen.h"
+#include "services/agent_service.h"
 #include "services/agent_session_manager.h"
 #include "services/agent_session_tab.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/dual_calendar.h"
 #include "widgets/pull_to_refresh.h"
 #include "widgets/snack_bar_message.h"
+#include "widgets/specialists/specialist_card.h"
 #include "widgets/specialists/tab_limit_dialog.h"
+#include "widgets/apple_interactive_wrapper.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -89,6 +92,7 @@ private slots:
     void pullAndTheKeyReloadWithForce_data();
     void pullAndTheKeyReloadWithForce();
     void fieldCardsGoToStudies();
+    void searchResultsAreAssistantCards();
     void layoutHolds();
 };
 
@@ -371,12 +375,62 @@ void DashboardScreenTest::fieldCardsGoToStudies()
     QVERIFY(!home.fx.env.preferences->values.contains(DashboardScreen::kLastOpenedKey));
 }
 
+// Each match is the assistants' own compact card: its title alone, the
+// coming-soon label and lock for an assistant not yet available; a tap opens
+// the assistant, or tells that it is not available yet.
+void DashboardScreenTest::searchResultsAreAssistantCards()
+{
+    Home home(true, true);
+    FakeHttpServer server;
+    server.serveAsApiHost();
+    QStringList active;
+    for (const QString &id : AgentService::defaultActiveAgentIds())
+        if (id != QLatin1String("tajwid_qiraat"))
+            active << QLatin1Char('"') + id + QLatin1Char('"');
+    server.setReply("GET", "/api/v1/config/agents",
+                    ScriptedReply::json(200, QStringLiteral("{\"active_agent_ids\": [%1]}").arg(active.join(QLatin1Char(','))).toUtf8()));
+    awaitTask(home.screen->loadData(true));
+    QTest::keyClicks(home.screen->searchFocusTarget(), QStringLiteral("tafsir"));
+    QList<SpecialistCard *> cards;
+    QTRY_VERIFY([&] {
+        cards.clear();
+        for (SpecialistCard *card : home.screen->findChildren<SpecialistCard *>())
+            if (card->isVisibleTo(home.screen))
+                cards << card;
+        return cards.size() >= 2;
+    }());
+    std::sort(cards.begin(), cards.end(), [](QWidget *a, QWidget *b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    QCOMPARE(cards.size(), 2);
+    QCOMPARE(cards.at(0)->objectName(), QStringLiteral("result_tafsir"));
+    QCOMPARE(cards.at(1)->objectName(), QStringLiteral("result_tajwid_qiraat"));
+    QCOMPARE(cards.at(0)->titleView()->text(), QStringLiteral("AI Tafsir"));
+    QVERIFY(!cards.at(0)->statusView() && !cards.at(0)->lockIcon());
+    QVERIFY(cards.at(1)->statusView() && cards.at(1)->lockIcon());
+    QCOMPARE(cards.at(1)->statusView()->text(), QStringLiteral("Belum tersedia"));
+    // Nothing else is drawn on a card: no second title, no arrow.
+    for (SpecialistCard *card : cards)
+        QCOMPARE(card->findChildren<ZQText *>().size(), card->statusView() ? 2 : 1);
+
+    QSignalSpy soon(home.screen, &DashboardScreen::comingSoonRequested);
+    cards.at(1)->wrapper()->click();
+    QCOMPARE(soon.count(), 1);
+    QVERIFY(AgentSessionManager::instance().tabs().isEmpty());
+    cards.at(0)->wrapper()->click();
+    QTRY_COMPARE(AgentSessionManager::instance().tabs().size(), 1);
+    QCOMPARE(AgentSessionManager::instance().tabs().first()->agent.agentId, QStringLiteral("tafsir"));
+}
+
 void DashboardScreenTest::layoutHolds()
 {
     AccountFixture fx;
     awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("ana@mail.test")));
-    ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) { return new DashboardScreen({}, host); },
-                                                  {QSize(600, 900), QSize(920, 1000), QSize(1100, 1000)}));
+    for (const QString query : {QString(), QStringLiteral("tafsir")}) {
+        ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([query](QWidget *host) {
+            auto *screen = new DashboardScreen({}, host);
+            screen->setQuery(query);
+            return screen;
+        }, {QSize(600, 900), QSize(920, 1000), QSize(1100, 1000)}));
+    }
 }
 
 QTEST_MAIN(DashboardScreenTest)

@@ -12,6 +12,8 @@
 #include "services/bookmark_service.h"
 #include "ink_check.h"
 #include "test_environment.h"
+#include "user_driver.h"
+#include "screens/note_reader_screen.h"
 #include "widgets/scholarly_answer.h"
 #include "widgets/round_icon_button.h"
 
@@ -58,9 +60,10 @@ struct Editor {
         NoteEditorSheet::setAutoSaveMsForTests(0);
     }
 
-    void open(std::optional<BookmarkModel> item = std::nullopt, bool waitForDraft = true)
+    void open(std::optional<BookmarkModel> item = std::nullopt, bool waitForDraft = true,
+              const QString &language = QStringLiteral("id"))
     {
-        AppConfig::localeNotifier().setValue(QStringLiteral("id"));
+        AppConfig::localeNotifier().setValue(language);
         Navigator::setTransitionMsForTests(1);
         NavigationGuard::resetForTests(1);
         app = std::make_unique<ZarqelinApp>();
@@ -403,6 +406,85 @@ private slots:
         QCOMPARE(shown.at(0)->direction(), Qt::RightToLeft);
         QCOMPARE(shown.at(1)->direction(), Qt::LeftToRight);
         QCOMPARE(shown.at(2)->direction(), Qt::RightToLeft);
+    }
+
+    // Enter on an empty line keeps that line: a line typed after a list is
+    // a paragraph of its own in the stored text, the preview and the reader,
+    // not part of the list's last item.
+    void enterOnAnEmptyLineKeepsIt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("id") << QStringLiteral("id") << QStringLiteral("- niat") << QStringLiteral("Lihat juga bab tayamum");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("- intention") << QStringLiteral("See also the chapter");
+        QTest::newRow("ar") << QStringLiteral("ar") << QStringLiteral("- النية") << QStringLiteral("انظر باب التيمم");
+    }
+    void enterOnAnEmptyLineKeepsIt()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, item);
+        QFETCH(QString, after);
+        Editor e;
+        e.open(std::nullopt, true, language);
+        QTextEdit *body = e.editor->bodyField();
+        UserDriver user(e.app.get(), QStringLiteral("note-editor-enter"));
+        user.click(QStringLiteral("noteBody"));
+        user.waitUntil(QStringLiteral("the text has the keys"), [body] { return body->hasFocus(); });
+        user.type(item);
+        user.press(Qt::Key_Return);
+        user.press(Qt::Key_Return);
+        user.type(after);
+        // Twice more on a line already empty, then Backspace takes one back.
+        user.press(Qt::Key_Return);
+        user.press(Qt::Key_Return);
+        user.press(Qt::Key_Return);
+        user.press(Qt::Key_Backspace);
+        user.type(item);
+        QVERIFY2(!user.failed(), qPrintable(user.failure()));
+        const QString expected = item + QStringLiteral("\n\n") + after + QStringLiteral("\n\n") + item;
+        QTRY_COMPARE(body->toPlainText(), expected);
+        // Enter in place of a whole line's selected text leaves that line empty.
+        QTextCursor line = body->textCursor();
+        line.movePosition(QTextCursor::StartOfBlock);
+        line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        body->setTextCursor(line);
+        user.press(Qt::Key_Return);
+        user.type(item);
+        QTRY_COMPARE(body->toPlainText(), expected.chopped(item.size()) + QStringLiteral("\n") + item);
+        body->undo();
+        body->undo();
+        QTRY_COMPARE(body->toPlainText(), expected);
+
+        // A paragraph after the list, not a continuation of its item.
+        const auto separate = [&](ScholarlyAnswer *shown) {
+            QVERIFY(shown);
+            QCOMPARE(shown->text(), expected);
+            int lists = 0;
+            bool paragraph = false;
+            for (ScholarlyAnswerBlock *block : shown->blocks()) {
+                for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next()) {
+                    if (b.textList())
+                        ++lists;
+                    else if (b.text().trimmed() == after)
+                        paragraph = true;
+                }
+            }
+            QVERIFY2(paragraph, qPrintable(shown->text()));
+            QCOMPARE(lists, 2);
+        };
+        e.editor->setPreview(true);
+        separate(e.editor->findChild<ScholarlyAnswer *>());
+
+        awaitTask(e.editor->submit());
+        QTRY_VERIFY(e.result.has_value());
+        QVERIFY(e.result->has_value());
+        QCOMPARE((*e.result)->fullAnswer(), expected);
+        const QList<BookmarkModel> stored = e.stored();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().fullAnswer(), expected);
+        NoteReaderScreen reader(stored.first());
+        separate(reader.findChild<ScholarlyAnswer *>());
     }
 
     // The reading face's low marks (the dots of a final yaa after fa in

@@ -1,5 +1,6 @@
 #include "services/notebook_navigation.h"
 
+#include "core/build_config.h"
 #include "fake_link_opener.h"
 #include "fake_page_controller.h"
 #include "platform/native_services.h"
@@ -57,6 +58,7 @@ private slots:
         QTest::newRow("video accounts") << "https://accounts.video.test/x" << false << true << false << true << true;
         QTest::newRow("consent") << "https://consent.provider.test/" << false << true << false << true << true;
         QTest::newRow("account bar") << "https://bar.provider.test/" << false << true << false << false << true;
+        QTest::newRow("account checks") << "https://checks.provider.test/web/recoveryoptions" << false << true << false << false << true;
         QTest::newRow("accounts on http") << "http://accounts.provider.test/" << false << false << false << false << false;
         QTest::newRow("provider main domain") << "https://provider.test/search" << false << false << false << false << true;
         QTest::newRow("provider sub-domain") << "https://www.provider.test/" << false << false << false << false << true;
@@ -132,6 +134,10 @@ private slots:
         QTest::newRow("consent") << "https://consent.provider.test/ml" << true << Decision::allow;
         QTest::newRow("account management") << "https://myaccount.provider.test/" << true << Decision::allow;
         QTest::newRow("account bar") << "https://bar.provider.test/" << true << Decision::allow;
+        // Account checks in the middle of a sign-in, which goes on from there.
+        QTest::newRow("account checks") << "https://checks.provider.test/web/recoveryoptions" << true << Decision::allow;
+        QTest::newRow("account checks over http") << "http://checks.provider.test/web/recoveryoptions" << true
+                                                  << Decision::openExternally;
         // Pages of the provider that anyone can fill: the system browser shows their address.
         QTest::newRow("under the main domain") << "https://www.provider.test/" << true << Decision::openExternally;
         QTest::newRow("main domain") << "https://provider.test/" << true << Decision::openExternally;
@@ -176,6 +182,8 @@ private slots:
         QTest::newRow("notebook") << "https://notebook.provider.test/n/1" << WindowAction::loadHere << WindowAction::loadHere;
         QTest::newRow("sign-in page") << "https://accounts.provider.test/x" << WindowAction::loadHere << WindowAction::loadHere;
         QTest::newRow("consent page") << "https://consent.provider.test/x" << WindowAction::loadHere << WindowAction::loadHere;
+        QTest::newRow("account checks") << "https://checks.provider.test/web/homeaddress" << WindowAction::loadHere
+                                        << WindowAction::loadHere;
         QTest::newRow("look-alike accounts") << "https://accounts.provider.qx.top/x" << WindowAction::openExternally
                                              << WindowAction::ignore;
         QTest::newRow("provider page") << "https://www.provider.test/x" << WindowAction::openExternally << WindowAction::ignore;
@@ -195,6 +203,32 @@ private slots:
         QFETCH(WindowAction, signIn);
         QCOMPARE(NotebookNavigation::tabNewWindow(QUrl(url)), tab);
         QCOMPARE(NotebookNavigation::signInNewWindow(QUrl(url)), signIn);
+    }
+
+    // The build's own table: Google's sign-in and its account checks stay in
+    // the view; Google hosts that serve other people's content go to the
+    // system browser.
+    void theBuildsHosts_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<Decision>("decision");
+        QTest::newRow("notebook") << "https://notebooklm.google.com/notebook/1" << Decision::allow;
+        QTest::newRow("accounts") << "https://accounts.google.com/v3/signin/identifier" << Decision::allow;
+        QTest::newRow("consent") << "https://consent.google.com/ml" << Decision::allow;
+        QTest::newRow("recovery options check") << "https://gds.google.com/web/recoveryoptions" << Decision::allow;
+        QTest::newRow("home address check") << "https://gds.google.com/web/homeaddress" << Decision::allow;
+        QTest::newRow("someone's site") << "https://sites.google.com/view/kajian" << Decision::openExternally;
+        QTest::newRow("someone's document") << "https://docs.google.com/document/d/1" << Decision::openExternally;
+        QTest::newRow("someone's file") << "https://lh3.googleusercontent.com/a/x" << Decision::openExternally;
+    }
+    void theBuildsHosts()
+    {
+        QFETCH(QString, url);
+        QFETCH(Decision, decision);
+        BuildConfig::set(BuildConfig::compiled());
+        QCOMPARE(NotebookNavigation::navigation(QUrl(url), true), decision);
+        QCOMPARE(NotebookNavigation::signInNewWindow(QUrl(url)),
+                 decision == Decision::allow ? WindowAction::loadHere : WindowAction::ignore);
     }
 
     void theSystemBrowserOpensOncePerPressOfTheUser()

@@ -11,10 +11,12 @@
 #include "screens/profile_screen.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/snack_bar_message.h"
+#include "widgets/zq_reveal.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,11 +57,41 @@ struct Settings {
         auto *row = screen->findChild<QAbstractButton *>(QString::fromLatin1(name));
         return row && row->isEnabled();
     }
+    int shownCount(const char *name) const
+    {
+        for (int i = 0; i < 100 && screen->findChildren<QAbstractButton *>(QStringLiteral("logoutRow")).size() != 1; ++i)
+            QTest::qWait(10);
+        return int(screen->findChildren<QWidget *>(QString::fromLatin1(name)).size());
+    }
     QString lastSnack() const
     {
         const auto messages = app->findChildren<SnackBarMessage *>();
         return messages.isEmpty() ? QString() : messages.last()->property("text").toString();
     }
+};
+// Writes "paint:<name>" to a log when the sign-out row's busy ring, or its
+// label reading the busy text, is painted.
+class BusyPaints : public QObject {
+public:
+    explicit BusyPaints(QStringList *log) : m_log(log) { qApp->installEventFilter(this); }
+    ~BusyPaints() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QString name = watched->objectName();
+        const bool busyLabel = name == QLatin1String("logoutLabel")
+            && static_cast<ZQText *>(watched)->text() == QStringLiteral("Sedang keluar…");
+        const QString entry = QStringLiteral("paint:") + name;
+        if ((name == QLatin1String("logoutBusy") || busyLabel) && !m_log->contains(entry))
+            *m_log << entry;
+        return false;
+    }
+
+private:
+    QStringList *m_log;
 };
 } // namespace
 
@@ -71,6 +103,7 @@ private slots:
     void signOutEndsOnLoginAlone();
     void signOutFailureOnlyReenables();
     void whileSigningOutBothActionsAreLocked();
+    void signOutShowsItIsUnderWayBeforeItStarts();
     void deletionEndsOnLogin();
     void deletionFailureTexts_data();
     void deletionFailureTexts();
@@ -131,6 +164,7 @@ void ProfileScreenTest::signOutFailureOnlyReenables()
     awaitTask(std::move(run));
     QVERIFY(!s.screen->isLoggingOut());
     QVERIFY(s.rowEnabled("logoutRow") && s.rowEnabled("deleteRow"));
+    QCOMPARE(s.shownCount("logoutBusy"), 0);
     QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/profile"));
 }
 
@@ -147,10 +181,36 @@ void ProfileScreenTest::whileSigningOutBothActionsAreLocked()
     QCOMPARE(s.screen->findChild<ZQText *>(QStringLiteral("logoutLabel"))->text(), QStringLiteral("Sedang keluar…"));
     QVERIFY(!s.rowEnabled("logoutRow"));
     QVERIFY(!s.rowEnabled("deleteRow"));
+    QCOMPARE(s.shownCount("logoutBusy"), 1);
+    // The page built again shows its header in place, not entering again
+    // (its entrance would stand still while the sign-out holds the thread).
+    QVERIFY(s.screen->findChildren<ZQReveal *>().isEmpty());
     // A second action does not start while one runs.
     awaitTask(s.screen->deleteAccount());
+    awaitTask(s.screen->logout());
     QCOMPARE(s.app->modalLayer()->count(), 0);
     awaitTask(std::move(run), 20000);
+}
+
+// The first steps of a sign-out may hold the interface thread (the web engine
+// loads to clear its store): the row shows the sign-out under way before any
+// of them starts.
+void ProfileScreenTest::signOutShowsItIsUnderWayBeforeItStarts()
+{
+    Settings s;
+    s.fx.startCloud();
+    s.fx.env.auth->signIn(QStringLiteral("c1"), QStringLiteral("ana.fauziah@mail.test"));
+    QTRY_VERIFY(s.screen->isVisible());
+    QCoro::Task<void> run = s.screen->logout();
+    QTRY_VERIFY(s.dialog());
+    BusyPaints paints(&s.fx.log);
+    s.fx.log.clear();
+    s.answer("confirm");
+    awaitTask(std::move(run), 20000);
+    QVERIFY2(s.fx.log.size() > 2, qPrintable(s.fx.log.join(QLatin1Char(' '))));
+    QCOMPARE(QSet<QString>(s.fx.log.cbegin(), s.fx.log.cbegin() + 2),
+             (QSet<QString>{QStringLiteral("paint:logoutBusy"), QStringLiteral("paint:logoutLabel")}));
+    QVERIFY(s.fx.log.contains(QStringLiteral("cloud:signOut")));
 }
 
 void ProfileScreenTest::deletionEndsOnLogin()
