@@ -682,7 +682,7 @@ QWidget *ProfileScreen::buildGeneralCard()
     tile(QStringLiteral("logoRow"), new ZarqelinMark(22), Loc::tr(QStringLiteral("logoPhilosophyRow")),
          Loc::tr(QStringLiteral("logoPhilosophyRowSub")), [this] { showLogoPhilosophy(); });
 
-    // Sign-out: the busy ring in place of its icon and its label changes.
+    // Sign-out: never shows the busy ring, only its label changes.
     auto *row = new PressableRow(content);
     row->setObjectName(QStringLiteral("logoutRow"));
     const bool enabled = !m_isLoggingOut && !m_isDeletingAccount;
@@ -692,13 +692,7 @@ QWidget *ProfileScreen::buildGeneralCard()
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 12);
     line->setSpacing(14);
-    if (m_isLoggingOut) {
-        auto *ring = new BusyRing(ZQColors::ink(dark), row);
-        ring->setObjectName(QStringLiteral("logoutBusy"));
-        line->addWidget(ring);
-    } else {
-        line->addWidget(new ZQIconView(QStringLiteral("logout_rounded"), 20, ZQColors::ink(dark), row));
-    }
+    line->addWidget(new ZQIconView(QStringLiteral("logout_rounded"), 20, ZQColors::ink(dark), row));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *label = new ZQText(Loc::tr(m_isLoggingOut ? QStringLiteral("loggingOut") : QStringLiteral("logoutButton")),

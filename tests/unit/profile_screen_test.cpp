@@ -57,20 +57,14 @@ struct Settings {
         auto *row = screen->findChild<QAbstractButton *>(QString::fromLatin1(name));
         return row && row->isEnabled();
     }
-    int shownCount(const char *name) const
-    {
-        for (int i = 0; i < 100 && screen->findChildren<QAbstractButton *>(QStringLiteral("logoutRow")).size() != 1; ++i)
-            QTest::qWait(10);
-        return int(screen->findChildren<QWidget *>(QString::fromLatin1(name)).size());
-    }
     QString lastSnack() const
     {
         const auto messages = app->findChildren<SnackBarMessage *>();
         return messages.isEmpty() ? QString() : messages.last()->property("text").toString();
     }
 };
-// Writes "paint:<name>" to a log when the sign-out row's busy ring, or its
-// label reading the busy text, is painted.
+// Writes "paint:logoutLabel" to a log when the sign-out row's label reading
+// the busy text is painted.
 class BusyPaints : public QObject {
 public:
     explicit BusyPaints(QStringList *log) : m_log(log) { qApp->installEventFilter(this); }
@@ -85,7 +79,7 @@ protected:
         const bool busyLabel = name == QLatin1String("logoutLabel")
             && static_cast<ZQText *>(watched)->text() == QStringLiteral("Sedang keluar…");
         const QString entry = QStringLiteral("paint:") + name;
-        if ((name == QLatin1String("logoutBusy") || busyLabel) && !m_log->contains(entry))
+        if (busyLabel && !m_log->contains(entry))
             *m_log << entry;
         return false;
     }
@@ -164,7 +158,6 @@ void ProfileScreenTest::signOutFailureOnlyReenables()
     awaitTask(std::move(run));
     QVERIFY(!s.screen->isLoggingOut());
     QVERIFY(s.rowEnabled("logoutRow") && s.rowEnabled("deleteRow"));
-    QCOMPARE(s.shownCount("logoutBusy"), 0);
     QCOMPARE(s.app->navigator()->currentRouteName(), QStringLiteral("/profile"));
 }
 
@@ -181,7 +174,6 @@ void ProfileScreenTest::whileSigningOutBothActionsAreLocked()
     QCOMPARE(s.screen->findChild<ZQText *>(QStringLiteral("logoutLabel"))->text(), QStringLiteral("Sedang keluar…"));
     QVERIFY(!s.rowEnabled("logoutRow"));
     QVERIFY(!s.rowEnabled("deleteRow"));
-    QCOMPARE(s.shownCount("logoutBusy"), 1);
     // The page built again shows its header in place, not entering again
     // (its entrance would stand still while the sign-out holds the thread).
     QVERIFY(s.screen->findChildren<ZQReveal *>().isEmpty());
@@ -207,9 +199,8 @@ void ProfileScreenTest::signOutShowsItIsUnderWayBeforeItStarts()
     s.fx.log.clear();
     s.answer("confirm");
     awaitTask(std::move(run), 20000);
-    QVERIFY2(s.fx.log.size() > 2, qPrintable(s.fx.log.join(QLatin1Char(' '))));
-    QCOMPARE(QSet<QString>(s.fx.log.cbegin(), s.fx.log.cbegin() + 2),
-             (QSet<QString>{QStringLiteral("paint:logoutBusy"), QStringLiteral("paint:logoutLabel")}));
+    QVERIFY2(s.fx.log.size() > 1, qPrintable(s.fx.log.join(QLatin1Char(' '))));
+    QCOMPARE(s.fx.log.first(), QStringLiteral("paint:logoutLabel"));
     QVERIFY(s.fx.log.contains(QStringLiteral("cloud:signOut")));
 }
 
