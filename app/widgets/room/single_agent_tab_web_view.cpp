@@ -462,6 +462,7 @@ void SingleAgentTabWebView::setTab(TabPtr tab)
     resetLoadingClock();
     m_readyHits = 0;
     m_accessRetries = 0;
+    m_processLosses.clear();
     ++m_fetchGeneration;
     ++m_accessGeneration;
     if (m_adopted && m_adopted->view()) {
@@ -1171,7 +1172,13 @@ void SingleAgentTabWebView::onRenderProcessGone(bool crashed, int)
     // Qt WebEngine has this one event where a macOS web view reports its
     // content process ending: that loss is counted as well.
     qDebug().noquote() << "[Zarqelin] WebKit content process terminated";
-    AuthFailureReporter::reportOnce(QStringLiteral("webkit-process-terminated"), QStringLiteral("room-load"));
+    AuthFailureReporter::reportOnce(QString::fromLatin1(kProcessLostCode), QStringLiteral("room-load"));
+    // Each reload restarts the load clock, so only the count ends a page
+    // whose process dies at every load.
+    if (m_processLosses.note(nowMs(), g_timings.processLossWindowMs) >= kProcessLossLimit) {
+        failDeadPage();
+        return;
+    }
     recoverDeadPage();
 }
 
@@ -1394,6 +1401,28 @@ void SingleAgentTabWebView::recoverDeadPage()
     startReadinessCheck();
 }
 
+void SingleAgentTabWebView::failDeadPage()
+{
+    AgentSessionTab &t = *m_tab;
+    qDebug().noquote() << "[Zarqelin] Web process lost" << m_processLosses.size() << "times within"
+                       << g_timings.processLossWindowMs / 1000 << "s: no more reloads";
+    const QUrl current = t.controller ? t.controller->url() : QUrl();
+    const QUrl page = current.isEmpty() ? QUrl(t.notebookUrl.value_or(QString())) : current;
+    setFailure(QStringLiteral("web-document"), QString::fromLatin1(kProcessLostCode), std::nullopt,
+               page.scheme().isEmpty() ? std::nullopt : std::optional<QString>(page.scheme()));
+    stopReadinessTimers();
+    m_signInTimer->stop();
+    resetLoadingClock();
+    t.isLoading = false;
+    t.sessionReady = false;
+    t.googleAuthPage = false; // else the panel would be the same-account one
+    t.permissionError = false;
+    t.timeout = true;
+    t.errorMessage = Loc::tr(TextKeys::roomLoadFailBody);
+    rebuild();
+    emit failed();
+}
+
 void SingleAgentTabWebView::handleAccessDenied()
 {
     AgentSessionTab &t = *m_tab;
@@ -1506,6 +1535,7 @@ QCoro::Task<void> SingleAgentTabWebView::fetchUrl(bool forceRefresh)
     tab->limitResetTime.reset();
     tab->failure.reset();
     tab->diagnosticId = newDiagnosticId();
+    m_processLosses.clear();
     m_refreshedUrl.reset();
     breadcrumb(QStringLiteral("agent_url_requested:") + tab->agent.agentId, QStringLiteral("room"));
     rebuild();
