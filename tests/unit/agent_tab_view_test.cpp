@@ -706,6 +706,47 @@ private slots:
         QTRY_COMPARE(fx.submitted, QStringList{"webkit-process-terminated web-document"});
     }
 
+    // The process dies while the page is being made ready: the loss wins.
+    void aProcessLostWhileThePageTurnsReadyWins_data()
+    {
+        QTest::addColumn<int>("earlierLosses");
+        QTest::addColumn<bool>("duringProbe"); // else while the page is activated
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("first loss: reloads") << 0 << false << false;
+        QTest::newRow("third loss: the load failure") << 2 << false << true;
+        QTest::newRow("third loss during the last probe") << 2 << true << true;
+    }
+    void aProcessLostWhileThePageTurnsReadyWins()
+    {
+        QFETCH(int, earlierLosses);
+        QFETCH(bool, duringProbe);
+        QFETCH(bool, fails);
+        Fixture fx;
+        fx.open();
+        fx.page()->currentUrl = QUrl(kAddress);
+        for (int i = 0; i < earlierLosses; ++i)
+            emit fx.page()->renderProcessGone(true, 9);
+        bool lost = false;
+        fx.onScript = [&](const QString &script) {
+            // The second probe is answered "ready" by a page already gone.
+            const bool now = duringProbe ? script == PageScripts::probeScript() && fx.probes == 1
+                                         : script == PageScripts::activateControllerScript();
+            if (now && !lost) {
+                lost = true;
+                emit fx.page()->renderProcessGone(true, 9);
+            }
+        };
+        fx.probeAnswers = {"ready", "ready"};
+        QTRY_VERIFY(lost);
+        QTest::qWait(100);
+        QVERIFY(!fx.tab->sessionReady);
+        QCOMPARE(fx.page()->reloads, fails ? earlierLosses : earlierLosses + 1);
+        QCOMPARE(fx.view->display(), fails ? SingleAgentTabWebView::Display::loadFailure
+                                           : SingleAgentTabWebView::Display::page);
+        QCOMPARE(fx.tab->isLoading, !fails);
+        QCOMPARE(fx.view->readinessPolling(), !fails);
+    }
+
     void aRetryAfterTheLostProcessesCountsAfresh()
     {
         Fixture fx;

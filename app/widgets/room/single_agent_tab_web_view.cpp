@@ -1173,6 +1173,7 @@ void SingleAgentTabWebView::onRenderProcessGone(bool crashed, int)
     // content process ending: that loss is counted as well.
     qDebug().noquote() << "[Zarqelin] WebKit content process terminated";
     AuthFailureReporter::reportOnce(QString::fromLatin1(kProcessLostCode), QStringLiteral("room-load"));
+    ++m_pageLosses;
     // Each reload restarts the load clock, so only the count ends a page
     // whose process dies at every load.
     if (m_processLosses.note(nowMs(), g_timings.processLossWindowMs) >= kProcessLossLimit) {
@@ -1316,8 +1317,9 @@ QCoro::Task<void> SingleAgentTabWebView::checkReady()
     if (!notebook)
         co_return;
 
+    const int losses = m_pageLosses;
     const std::optional<QString> answer = co_await bridge->probe();
-    if (!self || !bridge || tab != m_tab || !answer)
+    if (!self || !bridge || tab != m_tab || !answer || losses != m_pageLosses)
         co_return;
     if (*answer == QLatin1String("missing")) {
         co_await bridge->ensureInjectedScripts(isDark());
@@ -1341,6 +1343,7 @@ QCoro::Task<void> SingleAgentTabWebView::completeReady()
     QPointer<SingleAgentTabWebView> self(this);
     const TabPtr tab = m_tab;
     QPointer<PageBridge> bridge = m_bridge;
+    const int losses = m_pageLosses;
     stopReadinessTimers();
     resetLoadingClock();
     const double scale = tab->fontScale;
@@ -1360,6 +1363,9 @@ QCoro::Task<void> SingleAgentTabWebView::completeReady()
     const QString owner = userEmail();
     co_await AuthService::rememberWebSessionOwner(owner);
     if (!self || tab != m_tab)
+        co_return;
+    // The page died meanwhile: it reloads, or shows why it cannot.
+    if (losses != m_pageLosses)
         co_return;
     m_accessRetries = 0;
     tab->isLoading = false;

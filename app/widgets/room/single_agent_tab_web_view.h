@@ -262,6 +262,9 @@ private:
     int m_accessRetries = 0;
     // Losses of the page's web process since the last new attempt.
     zq::RecentEvents m_processLosses;
+    // Every loss of the page's web process: a readiness check that waited
+    // across one speaks of a page that is gone.
+    int m_pageLosses = 0;
     bool m_checkInFlight = false;
     std::optional<bool> m_lastIsDark;
     int m_fetchGeneration = 0;
