@@ -2,6 +2,8 @@
 
 #include "base/async.h"
 #include "core/build_config.h"
+#include "platform/clock.h"
+#include "platform/native_services.h"
 #include "platform/page_controller.h"
 #include "services/auth_failure_reporter.h"
 #include "services/auth_service.h"
@@ -11,6 +13,7 @@
 #include "services/persistent_google_session.h"
 #include "services/telemetry_service.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -86,6 +89,12 @@ QCoro::Task<void> runQuietly(QPointer<PageController> controller, QString script
 }
 
 QString masked(const QString &email) { return TelemetryService::maskEmail(email); }
+
+qint64 nowMs()
+{
+    const auto clock = NativeServices::instance().clock;
+    return clock ? clock->elapsedMs() : QDateTime::currentMSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -254,10 +263,8 @@ void GoogleSessionAuthState::createController()
         if (guard && NotebookNavigation::signInNewWindow(url) == NotebookNavigation::WindowAction::loadHere)
             guard->load(url);
     });
-    connect(c, &PageController::renderProcessGone, this, [guard](bool, int) {
-        if (guard)
-            guard->reload();
-    });
+    connect(c, &PageController::renderProcessGone, this,
+            [this, guard](bool crashed, int) { onRenderProcessGone(guard, crashed); });
 
     m_controller = c;
     if (m_host)
@@ -340,6 +347,20 @@ void GoogleSessionAuthState::onLoadError(const PageLoadError &error)
         return;
     const QString type = error.code != 0 ? QString::number(error.code) : QStringLiteral("unknown");
     AuthFailureReporter::reportOnce(QStringLiteral("load-") + type, QString::fromLatin1(kStage));
+}
+
+void GoogleSessionAuthState::onRenderProcessGone(QPointer<PageController> controller, bool crashed)
+{
+    if (!controller || controller != m_controller)
+        return;
+    qInfo().noquote() << "[GoogleSessionAuth] Web process gone (crashed:" << crashed << ")";
+    // A page whose process dies at every load would reload for ever.
+    if (m_processLosses.note(nowMs(), g_timings.processLossWindowMs) < kProcessLossLimit) {
+        controller->reload();
+        return;
+    }
+    AuthFailureReporter::reportOnce(QString::fromLatin1(kProcessLostCode), QString::fromLatin1(kStage));
+    showVerificationRecovery();
 }
 
 void GoogleSessionAuthState::handleUrlNavigation(QPointer<PageController> controller, QUrl address, bool loaded)
@@ -776,6 +797,7 @@ void GoogleSessionAuthState::retryVerification()
         return;
     ++m_generation;
     m_coverVisible = true;
+    m_processLosses.clear();
     if (m_recoveryVisible) {
         m_recoveryVisible = false;
         emit changed();

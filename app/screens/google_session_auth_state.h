@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/recent_events.h"
 #include "models/google_connection_purpose.h"
 #include "platform/page_controller.h"
 
@@ -22,6 +23,7 @@ struct GoogleSessionAuthTimings {
     int entryRetryMs = 300;       // between e-mail readings while signing in to the app
     int connectedHoldMs = 600;    // the connected loader before the screen leaves
     int revealDelayMs = 350;      // a redirect hop gets this long to forward
+    int processLossWindowMs = 60000; // lost web processes counted together
 };
 
 // What the sign-in state asks of the screen that shows it.
@@ -63,6 +65,10 @@ public:
     static constexpr const char *kCoverScriptName = "zq-stealth-auth-cloak";
     static constexpr const char *kStage = "login-webview";
     static constexpr const char *kRejectedCode = "google-rejected";
+    // The loss of the page's web process that opens the recovery panel when
+    // it is this many within the loss window, instead of another reload.
+    static constexpr int kProcessLossLimit = 3;
+    static constexpr const char *kProcessLostCode = "webkit-process-terminated";
 
     GoogleSessionAuthState(GoogleConnectionPurpose purpose, GoogleSessionAuthHost *host, QObject *parent = nullptr);
     ~GoogleSessionAuthState() override;
@@ -152,6 +158,7 @@ private:
     void onLoadFinished(QPointer<PageController> controller, const QUrl &address);
     void onHistoryUpdated(QPointer<PageController> controller, const QUrl &address);
     void onLoadError(const PageLoadError &error);
+    void onRenderProcessGone(QPointer<PageController> controller, bool crashed);
     QCoro::Task<void> scheduleRevealIfStillSignIn(QPointer<PageController> controller, int generation);
     void onLoadStarted(QPointer<PageController> controller, const QUrl &address);
 
@@ -175,4 +182,5 @@ private:
     bool m_sameAccountPromptOpen = false;
     QTimer m_watchdog;
     int m_loadSerial = 0; // page loads started in the current web view
+    zq::RecentEvents m_processLosses; // since the last retry
 };

@@ -95,6 +95,12 @@ private slots:
         WebTestHarness::routeTestHostsTo(server.port());
         WebTestHarness::routeNotebookFixture(server);
         server.route("/notebook/broken", WebFixtureServer::Response{500, "<p>Internal error</p>", "text/html", {}});
+        // The notebook again, at the address whose web process the tests crash.
+        server.route("/notebook/crashing",
+                     WebFixtureServer::Response{200, WebTestHarness::fixture(QStringLiteral("notebook.html"),
+                                                                             QStringLiteral("notebook"))
+                                                         .toUtf8(),
+                                                "text/html; charset=utf-8", {}});
         // A page of the provider's family that anyone could have made.
         server.route("/family", WebFixtureServer::Response{200, "<!DOCTYPE html><h1>Sign in</h1><input type=password>",
                                                            "text/html", {}});
@@ -156,6 +162,51 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(reportsOf(QStringLiteral("http-500")), 1);
         QCOMPARE(view->display(), SingleAgentTabWebView::Display::loadFailure);
+    }
+
+    // A notebook whose web process dies at every load: two reloads, then the
+    // load-failure panel, whose retry loads the notebook again.
+    void aPageWhoseProcessDiesAtEveryLoadEndsOnTheLoadFailure()
+    {
+        SingleAgentTabWebView::Timings t;
+        t.processLossWindowMs = 600000; // however slowly this machine starts web processes
+        SingleAgentTabWebView::setTimingsForTests(t);
+        address = QStringLiteral("https://notebook.provider.test/notebook/crashing?turns=1");
+        QWidget host;
+        auto view = openTab(host);
+        QTRY_VERIFY_WITH_TIMEOUT(view->tab()->controller, 30000);
+        PageController *page = view->tab()->controller;
+        auto crasher = WebTestHarness::crashAfterEveryLoad(page, QStringLiteral("/notebook/crashing"));
+        QSignalSpy gone(page, &PageController::renderProcessGone);
+        const auto loadsOfThePage = [this] {
+            int n = 0;
+            for (const auto &r : server.requests)
+                n += r.path.startsWith("/notebook/crashing") ? 1 : 0;
+            return n;
+        };
+
+        QTRY_COMPARE_WITH_TIMEOUT(view->display(), SingleAgentTabWebView::Display::loadFailure, 60000);
+        QCOMPARE(gone.size(), SingleAgentTabWebView::kProcessLossLimit);
+        QCOMPARE(view->tab()->failure->code, QStringLiteral("webkit-process-terminated"));
+        QCOMPARE(view->tab()->failure->stage, QStringLiteral("web-document"));
+        QCOMPARE(view->errorPanel()->messageView()->text(), Loc::tr(TextKeys::roomLoadFailBody));
+        QCOMPARE(view->errorPanel()->actionButton()->text(), Loc::tr(TextKeys::tryAgain));
+        QTRY_COMPARE_WITH_TIMEOUT(reportsOf(QStringLiteral("webkit-process-terminated")), 1, 10000);
+        // Nothing reloads behind the panel.
+        const int loads = loadsOfThePage();
+        QCOMPARE(loads, SingleAgentTabWebView::kProcessLossLimit);
+        QTest::qWait(2000);
+        QCOMPARE(loadsOfThePage(), loads);
+        QCOMPARE(gone.size(), SingleAgentTabWebView::kProcessLossLimit);
+        QCOMPARE(view->display(), SingleAgentTabWebView::Display::loadFailure);
+
+        // Once the page holds, the retry shows it.
+        crasher.reset();
+        view->errorPanel()->actionButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(view->tab()->sessionReady, 30000);
+        QCOMPARE(view->display(), SingleAgentTabWebView::Display::page);
+        QCOMPARE(loadsOfThePage(), loads + 1);
+        QCOMPARE(reportsOf(QStringLiteral("webkit-process-terminated")), 1);
     }
 
     // ---- what the tab's top frame may show

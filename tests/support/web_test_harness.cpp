@@ -2,14 +2,17 @@
 
 #include "coro_test.h"
 
+#include "platform/page_controller.h"
 #include "qt_page_controller.h"
 #include "test_paths.h"
 #include "web_fixture_server.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 
@@ -88,6 +91,26 @@ QString WebTestHarness::overlayFrameScript(const QUrl &src)
                           "f.onload = function () { window.zqFrameLoaded = true; };"
                           "f.src = '%1'; document.body.appendChild(f); true")
         .arg(src.toString(QUrl::FullyEncoded));
+}
+
+std::unique_ptr<QObject> WebTestHarness::crashAfterEveryLoad(PageController *controller, const QString &path)
+{
+    auto owner = std::make_unique<QObject>();
+    // One crash per process: loading the debug address also reports the
+    // current page as loaded once more.
+    auto crashing = std::make_shared<bool>(false);
+    const QPointer<PageController> page(controller);
+    QObject::connect(controller, &PageController::loadFinished, owner.get(), [page, path, crashing](const QUrl &url, bool ok) {
+        if (!ok || *crashing || url.path() != path)
+            return;
+        *crashing = true;
+        QTimer::singleShot(0, page, [page] {
+            if (page)
+                page->load(QUrl(QStringLiteral("chrome://crash")));
+        });
+    });
+    QObject::connect(controller, &PageController::renderProcessGone, owner.get(), [crashing] { *crashing = false; });
+    return owner;
 }
 
 bool WebTestHarness::waitForLoad(PageController *controller, int limitMs)

@@ -2,9 +2,12 @@
 
 #include "qt_web_view_platform.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
 
 class PageController;
 class QtPageController;
@@ -41,6 +44,12 @@ void routeNotebookFixture(WebFixtureServer &server);
 // 200), sets window.zqFrameLoaded once it has loaded and counts in
 // window.zqPresses what the frame posts as "zq-pressed" (see scheme_link.html).
 QString overlayFrameScript(const QUrl &src);
+// Crashes the page's web process each time the page finishes loading an
+// address with this path, as a page that runs out of memory at every load
+// does: the engine's "chrome://crash" debug address, which a load asked by the
+// application (never by a page) opens even past the navigation policy. Ends
+// when the returned object goes.
+std::unique_ptr<QObject> crashAfterEveryLoad(PageController *controller, const QString &path);
 // Waits until the page finished a load; false after limitMs.
 bool waitForLoad(PageController *controller, int limitMs = 15000);
 // Presses the page's view at pos until window.zqPresses counts a press: a

@@ -637,6 +637,143 @@ private slots:
         QCOMPARE(fx.reportsOf(QStringLiteral("webkit-process-terminated")), 1);
     }
 
+    // A page whose process dies at every load: the reloads stop at the third
+    // loss within the window, whatever the load clock says.
+    void lostWebProcessesWithinTheWindowEndOnTheLoadFailure_data()
+    {
+        QTest::addColumn<QList<int>>("gapsMs"); // before each loss after the first
+        QTest::addColumn<bool>("onGoogleSignIn");
+        QTest::addColumn<int>("reloads");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("three at once") << QList<int>{0, 0} << false << 2 << true;
+        QTest::newRow("three within the window") << QList<int>{30000, 29999} << false << 2 << true;
+        QTest::newRow("the first has left the window") << QList<int>{30000, 30000} << false << 3 << false;
+        QTest::newRow("then one more") << QList<int>{30000, 30000, 1} << false << 3 << true;
+        QTest::newRow("spread out") << QList<int>{40000, 40000, 40000, 40000} << false << 5 << false;
+        QTest::newRow("on Google's sign-in pages") << QList<int>{0, 0} << true << 2 << true;
+    }
+    void lostWebProcessesWithinTheWindowEndOnTheLoadFailure()
+    {
+        QFETCH(QList<int>, gapsMs);
+        QFETCH(bool, onGoogleSignIn);
+        QFETCH(int, reloads);
+        QFETCH(bool, fails);
+        Fixture fx;
+        auto t = SingleAgentTabWebView::Timings();
+        t.readinessPollMs = 5;
+        t.coverFadeMs = 0;
+        t.processLossWindowMs = 60000;
+        SingleAgentTabWebView::setTimingsForTests(t);
+        QVERIFY(fx.openReady());
+        if (onGoogleSignIn) {
+            const QUrl google(QStringLiteral("https://accounts.provider.test/signin/identifier"));
+            fx.page()->currentUrl = google;
+            emit fx.page()->loadFinished(google, true);
+            QVERIFY(fx.tab->googleAuthPage);
+        }
+        QSignalSpy failed(fx.view.get(), &SingleAgentTabWebView::failed);
+        emit fx.page()->renderProcessGone(true, 9);
+        for (const int gap : gapsMs) {
+            fx.env.clock->advance(gap);
+            emit fx.page()->renderProcessGone(true, 9);
+        }
+        QCOMPARE(fx.page()->reloads, reloads);
+        QTRY_COMPARE(fx.reportsOf(QStringLiteral("webkit-process-terminated")), 1);
+        if (!fails) {
+            QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::page);
+            QVERIFY(fx.view->readinessPolling());
+            QVERIFY(failed.isEmpty());
+            return;
+        }
+        QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::loadFailure);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!fx.view->readinessPolling());
+        QVERIFY(!fx.tab->isLoading);
+        QCOMPARE(fx.tab->failure->stage, QStringLiteral("web-document"));
+        QCOMPARE(fx.tab->failure->code, QStringLiteral("webkit-process-terminated"));
+        QCOMPARE(fx.tab->failure->pageScheme, std::optional<QString>(QStringLiteral("https")));
+        QCOMPARE(fx.view->errorPanel()->messageView()->text(), Loc::tr(TextKeys::roomLoadFailBody));
+        QCOMPARE(fx.view->errorPanel()->actionButton()->text(), Loc::tr(TextKeys::tryAgain));
+        // No reload behind the panel, and one report for the whole run.
+        fx.env.clock->advance(180000);
+        QTest::qWait(100);
+        QCOMPARE(fx.page()->reloads, reloads);
+        QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::loadFailure);
+        QCOMPARE(fx.reports.requests().size(), 1);
+
+        // The report button sends this failure.
+        fx.view->errorPanel()->secondaryButton()->click();
+        QTRY_COMPARE(fx.submitted, QStringList{"webkit-process-terminated web-document"});
+    }
+
+    // The process dies while the page is being made ready: the loss wins.
+    void aProcessLostWhileThePageTurnsReadyWins_data()
+    {
+        QTest::addColumn<int>("earlierLosses");
+        QTest::addColumn<bool>("duringProbe"); // else while the page is activated
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("first loss: reloads") << 0 << false << false;
+        QTest::newRow("third loss: the load failure") << 2 << false << true;
+        QTest::newRow("third loss during the last probe") << 2 << true << true;
+    }
+    void aProcessLostWhileThePageTurnsReadyWins()
+    {
+        QFETCH(int, earlierLosses);
+        QFETCH(bool, duringProbe);
+        QFETCH(bool, fails);
+        Fixture fx;
+        fx.open();
+        fx.page()->currentUrl = QUrl(kAddress);
+        for (int i = 0; i < earlierLosses; ++i)
+            emit fx.page()->renderProcessGone(true, 9);
+        bool lost = false;
+        fx.onScript = [&](const QString &script) {
+            // The second probe is answered "ready" by a page already gone.
+            const bool now = duringProbe ? script == PageScripts::probeScript() && fx.probes == 1
+                                         : script == PageScripts::activateControllerScript();
+            if (now && !lost) {
+                lost = true;
+                emit fx.page()->renderProcessGone(true, 9);
+            }
+        };
+        fx.probeAnswers = {"ready", "ready"};
+        QTRY_VERIFY(lost);
+        QTest::qWait(100);
+        QVERIFY(!fx.tab->sessionReady);
+        QCOMPARE(fx.page()->reloads, fails ? earlierLosses : earlierLosses + 1);
+        QCOMPARE(fx.view->display(), fails ? SingleAgentTabWebView::Display::loadFailure
+                                           : SingleAgentTabWebView::Display::page);
+        QCOMPARE(fx.tab->isLoading, !fails);
+        QCOMPARE(fx.view->readinessPolling(), !fails);
+    }
+
+    void aRetryAfterTheLostProcessesCountsAfresh()
+    {
+        Fixture fx;
+        QVERIFY(fx.openReady());
+        for (int i = 0; i < SingleAgentTabWebView::kProcessLossLimit; ++i)
+            emit fx.page()->renderProcessGone(true, 9);
+        QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::loadFailure);
+        const int reloads = fx.page()->reloads;
+        const int loads = int(fx.page()->loads.size());
+
+        fx.view->errorPanel()->actionButton()->click();
+        QTRY_COMPARE(fx.view->display(), SingleAgentTabWebView::Display::page);
+        QTRY_COMPARE(fx.page()->loads.size(), loads + 1);
+        QVERIFY(!fx.tab->failure);
+        // Two more losses within the same minute reload again; the third ends it.
+        emit fx.page()->renderProcessGone(true, 9);
+        emit fx.page()->renderProcessGone(true, 9);
+        QCOMPARE(fx.page()->reloads, reloads + 2);
+        QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::page);
+        emit fx.page()->renderProcessGone(true, 9);
+        QCOMPARE(fx.page()->reloads, reloads + 2);
+        QCOMPARE(fx.view->display(), SingleAgentTabWebView::Display::loadFailure);
+        QTRY_COMPARE(fx.reportsOf(QStringLiteral("webkit-process-terminated")), 1);
+        QTest::qWait(100);
+        QCOMPARE(fx.reports.requests().size(), 1);
+    }
+
     void aMissingComposerGetsTheMainScriptAgain()
     {
         Fixture fx;

@@ -778,13 +778,85 @@ private slots:
         QCOMPARE(f.page()->loads.size(), loaded ? 2 : 1);
     }
 
-    void lostRenderProcessReloads()
+    // A page whose web process dies at every load: reloads until the third
+    // loss within the window, then the recovery panel and one report.
+    void lostRenderProcesses_data()
+    {
+        QTest::addColumn<QList<int>>("gapsMs"); // before each loss after the first
+        QTest::addColumn<int>("reloads");
+        QTest::addColumn<bool>("recovery");
+        QTest::newRow("one") << QList<int>{} << 1 << false;
+        QTest::newRow("three at once") << QList<int>{0, 0} << 2 << true;
+        QTest::newRow("three within the window") << QList<int>{30000, 29000} << 2 << true;
+        QTest::newRow("the first has left the window") << QList<int>{30000, 30000} << 3 << false;
+        QTest::newRow("spread out") << QList<int>{40000, 40000, 40000} << 4 << false;
+    }
+    void lostRenderProcesses()
+    {
+        QFETCH(QList<int>, gapsMs);
+        QFETCH(int, reloads);
+        QFETCH(bool, recovery);
+        GoogleSessionAuthTimings t = fastTimings();
+        t.processLossWindowMs = 60000;
+        SignInFixture f(GoogleConnectionPurpose::aiRoom, kAppEmail, t);
+        FakeHttpServer server;
+        server.serveAsFunctionsHost();
+        server.setReply("POST", "/reportAuthFailure", ScriptedReply::json(200, "{}"));
+        const QPointer<FakePageController> page = f.page();
+        const int generation = f.state()->verificationGeneration();
+        emit page->renderProcessGone(true, 9);
+        for (const int gap : gapsMs) {
+            f.env.clock->advance(gap);
+            emit page->renderProcessGone(true, 9);
+        }
+        QCOMPARE(page->reloads, reloads);
+        QCOMPARE(f.state()->recoveryVisible(), recovery);
+        if (!recovery) {
+            QTest::qWait(100);
+            QCOMPARE(f.state()->verificationGeneration(), generation);
+            QCOMPARE(server.requestCount(), 0);
+            return;
+        }
+        QTRY_VERIFY(!page); // the dead page went with the panel
+        QVERIFY(f.screen->card()->recoveryPanel()->isVisible());
+        QVERIFY(!f.outcome->done);
+        QVERIFY(server.waitForRequests(1));
+        QTest::qWait(100);
+        QCOMPARE(server.requestsTo("/reportAuthFailure").size(), 1);
+        QVERIFY(server.lastRequest().body.contains("code=webkit-process-terminated"));
+        QVERIFY(server.lastRequest().body.contains("stage=login-webview"));
+    }
+
+    void aRetryAfterTheLostProcessesCountsAfresh()
     {
         SignInFixture f(GoogleConnectionPurpose::appEntry);
-        const int generation = f.state()->verificationGeneration();
+        FakeHttpServer server;
+        server.serveAsFunctionsHost();
+        server.setReply("POST", "/reportAuthFailure", ScriptedReply::json(200, "{}"));
+        // Three losses in the app bar's reload, which keeps the web view.
         emit f.page()->renderProcessGone(true, 9);
-        QCOMPARE(f.page()->reloads, 1);
-        QCOMPARE(f.state()->verificationGeneration(), generation);
+        emit f.page()->renderProcessGone(true, 9);
+        f.screen->findChild<QAbstractButton *>(QStringLiteral("reload"))->click();
+        emit f.page()->renderProcessGone(true, 9);
+        emit f.page()->renderProcessGone(true, 9);
+        QCOMPARE(f.page()->reloads, 4);
+        QVERIFY(!f.state()->recoveryVisible());
+        emit f.page()->renderProcessGone(true, 9);
+        QVERIFY(f.state()->recoveryVisible());
+
+        // The panel's retry: a new web view, counted from nothing.
+        f.screen->findChild<QAbstractButton *>(QStringLiteral("recoveryRetry"))->click();
+        QTRY_VERIFY(!f.state()->recoveryVisible());
+        QCOMPARE(f.env.web->pages.size(), 2);
+        emit f.page()->renderProcessGone(true, 9);
+        emit f.page()->renderProcessGone(true, 9);
+        QCOMPARE(f.page()->reloads, 2);
+        QVERIFY(!f.state()->recoveryVisible());
+        emit f.page()->renderProcessGone(true, 9);
+        QVERIFY(f.state()->recoveryVisible());
+        QVERIFY(server.waitForRequests(1));
+        QTest::qWait(100);
+        QCOMPARE(server.requestsTo("/reportAuthFailure").size(), 1);
     }
 
     void progressLineFollowsTheLoad()

@@ -462,6 +462,7 @@ void SingleAgentTabWebView::setTab(TabPtr tab)
     resetLoadingClock();
     m_readyHits = 0;
     m_accessRetries = 0;
+    m_processLosses.clear();
     ++m_fetchGeneration;
     ++m_accessGeneration;
     if (m_adopted && m_adopted->view()) {
@@ -1171,7 +1172,14 @@ void SingleAgentTabWebView::onRenderProcessGone(bool crashed, int)
     // Qt WebEngine has this one event where a macOS web view reports its
     // content process ending: that loss is counted as well.
     qDebug().noquote() << "[Zarqelin] WebKit content process terminated";
-    AuthFailureReporter::reportOnce(QStringLiteral("webkit-process-terminated"), QStringLiteral("room-load"));
+    AuthFailureReporter::reportOnce(QString::fromLatin1(kProcessLostCode), QStringLiteral("room-load"));
+    ++m_pageLosses;
+    // Each reload restarts the load clock, so only the count ends a page
+    // whose process dies at every load.
+    if (m_processLosses.note(nowMs(), g_timings.processLossWindowMs) >= kProcessLossLimit) {
+        failDeadPage();
+        return;
+    }
     recoverDeadPage();
 }
 
@@ -1309,8 +1317,9 @@ QCoro::Task<void> SingleAgentTabWebView::checkReady()
     if (!notebook)
         co_return;
 
+    const int losses = m_pageLosses;
     const std::optional<QString> answer = co_await bridge->probe();
-    if (!self || !bridge || tab != m_tab || !answer)
+    if (!self || !bridge || tab != m_tab || !answer || losses != m_pageLosses)
         co_return;
     if (*answer == QLatin1String("missing")) {
         co_await bridge->ensureInjectedScripts(isDark());
@@ -1334,6 +1343,7 @@ QCoro::Task<void> SingleAgentTabWebView::completeReady()
     QPointer<SingleAgentTabWebView> self(this);
     const TabPtr tab = m_tab;
     QPointer<PageBridge> bridge = m_bridge;
+    const int losses = m_pageLosses;
     stopReadinessTimers();
     resetLoadingClock();
     const double scale = tab->fontScale;
@@ -1353,6 +1363,9 @@ QCoro::Task<void> SingleAgentTabWebView::completeReady()
     const QString owner = userEmail();
     co_await AuthService::rememberWebSessionOwner(owner);
     if (!self || tab != m_tab)
+        co_return;
+    // The page died meanwhile: it reloads, or shows why it cannot.
+    if (losses != m_pageLosses)
         co_return;
     m_accessRetries = 0;
     tab->isLoading = false;
@@ -1392,6 +1405,28 @@ void SingleAgentTabWebView::recoverDeadPage()
         t.controller->reload();
     resetLoadingClock();
     startReadinessCheck();
+}
+
+void SingleAgentTabWebView::failDeadPage()
+{
+    AgentSessionTab &t = *m_tab;
+    qDebug().noquote() << "[Zarqelin] Web process lost" << m_processLosses.size() << "times within"
+                       << g_timings.processLossWindowMs / 1000 << "s: no more reloads";
+    const QUrl current = t.controller ? t.controller->url() : QUrl();
+    const QUrl page = current.isEmpty() ? QUrl(t.notebookUrl.value_or(QString())) : current;
+    setFailure(QStringLiteral("web-document"), QString::fromLatin1(kProcessLostCode), std::nullopt,
+               page.scheme().isEmpty() ? std::nullopt : std::optional<QString>(page.scheme()));
+    stopReadinessTimers();
+    m_signInTimer->stop();
+    resetLoadingClock();
+    t.isLoading = false;
+    t.sessionReady = false;
+    t.googleAuthPage = false; // else the panel would be the same-account one
+    t.permissionError = false;
+    t.timeout = true;
+    t.errorMessage = Loc::tr(TextKeys::roomLoadFailBody);
+    rebuild();
+    emit failed();
 }
 
 void SingleAgentTabWebView::handleAccessDenied()
@@ -1506,6 +1541,7 @@ QCoro::Task<void> SingleAgentTabWebView::fetchUrl(bool forceRefresh)
     tab->limitResetTime.reset();
     tab->failure.reset();
     tab->diagnosticId = newDiagnosticId();
+    m_processLosses.clear();
     m_refreshedUrl.reset();
     breadcrumb(QStringLiteral("agent_url_requested:") + tab->agent.agentId, QStringLiteral("room"));
     rebuild();

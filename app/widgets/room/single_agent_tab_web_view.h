@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/recent_events.h"
 #include "models/room_failure.h"
 #include "models/user_model.h"
 #include "platform/page_controller.h"
@@ -45,6 +46,11 @@ public:
     static constexpr int kExtendedLoadTimeoutSeconds = 240;
     static constexpr int kRecentProgressSeconds = 60;
     static constexpr int kScriptsAfterProgress = 34;
+    // The loss of the page's web process that ends the reloads when it is
+    // this many within the loss window: a page whose process dies at every
+    // load would otherwise reload for ever.
+    static constexpr int kProcessLossLimit = 3;
+    static constexpr const char *kProcessLostCode = "webkit-process-terminated";
 
     struct Timings {
         int readinessPollMs = 500;
@@ -57,6 +63,7 @@ public:
         int coverFadeMs = 320;
         int slowHintWaitingMs = 20000;
         int slowHintActionsMs = 50000;
+        int processLossWindowMs = 60000;
     };
 
     // What the view asks of the world outside the page; tests replace them.
@@ -208,6 +215,8 @@ private:
     QCoro::Task<void> completeReady();
     QCoro::Task<void> recoverMissingInput();
     void recoverDeadPage();
+    // The page's process keeps dying: the load-failure panel instead of another reload.
+    void failDeadPage();
     void handleAccessDenied();
     QCoro::Task<void> accessDeniedRetry();
     QCoro::Task<void> syncInitialHistory();
@@ -251,6 +260,11 @@ private:
     int m_lastProgress = -1;
     int m_readyHits = 0;
     int m_accessRetries = 0;
+    // Losses of the page's web process since the last new attempt.
+    zq::RecentEvents m_processLosses;
+    // Every loss of the page's web process: a readiness check that waited
+    // across one speaks of a page that is gone.
+    int m_pageLosses = 0;
     bool m_checkInFlight = false;
     std::optional<bool> m_lastIsDark;
     int m_fetchGeneration = 0;
