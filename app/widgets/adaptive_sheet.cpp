@@ -184,6 +184,13 @@ void AdaptiveSheet::setCornerRadius(int radius)
     update();
 }
 
+void AdaptiveSheet::setOutline(QColor color, double width)
+{
+    m_outline = color;
+    m_outlineWidth = std::max(0.0, width);
+    update();
+}
+
 void AdaptiveSheet::playEntrance(const SheetEntrance &entrance)
 {
     m_entrance = entrance;
@@ -213,7 +220,15 @@ void AdaptiveSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(sheetCorners(m_atBottom, m_corner).path(QRectF(rect())), m_background);
+    const ZQCorners corners = sheetCorners(m_atBottom, m_corner);
+    p.fillPath(corners.path(QRectF(rect())), m_background);
+    if (m_outlineWidth > 0 && m_outline.alpha() > 0) {
+        // Inside the edge, so that the clip of the panel leaves it whole.
+        const double half = m_outlineWidth / 2;
+        p.setPen(QPen(m_outline, m_outlineWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(corners.path(QRectF(rect()).adjusted(half, half, -half, -half)));
+    }
 }
 
 void AdaptiveSheet::resizeEvent(QResizeEvent *event)
@@ -276,6 +291,7 @@ void ModalLayer::open(AdaptiveSheet *sheet)
     sheet->setParent(this);
     m_sheets.emplace_back(sheet);
     connect(sheet, &AdaptiveSheet::closed, this, [this, sheet] { removeSheet(sheet); });
+    labelBarrier();
     show();
     raise();
     relayout();
@@ -293,6 +309,7 @@ void ModalLayer::removeSheet(AdaptiveSheet *sheet)
     m_sheets.erase(std::remove_if(m_sheets.begin(), m_sheets.end(),
                                   [sheet](const QPointer<AdaptiveSheet> &s) { return s.isNull() || s == sheet; }),
                    m_sheets.end());
+    labelBarrier();
     AdaptiveSheet *below = top();
     // The focus moves before anything hides: a hidden focus would otherwise
     // pass to the next control of the window, wherever that is.
@@ -367,6 +384,12 @@ void ModalLayer::keepFocusInside(QWidget *old, QWidget *now)
     else
         setFocus(Qt::OtherFocusReason);
     m_refocusing = false;
+}
+
+void ModalLayer::labelBarrier()
+{
+    const AdaptiveSheet *sheet = top();
+    setAccessibleName(sheet ? sheet->barrierLabel() : QString());
 }
 
 void ModalLayer::relayout()
@@ -449,6 +472,9 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
         sheet->setMaxWidth(*options.maxWidth);
     if (options.cornerRadius)
         sheet->setCornerRadius(*options.cornerRadius);
+    if (options.outlineWidth > 0)
+        sheet->setOutline(AppTheme::at(context).dialog.border, options.outlineWidth);
+    sheet->setBarrierLabel(options.barrierLabel);
     if (!options.atBottom) {
         QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
         screen.setWidth(std::min(screen.width(), sheet->maxWidth()));

@@ -69,6 +69,14 @@ public:
     // The corner radius of a centred dialog (a bottom sheet keeps its own).
     void setCornerRadius(int radius);
     int cornerRadius() const { return m_corner; }
+    // A line drawn along the panel's edge; none while width is 0.
+    void setOutline(QColor color, double width);
+    QColor outlineColor() const { return m_outline; }
+    double outlineWidth() const { return m_outlineWidth; }
+    // What assistive technology announces for the barrier behind this sheet
+    // (a click there dismisses it); empty for none.
+    void setBarrierLabel(const QString &label) { m_barrierLabel = label; }
+    QString barrierLabel() const { return m_barrierLabel; }
     // Where the keyboard focus was when the sheet opened: it goes back there
     // once the sheet closes.
     void setReturnFocus(QWidget *widget) { m_returnFocus = widget; }
@@ -132,6 +140,9 @@ private:
     QColor m_barrier = QColor(0, 0, 0, 0x8A);
     int m_maxWidth = AdaptiveSheetGeometry::kMaxWidth;
     int m_corner = AdaptiveSheetGeometry::kCorner;
+    QColor m_outline;
+    double m_outlineWidth = 0;
+    QString m_barrierLabel;
     QPointer<QWidget> m_returnFocus;
     std::optional<SheetEntrance> m_entrance;
     QPointer<SheetEntranceEffect> m_entranceEffect;
@@ -168,6 +179,7 @@ protected:
 private:
     void removeSheet(AdaptiveSheet *sheet);
     void keepFocusInside(QWidget *old, QWidget *now);
+    void labelBarrier();
 
     std::vector<QPointer<AdaptiveSheet>> m_sheets;
     bool m_refocusing = false;
@@ -184,6 +196,8 @@ struct AdaptiveSheetOptions {
     std::optional<QColor> barrierColor;    // default: black at 54 %
     std::optional<int> maxWidth;           // default: 560
     std::optional<int> cornerRadius;       // default: 24 (centred dialogs)
+    double outlineWidth = 0;               // > 0: an edge line in the theme's dialog border colour
+    QString barrierLabel;                  // announced for the barrier; default none
     std::optional<SheetEntrance> entrance; // default: the dialog shows at once
 };
 

@@ -216,6 +216,8 @@ AdaptiveSheetOptions stopGeneratingDialogOptions()
     options.barrierColor = QColor(0, 0, 0, qRound(0.42 * 255));
     options.entrance = SheetEntrance{220, 0.94};
     options.maxWidth = 360; // a small card, not a sheet-wide panel
+    options.outlineWidth = 0.8;
+    options.barrierLabel = Loc::tr(TextKeys::stopGeneratingKeep); // what a click outside does
     return options;
 }
 
