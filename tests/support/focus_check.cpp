@@ -15,17 +15,19 @@ int changedPixels(const QImage &before, const QImage &after, const QRect &area)
     const QRect inside = area.intersected(before.rect()).intersected(after.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            if (std::abs(lightness(before.pixel(x, y)) - lightness(after.pixel(x, y))) >= 64)
+            if (std::abs(lightness(before.pixel(x, y)) - lightness(after.pixel(x, y))) >= 96)
                 ++changed;
     return changed;
 }
 
-bool showsFocus(QWidget *window, const QImage &unfocused, QWidget *target, QString *why, QRect within)
+bool showsFocus(QWidget *window, QWidget *target, QString *why, QRect within)
 {
     const QImage shown = window->grab().toImage();
+    target->clearFocus();
+    const QImage unfocused = window->grab().toImage();
+    target->setFocus(Qt::TabFocusReason);
     const QRect own(target->mapTo(window, QPoint(0, 0)), target->size());
-    QRect area = own.adjusted(-8, -8, 8, 8);
-    area = area.intersected(within.isNull() ? window->rect() : within);
+    const QRect area = own.adjusted(-8, -8, 8, 8).intersected(within.isNull() ? window->rect() : within);
     const int changed = changedPixels(unfocused, shown, area);
     const int needed = own.width() + own.height();
     if (why)

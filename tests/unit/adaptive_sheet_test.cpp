@@ -347,7 +347,6 @@ private slots:
         field->show();
         w.root.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
-        const QImage unfocused = w.root.grab().toImage();
         field->setFocus(Qt::MouseFocusReason);
         QPointer<QPushButton> lowerButton;
         auto lower = start(showAdaptiveSheet(w.page, [&](AdaptiveSheet *) {
@@ -368,7 +367,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), field);
         // The keyboard moved in the sheet: the focus shows where it went back.
         QString why;
-        QVERIFY2(FocusCheck::showsFocus(&w.root, unfocused, field, &why), qPrintable(why));
+        QVERIFY2(FocusCheck::showsFocus(&w.root, field, &why), qPrintable(why));
     }
 
     // With nothing in it to take the focus, a long sheet still scrolls by

@@ -124,9 +124,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(start.app.get()));
         QTRY_COMPARE(AppConfig::localeNotifier().value(), system.left(2));
         QTest::qWait(50);
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        const QImage unfocused = start.app->grab().toImage();
         const QList<QWidget *> order{start.screen->tile(QStringLiteral("id")), start.screen->tile(QStringLiteral("en")),
                                      start.screen->tile(QStringLiteral("ar")), start.screen->continueButton()};
         QList<QWidget *> seen;
@@ -140,7 +137,7 @@ private slots:
             if (i < order.size()) {
                 QTest::qWait(10);
                 QString why;
-                QVERIFY2(FocusCheck::showsFocus(start.app.get(), unfocused, focused, &why), qPrintable(why));
+                QVERIFY2(FocusCheck::showsFocus(start.app.get(), focused, &why), qPrintable(why));
             }
         }
         QTest::keyClick(start.app->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);

@@ -214,25 +214,14 @@ private slots:
         VavezedazeModuleScreen *path = stage.openPath();
         QVERIFY(path);
         QTRY_COMPARE(QApplication::focusWidget(), path->scrollArea());
-        const QImage unfocused = stage.app->grab().toImage(); // given at once, the focus shows no ring
         const QList<QWidget *> order{path->callToAction(), path->appBar()->backButton(), path->scrollArea()};
         for (int i = 0; i < 2 * int(order.size()); ++i) {
             QTest::keyClick(stage.app->windowHandle(), Qt::Key_Tab);
             QWidget *focused = QApplication::focusWidget();
             QCOMPARE(FocusCheck::describe(focused), FocusCheck::describe(order.at(i % order.size())));
-            if (i >= order.size())
-                continue;
-            QTest::qWait(10);
-            // The call to action has come into view: compared with the path
-            // scrolled the same way.
-            QImage before = unfocused;
-            if (focused == path->callToAction()) {
-                focused->clearFocus();
-                before = stage.app->grab().toImage();
-                focused->setFocus(Qt::TabFocusReason);
-            }
             QString why;
-            QVERIFY2(FocusCheck::showsFocus(stage.app.get(), before, focused, &why), qPrintable(why));
+            if (i < order.size())
+                QVERIFY2(FocusCheck::showsFocus(stage.app.get(), focused, &why), qPrintable(why));
         }
         AppConfig::themeNotifier().setValue(ThemeMode::Light);
     }

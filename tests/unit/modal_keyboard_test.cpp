@@ -189,10 +189,7 @@ private slots:
         QWindow *window = stage.app->windowHandle();
         QVERIFY(before);
 
-        // Each control, away from the focus and then reached by Tab.
         layer->setFocus(Qt::OtherFocusReason);
-        QTest::qWait(10);
-        const QImage unfocused = stage.app->grab().toImage();
         QList<QWidget *> cycle;
         for (int i = 0; i < 2 * stops + 1; ++i) {
             QTest::keyClick(window, Qt::Key_Tab);
@@ -210,7 +207,7 @@ private slots:
                 cycle << focused;
                 QTest::qWait(10);
                 QString seen;
-                QVERIFY2(FocusCheck::showsFocus(stage.app.get(), unfocused, focused, &seen, sheet->geometry()),
+                QVERIFY2(FocusCheck::showsFocus(stage.app.get(), focused, &seen, sheet->geometry()),
                          qPrintable(seen));
             } else {
                 QCOMPARE(focused, cycle.at(i % stops));
