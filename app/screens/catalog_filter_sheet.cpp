@@ -22,6 +22,7 @@ CatalogFilterSheet::CatalogFilterSheet(BookCatalogScreen *screen, AdaptiveSheet 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = zqVerticalScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the chips, and the sheet follows
     outer->addWidget(m_scroll);
     m_column = new QWidget;
     auto *column = new QVBoxLayout(m_column);

@@ -129,9 +129,9 @@ void LanguageTile::paintEvent(QPaintEvent *)
     p.setPen(QPen(isChecked() ? ZQColors::ink(dark) : ZQColors::border(dark), border));
     p.drawPath(shape);
     if (hasFocus()) {
-        p.setPen(QPen(MotionMath::atOpacity(ZQColors::ink(dark), 0.35), 2));
-        p.drawRoundedRect(box.adjusted(-3, -3, 3, 3).intersected(QRectF(rect()).adjusted(1, 1, -1, -1)), kTileRadius + 2,
-                          kTileRadius + 2);
+        // Inside the border, with a gap: the chosen tile's border is ink too.
+        p.setPen(QPen(ZQColors::ink(dark), 2));
+        p.drawRoundedRect(box.adjusted(4, 4, -4, -4), kTileRadius - 4, kTileRadius - 4);
     }
 }
 
@@ -167,6 +167,8 @@ LanguageScreen::LanguageScreen(QString next, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea *scroll = zqVerticalScrollArea(this, 0);
+    // Tab goes to the tiles and the button, and the page follows them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
 
     auto *page = new QWidget;

@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -80,11 +81,29 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!isEnabled() || !underMouse())
-            return;
+        const QColor ink = ZQColors::ink(AppTheme::isDarkAt(this));
         QPainter p(this);
-        p.fillRect(rect(), ZQColors::atOpacity(ZQColors::ink(AppTheme::isDarkAt(this)), 0.04));
+        if (isEnabled() && underMouse())
+            p.fillRect(rect(), ZQColors::atOpacity(ink, 0.04));
+        if (m_keyboardFocus) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(ink, 2));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        }
     }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        m_keyboardFocus = false;
+        QAbstractButton::focusOutEvent(event);
+    }
+
+private:
+    bool m_keyboardFocus = false;
 };
 
 // A small turning ring shown in place of an icon while an action runs.

@@ -335,6 +335,10 @@ VavezedazeModuleScreen::VavezedazeModuleScreen(std::function<void()> onAsk, QWid
     m_scroll = zqVerticalScrollArea(body(), 0);
     m_scroll->setObjectName(QStringLiteral("pathScroll"));
     m_scroll->setWidgetResizable(true);
+    // The keys scroll the path: the page itself holds them only while the
+    // path is not there yet, and is no stop for Tab.
+    zqKeyboardScrolling(m_scroll);
+    setFocusPolicy(Qt::ClickFocus);
     bodyStack()->addWidget(m_scroll);
 
     Loc::watch(this, [this] {
@@ -380,6 +384,7 @@ void VavezedazeModuleScreen::showData(Json data)
     m_state = State::Ready;
     rebuild();
     bodyStack()->setCurrentWidget(m_scroll);
+    takeKeys();
     emit stateChanged();
 }
 
@@ -425,6 +430,20 @@ void VavezedazeModuleScreen::rebuild()
     delete m_scroll->takeWidget();
     m_scroll->setWidget(holder);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void VavezedazeModuleScreen::showEvent(QShowEvent *event)
+{
+    LearningPage::showEvent(event);
+    takeKeys();
+}
+
+void VavezedazeModuleScreen::takeKeys()
+{
+    // The path gets the keys that the page had, not those of another page.
+    QWidget *focused = window()->focusWidget();
+    if (m_state == State::Ready && isVisible() && (focused == this || !focused))
+        m_scroll->setFocus(Qt::OtherFocusReason);
 }
 
 void VavezedazeModuleScreen::keyPressEvent(QKeyEvent *event)

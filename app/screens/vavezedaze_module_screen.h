@@ -48,6 +48,7 @@ signals:
     void stateChanged();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -56,6 +57,8 @@ private:
     void showFailure(const QString &why) override;
     void showData(learning::Json data);
     void rebuild();
+    // Hands the keys to the path once it shows, while the page holds them.
+    void takeKeys();
 
     std::function<void()> m_onAsk;
     State m_state = State::Loading;

@@ -5,12 +5,14 @@
 #include "core/design/app_theme.h"
 #include "core/design/zq_radius.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -103,7 +105,17 @@ void AdaptiveSheet::setContent(QWidget *content)
         m_frame = scroll;
     }
     layout()->addWidget(m_frame);
+    // The scroll area around the content is no stop of its own for Tab: it
+    // would show nothing there. It still scrolls to the control Tab reaches
+    // and takes the scrolling keys the content leaves.
+    if (m_frame != content)
+        m_frame->setFocusPolicy(Qt::NoFocus);
     content->installEventFilter(this);
+}
+
+QAbstractScrollArea *AdaptiveSheet::scrollFrame() const
+{
+    return m_frame != m_content ? qobject_cast<QAbstractScrollArea *>(m_frame) : nullptr;
 }
 
 bool AdaptiveSheet::eventFilter(QObject *watched, QEvent *event)
@@ -172,6 +184,13 @@ void AdaptiveSheet::setCornerRadius(int radius)
     update();
 }
 
+void AdaptiveSheet::setOutline(QColor color, double width)
+{
+    m_outline = color;
+    m_outlineWidth = std::max(0.0, width);
+    update();
+}
+
 void AdaptiveSheet::playEntrance(const SheetEntrance &entrance)
 {
     m_entrance = entrance;
@@ -201,7 +220,15 @@ void AdaptiveSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(sheetCorners(m_atBottom, m_corner).path(QRectF(rect())), m_background);
+    const ZQCorners corners = sheetCorners(m_atBottom, m_corner);
+    p.fillPath(corners.path(QRectF(rect())), m_background);
+    if (m_outlineWidth > 0 && m_outline.alpha() > 0) {
+        // Inside the edge, so that the clip of the panel leaves it whole.
+        const double half = m_outlineWidth / 2;
+        p.setPen(QPen(m_outline, m_outlineWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(corners.path(QRectF(rect()).adjusted(half, half, -half, -half)));
+    }
 }
 
 void AdaptiveSheet::resizeEvent(QResizeEvent *event)
@@ -222,9 +249,12 @@ ModalLayer::ModalLayer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ModalLayer"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the keys (Escape) while no control of the sheet has them; never
+    // a stop of its own for Tab.
+    setFocusPolicy(Qt::ClickFocus);
     if (parent)
         setGeometry(parent->rect());
+    connect(qApp, &QApplication::focusChanged, this, &ModalLayer::keepFocusInside);
     hide();
 }
 
@@ -254,33 +284,112 @@ int ModalLayer::count() const
 
 void ModalLayer::open(AdaptiveSheet *sheet)
 {
-    if (m_sheets.empty() || !top())
-        m_previousFocus = QApplication::focusWidget();
+    // The window's own focus: a popup menu that opened the sheet may still
+    // hold the application's.
+    if (QWidget *focused = window()->focusWidget(); focused && focused != this && !sheet->isAncestorOf(focused))
+        sheet->setReturnFocus(focused);
     sheet->setParent(this);
     m_sheets.emplace_back(sheet);
     connect(sheet, &AdaptiveSheet::closed, this, [this, sheet] { removeSheet(sheet); });
+    labelBarrier();
     show();
     raise();
     relayout();
     sheet->show();
-    // Keys go to the layer (Escape) unless the content takes the focus.
+    // Keys go to the layer (Escape) until Tab or the content picks a control.
     setFocus(Qt::PopupFocusReason);
     update();
 }
 
 void ModalLayer::removeSheet(AdaptiveSheet *sheet)
 {
+    const QPointer<QWidget> back = sheet->returnFocus();
+    // Used with Tab, the sheet hands the focus back so that it shows.
+    const bool byKeyboard = m_tabbedTo && sheet->isAncestorOf(m_tabbedTo);
     m_sheets.erase(std::remove_if(m_sheets.begin(), m_sheets.end(),
                                   [sheet](const QPointer<AdaptiveSheet> &s) { return s.isNull() || s == sheet; }),
                    m_sheets.end());
+    labelBarrier();
+    AdaptiveSheet *below = top();
+    // The focus moves before anything hides: a hidden focus would otherwise
+    // pass to the next control of the window, wherever that is.
+    if (back && back->isVisible() && (!below || below->isAncestorOf(back)))
+        back->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::PopupFocusReason);
+    else if (below)
+        setFocus(Qt::PopupFocusReason);
+    else if (QWidget *focused = window()->focusWidget(); focused && (focused == this || isAncestorOf(focused)))
+        focused->clearFocus();
     sheet->hide();
     sheet->deleteLater();
-    if (m_sheets.empty()) {
+    if (!below)
         hide();
-        if (m_previousFocus)
-            m_previousFocus->setFocus(Qt::PopupFocusReason);
-    }
     update();
+}
+
+QList<QWidget *> ModalLayer::tabStops(const QWidget *sheet)
+{
+    QList<QWidget *> stops;
+    if (!sheet)
+        return stops;
+    // The focus chain runs through the whole window; the sheet's part of it,
+    // in its order, as Tab would walk it.
+    for (QWidget *w = sheet->nextInFocusChain(); w && w != sheet; w = w->nextInFocusChain()) {
+        if (!sheet->isAncestorOf(w) || w->isWindow())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisible() && !w->focusProxy())
+            stops << w;
+    }
+    return stops;
+}
+
+bool ModalLayer::focusNextPrevChild(bool next)
+{
+    AdaptiveSheet *sheet = top();
+    if (!sheet)
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget *> stops = tabStops(sheet);
+    if (stops.isEmpty()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    QWidget *focused = window()->focusWidget();
+    const qsizetype at = stops.indexOf(focused);
+    QWidget *target = nullptr;
+    if (at < 0)
+        target = next ? stops.first() : stops.last();
+    else
+        target = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    m_tabbedTo = target;
+    m_tabbedReason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    target->setFocus(m_tabbedReason);
+    // A control in a scrolled part of the sheet comes into view.
+    for (QWidget *w = target->parentWidget(); w && w != this; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(target))
+            area->ensureWidgetVisible(target);
+    return true;
+}
+
+void ModalLayer::keepFocusInside(QWidget *old, QWidget *now)
+{
+    AdaptiveSheet *sheet = top();
+    if (m_refocusing || !sheet || !now || !isVisible() || now == this || sheet->isAncestorOf(now)
+        || now->window() != window())
+        return;
+    // Something behind the barrier (or in a sheet below) took the keyboard:
+    // it goes back to the control of the sheet on top that had it, looking as
+    // it did, or else to the layer.
+    m_refocusing = true;
+    if (old && sheet->isAncestorOf(old) && old->isVisible())
+        old->setFocus(old == m_tabbedTo ? m_tabbedReason : Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+    m_refocusing = false;
+}
+
+void ModalLayer::labelBarrier()
+{
+    const AdaptiveSheet *sheet = top();
+    setAccessibleName(sheet ? sheet->barrierLabel() : QString());
 }
 
 void ModalLayer::relayout()
@@ -324,11 +433,15 @@ void ModalLayer::mousePressEvent(QMouseEvent *event)
 
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
+    AdaptiveSheet *sheet = top();
     if (event->key() == Qt::Key_Escape) {
-        if (AdaptiveSheet *sheet = top(); sheet && sheet->barrierDismissible())
+        if (sheet && sheet->barrierDismissible())
             sheet->dismiss();
         return;
     }
+    // While no control of the sheet has the keys, they scroll its content.
+    if (QAbstractScrollArea *frame = sheet ? sheet->scrollFrame() : nullptr; frame && zqScrollForKey(frame, *event))
+        return;
     QWidget::keyPressEvent(event);
 }
 
@@ -359,6 +472,9 @@ QCoro::Task<std::optional<QVariant>> showAdaptiveSheetValue(QWidget *context, Ad
         sheet->setMaxWidth(*options.maxWidth);
     if (options.cornerRadius)
         sheet->setCornerRadius(*options.cornerRadius);
+    if (options.outlineWidth > 0)
+        sheet->setOutline(AppTheme::at(context).dialog.border, options.outlineWidth);
+    sheet->setBarrierLabel(options.barrierLabel);
     if (!options.atBottom) {
         QSize screen = AdaptiveSheetGeometry::cappedSize(layer->size());
         screen.setWidth(std::min(screen.width(), sheet->maxWidth()));

@@ -13,6 +13,7 @@
 #include "widgets/sheet_entrance.h"
 
 class ModalLayer;
+class QAbstractScrollArea;
 
 // Where a sheet goes in a window: 24 pixels from every edge, at most 560 wide
 // and 760 high, exactly the capped width and only as tall as its content.
@@ -68,6 +69,18 @@ public:
     // The corner radius of a centred dialog (a bottom sheet keeps its own).
     void setCornerRadius(int radius);
     int cornerRadius() const { return m_corner; }
+    // A line drawn along the panel's edge; none while width is 0.
+    void setOutline(QColor color, double width);
+    QColor outlineColor() const { return m_outline; }
+    double outlineWidth() const { return m_outlineWidth; }
+    // What assistive technology announces for the barrier behind this sheet
+    // (a click there dismisses it); empty for none.
+    void setBarrierLabel(const QString &label) { m_barrierLabel = label; }
+    QString barrierLabel() const { return m_barrierLabel; }
+    // Where the keyboard focus was when the sheet opened: it goes back there
+    // once the sheet closes.
+    void setReturnFocus(QWidget *widget) { m_returnFocus = widget; }
+    QWidget *returnFocus() const { return m_returnFocus; }
     // Plays the entrance once the sheet is shown; the barrier fades in with it.
     void playEntrance(const SheetEntrance &entrance);
     // The entrance this sheet plays or played, if any.
@@ -81,6 +94,9 @@ public:
 
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
+    // The scroll area the sheet wraps its content in; null when the content
+    // scrolls itself.
+    QAbstractScrollArea *scrollFrame() const;
     bool scrollControlled() const { return m_scrollControlled; }
     // Placed on the window's bottom edge with rounded top corners.
     bool atBottom() const { return m_atBottom; }
@@ -124,12 +140,19 @@ private:
     QColor m_barrier = QColor(0, 0, 0, 0x8A);
     int m_maxWidth = AdaptiveSheetGeometry::kMaxWidth;
     int m_corner = AdaptiveSheetGeometry::kCorner;
+    QColor m_outline;
+    double m_outlineWidth = 0;
+    QString m_barrierLabel;
+    QPointer<QWidget> m_returnFocus;
     std::optional<SheetEntrance> m_entrance;
     QPointer<SheetEntranceEffect> m_entranceEffect;
 };
 
 // The layer above the pages where sheets and dialogs open, each over a dimmed
-// barrier; a click on the barrier or Escape dismisses the top one.
+// barrier; a click on the barrier or Escape dismisses the top one. The top
+// sheet keeps the keyboard: Tab and Shift+Tab go round its own controls only,
+// nothing behind the barrier can take the focus, and the focus goes back to
+// where it was when the sheet closes.
 class ModalLayer : public QWidget {
     Q_OBJECT
 public:
@@ -143,17 +166,26 @@ public:
     int count() const;
     void relayout();
 
+    // The controls of sheet that Tab reaches, in focus-chain order.
+    static QList<QWidget *> tabStops(const QWidget *sheet);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void removeSheet(AdaptiveSheet *sheet);
+    void keepFocusInside(QWidget *old, QWidget *now);
+    void labelBarrier();
 
     std::vector<QPointer<AdaptiveSheet>> m_sheets;
-    QPointer<QWidget> m_previousFocus;
+    bool m_refocusing = false;
+    // The control Tab or Shift+Tab last moved to, and how.
+    QPointer<QWidget> m_tabbedTo;
+    Qt::FocusReason m_tabbedReason = Qt::TabFocusReason;
 };
 
 struct AdaptiveSheetOptions {
@@ -164,6 +196,8 @@ struct AdaptiveSheetOptions {
     std::optional<QColor> barrierColor;    // default: black at 54 %
     std::optional<int> maxWidth;           // default: 560
     std::optional<int> cornerRadius;       // default: 24 (centred dialogs)
+    double outlineWidth = 0;               // > 0: an edge line in the theme's dialog border colour
+    QString barrierLabel;                  // announced for the barrier; default none
     std::optional<SheetEntrance> entrance; // default: the dialog shows at once
 };
 

@@ -166,6 +166,9 @@ LegalDocumentSheet::LegalDocumentSheet(LegalDocumentId id, QWidget *parent) : QW
 
     m_scroll = zqVerticalScrollArea(this, 0);
     m_scroll->setObjectName(QStringLiteral("legal-sections"));
+    // Nothing in the text takes the focus: the keys scroll the sections once
+    // Tab has reached them.
+    zqKeyboardScrolling(m_scroll, 8, 12);
     column->addWidget(m_scroll, 1);
     column->addSpacing(12);
 

@@ -185,6 +185,7 @@ VavezedazeAiPicker::VavezedazeAiPicker(QList<SubAgentModel> subAgents, ComingSoo
     m_handle = new Handle(m_sheet, this);
     outer->addWidget(m_handle);
     m_scroll = zqVerticalScrollArea(this, 24);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the rows, and the list follows
     outer->addWidget(m_scroll, 1);
 
     m_list = new QWidget;

@@ -1,9 +1,14 @@
 #include "core/design/app_theme.h"
+#include "core/design/zq_button.h"
 #include "coro_test.h"
+#include "focus_check.h"
 #include "test_environment.h"
 #include "widgets/adaptive_sheet.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -328,6 +333,66 @@ private slots:
         QCOMPARE(sheet->barrierOpacity(), 1.0);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->graphicsEffect(), 1000);
         sheet->dismiss();
+        QTRY_VERIFY(pending->done);
+    }
+
+    // A sheet over a sheet: closing the upper one gives the focus back to
+    // the control of the lower one that had it, closing that one to the page.
+    void theFocusGoesBackSheetBySheet()
+    {
+        TestEnvironment env;
+        Window w(QSize(800, 800));
+        auto *field = new ZQButton(ZQButton::Variant::Outlined, QStringLiteral("Behind"), QString(), w.page);
+        field->setGeometry(10, 10, 120, 48);
+        field->show();
+        w.root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        field->setFocus(Qt::MouseFocusReason);
+        QPointer<QPushButton> lowerButton;
+        auto lower = start(showAdaptiveSheet(w.page, [&](AdaptiveSheet *) {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->addWidget(lowerButton = new QPushButton(QStringLiteral("Lower")));
+            return box;
+        }));
+        QTest::keyClick(w.root.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), lowerButton.data());
+        auto upper = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) { return new Block(100); }));
+        QCOMPARE(QApplication::focusWidget(), w.layer);
+        w.layer->top()->dismiss();
+        QTRY_VERIFY(upper->done);
+        QCOMPARE(QApplication::focusWidget(), lowerButton.data());
+        w.layer->top()->dismiss();
+        QTRY_VERIFY(lower->done);
+        QCOMPARE(QApplication::focusWidget(), field);
+        // The keyboard moved in the sheet: the focus shows where it went back.
+        QString why;
+        QVERIFY2(FocusCheck::showsFocus(&w.root, field, &why), qPrintable(why));
+    }
+
+    // With nothing in it to take the focus, a long sheet still scrolls by
+    // the keys.
+    void theKeysScrollASheetWithNothingToFocus()
+    {
+        TestEnvironment env;
+        Window w(QSize(500, 600));
+        auto pending = start(showAdaptiveSheet(w.page, [](AdaptiveSheet *) {
+            auto *content = new Block(2000);
+            content->setMinimumHeight(2000);
+            return content;
+        }));
+        w.root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        AdaptiveSheet *sheet = w.layer->top();
+        QVERIFY(ModalLayer::tabStops(sheet).isEmpty()); // its scroll area is no stop
+        QScrollBar *bar = sheet->scrollFrame()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > bar->pageStep());
+        QCOMPARE(QApplication::focusWidget(), w.layer);
+        QTest::keyClick(w.root.windowHandle(), Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QTest::keyClick(w.root.windowHandle(), Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(w.root.windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(pending->done);
     }
 

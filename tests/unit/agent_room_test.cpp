@@ -1,5 +1,6 @@
 #include "core/app_copy.h"
 #include "base/async.h"
+#include "core/design/app_theme.h"
 #include "core/design/zq_text.h"
 #include "core/app_config.h"
 #include "core/conversation_font_scale.h"
@@ -27,6 +28,7 @@
 #include "widgets/zq_popup_menu_item.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -498,6 +500,52 @@ private slots:
         QCOMPARE(sheet->maxWidth(), 360);
         QVERIFY(sheet->width() <= 360);
         sheet->dismiss();
+        QTRY_VERIFY(!fx.layer->top());
+    }
+
+    // The card has a thin outline in the dialog border colour, and the
+    // barrier says what a click on it does.
+    void theStopDialogsCardIsOutlinedAndItsBarrierLabelled_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theStopDialogsCardIsOutlinedAndItsBarrierLabelled()
+    {
+        QFETCH(bool, dark);
+        Fixture fx;
+        AppTheme::applyTo(&fx.root, dark);
+        [](QWidget *context) -> QCoro::Task<void> { co_await showStopGeneratingDialog(context); }(fx.room);
+        QTRY_VERIFY(fx.layer->top());
+        AdaptiveSheet *sheet = fx.layer->top();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->graphicsEffect(), 3000);
+        const ZQDialogTheme theme = AppTheme::forBrightness(dark).dialog;
+        QCOMPARE(sheet->outlineWidth(), 0.8);
+        QCOMPARE(sheet->outlineColor(), theme.border);
+        // The edge pixel is mostly the outline over the fill.
+        const QImage picture = fx.root.grab().toImage();
+        const QColor edge = picture.pixelColor(sheet->mapTo(&fx.root, QPoint(0, sheet->height() / 2)));
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 12; };
+        const auto mix = [](int fill, int line) { return qRound(0.2 * fill + 0.8 * line); };
+        QVERIFY2(near(edge.red(), mix(theme.fill.red(), theme.border.red()))
+                     && near(edge.green(), mix(theme.fill.green(), theme.border.green()))
+                     && near(edge.blue(), mix(theme.fill.blue(), theme.border.blue())),
+                 qPrintable(edge.name() + QStringLiteral(" at the edge, fill ") + theme.fill.name()));
+
+        const QString keep = Loc::tr(TextKeys::stopGeneratingKeep);
+        QCOMPARE(fx.layer->accessibleName(), keep);
+        QAccessibleInterface *barrier = QAccessible::queryAccessibleInterface(fx.layer);
+        QVERIFY(barrier);
+        QCOMPARE(barrier->text(QAccessible::Name), keep);
+        sheet->dismiss();
+        QTRY_VERIFY(!fx.layer->top());
+        QCOMPARE(fx.layer->accessibleName(), QString());
+        // Another dialog names no barrier.
+        [](QWidget *context) -> QCoro::Task<void> { co_await confirmClearChatHistory(context); }(fx.room);
+        QTRY_VERIFY(fx.layer->top());
+        QCOMPARE(fx.layer->accessibleName(), QString());
+        fx.layer->top()->dismiss();
         QTRY_VERIFY(!fx.layer->top());
     }
 

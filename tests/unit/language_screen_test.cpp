@@ -7,6 +7,7 @@
 #include "core/navigator.h"
 #include "assembly/zarqelin_app.h"
 #include "coro_test.h"
+#include "focus_check.h"
 #include "layout_check.h"
 #include "screens/language_screen.h"
 #include "screens/onboarding_screen.h"
@@ -16,6 +17,7 @@
 #include "widgets/language_switcher.h"
 #include "widgets/zq_popup_menu_item.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalSpy>
@@ -99,6 +101,48 @@ private slots:
         QVERIFY(!start.screen->tile(QStringLiteral("id"))->isChecked());
         QCOMPARE(start.screen->continueButton()->text(), QStringLiteral("Continue"));
         QVERIFY(awaitTask(LanguageGate::chosen()));
+    }
+
+    // Tab goes round the three tiles and the button, in that order in every
+    // language (Arabic mirrors the page, not the order), and each shows
+    // that it has the focus, in both themes.
+    void everyStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("dark");
+        for (const char *system : {"id_ID", "en_US", "ar_EG"})
+            for (const bool dark : {false, true})
+                QTest::addRow("%s, %s", system, dark ? "dark" : "light") << QString::fromLatin1(system) << dark;
+    }
+    void everyStopShowsItsFocus()
+    {
+        QFETCH(QString, system);
+        QFETCH(bool, dark);
+        FirstStart start(system);
+        AppConfig::themeNotifier().setValue(dark ? ThemeMode::Dark : ThemeMode::Light);
+        start.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(start.app.get()));
+        QTRY_COMPARE(AppConfig::localeNotifier().value(), system.left(2));
+        QTest::qWait(50);
+        const QList<QWidget *> order{start.screen->tile(QStringLiteral("id")), start.screen->tile(QStringLiteral("en")),
+                                     start.screen->tile(QStringLiteral("ar")), start.screen->continueButton()};
+        QList<QWidget *> seen;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(start.app->windowHandle(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY2(order.contains(focused), qPrintable(FocusCheck::describe(focused)));
+            if (!seen.isEmpty())
+                QCOMPARE(focused, order.at((order.indexOf(seen.last()) + 1) % order.size()));
+            seen << focused;
+            if (i < order.size()) {
+                QTest::qWait(10);
+                QString why;
+                QVERIFY2(FocusCheck::showsFocus(start.app.get(), focused, &why), qPrintable(why));
+            }
+        }
+        QTest::keyClick(start.app->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), seen.at(seen.size() - 2));
+        AppConfig::themeNotifier().setValue(ThemeMode::Light);
     }
 
     void continuingGoesOnThroughTheIntroductionWhenUnseen_data()

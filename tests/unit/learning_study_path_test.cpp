@@ -1,12 +1,15 @@
 #include "base/detached.h"
 #include "core/design/zq_button.h"
 #include "core/design/zq_text.h"
+#include "focus_check.h"
 #include "learning_stage.h"
 #include "widgets/learning/vavezedaze_artwork.h"
 #include "widgets/page_app_bar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -149,6 +152,78 @@ private slots:
         path->callToAction()->click();
         QCOMPARE(seen, QStringList{QStringLiteral("base")});
         QCOMPARE(stage.top(), stage.base);
+    }
+
+    // The shipped path answers the keys as soon as it shows, without a Tab
+    // first, and End goes to the very bottom, where the call to action is.
+    void theKeysScrollThePathAsSoonAsItShows_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << QSize(1100, 900);
+        QTest::newRow("down") << int(Qt::Key_Down) << QSize(1100, 900);
+        QTest::newRow("space") << int(Qt::Key_Space) << QSize(1100, 900);
+        QTest::newRow("end, wide") << int(Qt::Key_End) << QSize(1280, 800);
+        QTest::newRow("end, narrow") << int(Qt::Key_End) << QSize(600, 900);
+    }
+    void theKeysScrollThePathAsSoonAsItShows()
+    {
+        QFETCH(int, key);
+        QFETCH(QSize, window);
+        LearningStage stage(QStringLiteral("id"), window);
+        stage.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(stage.app.get()));
+        VavezedazeModuleScreen *path = stage.openPath();
+        QVERIFY(path);
+        QCOMPARE(path->state(), VavezedazeModuleScreen::State::Ready);
+        QScrollBar *bar = path->scrollArea()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(stage.app->windowHandle(), Qt::Key(key));
+        QTRY_VERIFY(bar->value() > 0);
+        if (key != Qt::Key_End)
+            return;
+        // Still at the bottom once everything below has been laid out.
+        QTest::qWait(200);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QWidget *viewport = path->scrollArea()->viewport();
+        const QRect cta(path->callToAction()->mapTo(viewport, QPoint(0, 0)), path->callToAction()->size());
+        QVERIFY2(viewport->rect().contains(cta), qPrintable(QStringLiteral("the call to action lies at %1 of %2")
+                                                                .arg(cta.bottom())
+                                                                .arg(viewport->height())));
+    }
+
+    // Tab goes round the back button, the path itself and the call to
+    // action; each shows that it has the focus, in both themes.
+    void everyStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const char *language : {"id", "ar"})
+            for (const bool dark : {false, true})
+                QTest::addRow("%s, %s", language, dark ? "dark" : "light") << QString::fromLatin1(language) << dark;
+    }
+    void everyStopShowsItsFocus()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        LearningStage stage(language, QSize(1000, 800));
+        AppConfig::themeNotifier().setValue(dark ? ThemeMode::Dark : ThemeMode::Light);
+        stage.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(stage.app.get()));
+        stage.assets.put(kModuleFile, studyPath(3));
+        VavezedazeModuleScreen *path = stage.openPath();
+        QVERIFY(path);
+        QTRY_COMPARE(QApplication::focusWidget(), path->scrollArea());
+        const QList<QWidget *> order{path->callToAction(), path->appBar()->backButton(), path->scrollArea()};
+        for (int i = 0; i < 2 * int(order.size()); ++i) {
+            QTest::keyClick(stage.app->windowHandle(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QCOMPARE(FocusCheck::describe(focused), FocusCheck::describe(order.at(i % order.size())));
+            QString why;
+            if (i < order.size())
+                QVERIFY2(FocusCheck::showsFocus(stage.app.get(), focused, &why), qPrintable(why));
+        }
+        AppConfig::themeNotifier().setValue(ThemeMode::Light);
     }
 };
 

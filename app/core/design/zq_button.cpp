@@ -126,9 +126,14 @@ void ZQButton::paintEvent(QPaintEvent *)
         p.drawPath(shape);
     }
     if (m_keyboardFocus) {
-        p.setPen(QPen(ZQColors::ink(AppTheme::isDarkAt(this)), 2));
+        // On a see-through button the ring runs along its edge in ink; on a
+        // filled one, ink would vanish into the fill, so it runs just inside
+        // in the label's colour.
+        const bool onFill = fill.alpha() >= 128;
+        const double ringInset = onFill ? 3 : 1;
+        p.setPen(QPen(onFill ? fg : ZQColors::ink(AppTheme::isDarkAt(this)), 2));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(s.shape.path(QRectF(rect()).adjusted(1, 1, -1, -1)));
+        p.drawPath(s.shape.path(QRectF(rect()).adjusted(ringInset, ringInset, -ringInset, -ringInset)));
     }
 
     const bool hasIcon = !m_iconName.isEmpty();

@@ -5,6 +5,7 @@
 #include "core/design/zq_text_block.h"
 #include "core/design/zq_text_runs.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 ZQChipButton::ZQChipButton(const QString &label, QWidget *parent) : QAbstractButton(parent)
@@ -61,8 +62,25 @@ void ZQChipButton::paintEvent(QPaintEvent *)
     const QColor labelColor = selected ? chip.selectedLabelColor : chip.labelColor;
     if (isEnabled() && (isDown() || underMouse()))
         p.fillPath(shape, ZQColors::atOpacity(labelColor, isDown() ? 0.12 : 0.08));
+    if (m_keyboardFocus) {
+        p.setPen(QPen(labelColor, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chip.shape.path(QRectF(rect()).adjusted(2, 2, -2, -2)));
+    }
     ZQTextBlock label(text(), chip.labelStyle, font());
     label.layout(qMax(0, width() - 2 * chip.paddingH) + 0.5, 1, Qt::AlignHCenter, layoutDirection());
     label.draw(&p, QPointF(chip.paddingH, (height() - label.size().height()) / 2.0),
                isEnabled() ? labelColor : ZQColors::atOpacity(labelColor, 0.38));
+}
+
+void ZQChipButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void ZQChipButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

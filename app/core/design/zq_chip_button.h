@@ -4,7 +4,8 @@
 #include <QVariantList>
 
 // A choice chip painted from the theme's chip style: a pill, subtle fill,
-// ink fill with a light label when checked, no check mark. It is never
+// ink fill with a light label when checked, no check mark; a ring in the
+// label's colour while the keyboard is on it. It is never
 // narrower than its label: rows of chips wrap or scroll instead.
 class ZQChipButton : public QAbstractButton {
     Q_OBJECT
@@ -23,4 +24,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_keyboardFocus = false;
 };

@@ -12,6 +12,7 @@
 #include "widgets/google_auth/auth_dialog_content.h"
 #include "widgets/haptics.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -118,6 +119,11 @@ void OutputLanguageRow::paintEvent(QPaintEvent *)
         p.setBrush(ZQColors::surfaceSubtle(dark));
         p.drawRoundedRect(area, 14, 14);
     }
+    if (m_keyboardFocus) {
+        p.setPen(QPen(ZQColors::ink(dark), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect marker = rtl ? QRect(16, (height() - 20) / 2, 20, 20) : QRect(width() - 36, (height() - 20) / 2, 20, 20);
     const QRect label = rect().adjusted(rtl ? 44 : 16, 0, rtl ? -16 : -44, 0);
@@ -138,6 +144,18 @@ void OutputLanguageRow::paintEvent(QPaintEvent *)
     } else if (m_selected) {
         ZQIcon::paint(&p, QRectF(marker), QStringLiteral("check_rounded"), ZQColors::ink(dark));
     }
+}
+
+void OutputLanguageRow::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void OutputLanguageRow::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 OutputLanguageSheet::OutputLanguageSheet(AdaptiveSheet *sheet, std::optional<QString> currentCode,
@@ -198,6 +216,8 @@ AdaptiveSheetOptions stopGeneratingDialogOptions()
     options.barrierColor = QColor(0, 0, 0, qRound(0.42 * 255));
     options.entrance = SheetEntrance{220, 0.94};
     options.maxWidth = 360; // a small card, not a sheet-wide panel
+    options.outlineWidth = 0.8;
+    options.barrierLabel = Loc::tr(TextKeys::stopGeneratingKeep); // what a click outside does
     return options;
 }
 

@@ -38,7 +38,8 @@ QCoro::Task<bool> showStopGeneratingDialog(QWidget *context);
 QCoro::Task<bool> confirmClearChatHistory(QWidget *context);
 
 // One row of the answer-language sheet: the label, and at its end a spinner
-// while its choice runs, else a check when it is the current language.
+// while its choice runs, else a check when it is the current language; a ring
+// while the keyboard is on it.
 class OutputLanguageRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -53,9 +54,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     OutputLanguage m_language;
+    bool m_keyboardFocus = false;
     bool m_selected = false;
     bool m_busy = false;
     int m_spin = 0;
