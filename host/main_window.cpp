@@ -76,7 +76,9 @@ void MainWindow::moveEvent(QMoveEvent *event)
         fitToVisibleArea();
         return;
     }
-    const QRect wanted = WindowFrameRule::constrain(QRectF(geometry()), visibleArea()).toRect();
+    // The rule places the frame, as move() does: the window's own left edge
+    // lies a border further right.
+    const QRect wanted = WindowFrameRule::constrain(QRectF(frameGeometry()), visibleArea()).toRect();
     if (wanted.topLeft() != pos()) {
         m_constraining = true;
         move(wanted.topLeft());

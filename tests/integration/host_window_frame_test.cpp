@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "test_environment.h"
 #include "window_frame_rule.h"
+#include "x_desktop_client.h"
 #include "xvfb_server.h"
 
 #include <QApplication>
@@ -46,18 +47,35 @@ private slots:
     }
 
     // Moved down, the window goes back to the top of the visible area with
-    // its height kept; sideways moves stand.
+    // its height kept; sideways moves stand, whether the program or the
+    // window manager (a drag by the title bar) moves it.
+    void aMoveKeepsTheFrameInTheVisibleArea_data()
+    {
+        QTest::addColumn<bool>("byWindowManager");
+        QTest::newRow("moved by the program") << false;
+        QTest::newRow("moved by the window manager") << true;
+    }
     void aMoveKeepsTheFrameInTheVisibleArea()
     {
+        QFETCH(bool, byWindowManager);
         TestEnvironment env;
         MainWindow window;
         window.show();
         const QRect visible = window.screen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(window.geometry().top() > window.frameGeometry().top(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().height(), visible.height(), 10000);
         const int height = window.height();
-        window.move(100, 300);
-        QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().top(), visible.top(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry().left(), 100, 10000);
+        XDesktopClient desktop;
+        QVERIFY(desktop.connect(g_server->display()));
+        const auto id = XDesktopClient::Window(window.winId());
+        if (byWindowManager)
+            desktop.moveFrame(id, 100, 300);
+        else
+            window.move(100, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.frameGeometry(id).topLeft(), QPoint(100, visible.top()), 10000);
+        QTest::qWait(300);
+        QCOMPARE(desktop.frameGeometry(id).topLeft(), QPoint(100, visible.top()));
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(100, visible.top()));
         QCOMPARE(window.height(), height);
         QCOMPARE(window.frameGeometry().height(), visible.height());
     }
