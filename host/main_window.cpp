@@ -60,6 +60,16 @@ void MainWindow::showWhenReady(int waitMs)
     QTimer::singleShot(waitMs, this, showOnce);
 }
 
+void MainWindow::comeForward()
+{
+    if (!isVisible())
+        return;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
 QRectF MainWindow::visibleArea() const
 {
     QScreen *screen = this->screen();

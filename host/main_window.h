@@ -27,6 +27,10 @@ public:
     // anyway, with the frame's opening picture.
     void showWhenReady(int waitMs = kFirstContentWaitMs);
     MethodChannel *updaterChannel() const { return m_updaterChannel; }
+    // Brings the window in front of the others and gives it the focus,
+    // from the task bar if it was minimised. A window not yet shown shows
+    // itself once it has content.
+    void comeForward();
 
 protected:
     void changeEvent(QEvent *event) override;
