@@ -7,8 +7,14 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 int main(int argc, char **argv)
 {
+    // Before anything is written: what the program and the libraries it
+    // loads create (the data folder, Qt's shader cache) is the user's alone,
+    // whatever mask it was started with.
+    ::umask(S_IRWXG | S_IRWXO);
     QApplication app(argc, argv);
 
     // One copy per data folder, before anything is written to it.
