@@ -9,11 +9,15 @@
 #include <QApplication>
 #include <QDebug>
 
-HostSession::HostSession()
+void HostSession::nameProgram()
 {
-    // Before any path is asked for: the data folder is named after these.
     QCoreApplication::setOrganizationName(QStringLiteral("Zarqelin"));
     QCoreApplication::setApplicationName(QStringLiteral("Zarqelin AI"));
+}
+
+HostSession::HostSession()
+{
+    nameProgram();
     registerNativeServices();
     m_window = std::make_unique<MainWindow>();
     m_signals = std::make_unique<TerminationSignals>();

@@ -14,6 +14,10 @@ public:
     HostSession();
     ~HostSession();
 
+    // The organisation and program names the data folder is named after;
+    // before any path is asked for.
+    static void nameProgram();
+
     MainWindow *window() const { return m_window.get(); }
     // Starts the library, and shows the window once it has content to show.
     void start();

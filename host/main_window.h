@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppFrame;
+class FrameExtentsWatch;
 class MethodChannel;
 
 // The one application window: 920 wide, as tall as the screen's visible area,
@@ -26,8 +27,13 @@ public:
     // anyway, with the frame's opening picture.
     void showWhenReady(int waitMs = kFirstContentWaitMs);
     MethodChannel *updaterChannel() const { return m_updaterChannel; }
+    // Brings the window in front of the others and gives it the focus,
+    // from the task bar if it was minimised. A window not yet shown shows
+    // itself once it has content.
+    void comeForward();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -41,7 +47,8 @@ private:
 
     AppFrame *m_frame = nullptr;
     MethodChannel *m_updaterChannel = nullptr;
+    FrameExtentsWatch *m_frameExtents = nullptr;
     bool m_constraining = false;
-    // The frame extents the height was last fitted for.
-    std::optional<QMargins> m_fittedExtents;
+    // Where the frame opens, until the window manager has framed the window.
+    std::optional<int> m_openingFrameX;
 };

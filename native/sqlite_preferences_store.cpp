@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -119,6 +120,36 @@ QStringList SqlitePreferencesStore::journalPaths(const QString &databasePath)
 {
     return {databasePath + QStringLiteral("-journal"), databasePath + QStringLiteral("-wal"),
             databasePath + QStringLiteral("-shm")};
+}
+
+std::optional<QString> SqlitePreferencesStore::peekString(const QString &databasePath, const QString &key)
+{
+    // With the store open elsewhere, its log holds the latest writes: read
+    // as one more reader, through the log and its index beside the file.
+    // With no store open, the log was folded into the file and deleted: read
+    // the file alone, as one that does not change, which makes no log.
+    const bool logged = QFileInfo::exists(databasePath + QStringLiteral("-wal"))
+                        && QFileInfo::exists(databasePath + QStringLiteral("-shm"));
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(databasePath).absoluteFilePath());
+    uri.setQuery(logged ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
+    const QByteArray name = uri.toEncoded();
+    sqlite3 *db = nullptr;
+    std::optional<QString> text;
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr)
+        == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 200);
+        sqlite3_stmt *select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND type = 'string'", -1, &select, nullptr)
+            == SQLITE_OK) {
+            const QByteArray utf8Key = key.toUtf8();
+            sqlite3_bind_text(select, 1, utf8Key.constData(), int(utf8Key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(select) == SQLITE_ROW)
+                text = textFromUtf8(columnBytes(select, 0));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close_v2(db);
+    return text;
 }
 
 bool SqlitePreferencesStore::open()

@@ -41,6 +41,11 @@ public:
     static QString pathIn(const QString &dataFolder);
     // The journal files SQLite may keep beside the database.
     static QStringList journalPaths(const QString &databasePath);
+    // One string value read straight from the file, without opening the
+    // store: read-only, creating and writing nothing, so it may be read
+    // while another process has the store open. None when the file, the key
+    // or a string under it is missing, or the file cannot be read.
+    static std::optional<QString> peekString(const QString &databasePath, const QString &key);
 
     QCoro::Task<bool> load() override;
     bool isLoaded() const override { return m_loaded; }

@@ -444,6 +444,45 @@ private slots:
         QVERIFY(!awaitTask(store.setString(QStringLiteral("a"), QStringLiteral("b"))));
     }
 
+    // One string read straight from the file, while another connection has
+    // the store open (its latest write still in the log) or after it closed;
+    // nothing is created, whatever the folder's name holds.
+    void aStringIsPeekedWithoutOpeningTheStore_data()
+    {
+        QTest::addColumn<bool>("keepOpen");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<std::optional<QString>>("expected");
+        const std::optional<QString> none;
+        QTest::newRow("store open elsewhere") << true << QStringLiteral("app_locale")
+                                              << std::optional<QString>(QStringLiteral("ar"));
+        QTest::newRow("store closed") << false << QStringLiteral("app_locale")
+                                      << std::optional<QString>(QStringLiteral("ar"));
+        QTest::newRow("missing key") << true << QStringLiteral("nothing") << none;
+        QTest::newRow("not a string") << false << QStringLiteral("flag") << none;
+    }
+    void aStringIsPeekedWithoutOpeningTheStore()
+    {
+        QFETCH(bool, keepOpen);
+        QFETCH(QString, key);
+        QFETCH(std::optional<QString>, expected);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("a b#c?d%20"));
+        const QString path = folder + QStringLiteral("/prefs.sqlite");
+        auto store = std::make_unique<SqlitePreferencesStore>(path);
+        QVERIFY(awaitTask(store->load()));
+        QVERIFY(awaitTask(store->setString(QStringLiteral("app_locale"), QStringLiteral("id"))));
+        QVERIFY(awaitTask(store->setBool(QStringLiteral("flag"), true)));
+        QVERIFY(awaitTask(store->setString(QStringLiteral("app_locale"), QStringLiteral("ar"))));
+        if (!keepOpen)
+            store.reset();
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        QCOMPARE(SqlitePreferencesStore::peekString(path, key), expected);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(SqlitePreferencesStore::peekString(folder + QStringLiteral("/none.sqlite"), key), std::optional<QString>());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+
     // SQLite's in-memory store works and leaves no file behind.
     void inMemoryStoreMakesNoFile()
     {
