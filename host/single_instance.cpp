@@ -70,11 +70,14 @@ QString SingleInstance::socketPath(const QString &dataFolder)
 
 SingleInstance::Claim SingleInstance::claim(int limitMs)
 {
-    // The lock lives in the data folder, which must be the user's own first.
-    if (!PrivateStorage::secureFolder(m_dataFolder)) {
+    // The lock lives in the data folder, reached by its real path, which must
+    // be the user's own first; a refused folder is reported by the start-up.
+    const PrivateStorage::RealFolder folder = PrivateStorage::makeRealFolder(m_dataFolder, true);
+    if (!folder.ready) {
         qWarning().noquote() << "[Host] No lock in a data folder that is not the user's own";
         return Claim::Ours;
     }
+    m_dataFolder = folder.path;
     m_lock = std::make_unique<QLockFile>(lockPath(m_dataFolder));
     // A lock goes stale only with its process, never with age: the running
     // copy may run for weeks.
