@@ -3,6 +3,7 @@
 // cards out in the list (which paints only the rows on screen).
 #include "base/memory_reuse.h"
 #include "core/asset_bundle.h"
+#include "core/idle_memory_return.h"
 #include "models/zarqelin_book.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/catalog/book_card_list.h"
@@ -136,9 +137,11 @@ BENCHMARK(BM_ListFirstLayout)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    // The process keeps its large blocks for reuse and gives back what large
+    // work leaves free, as the application's entry sets it up.
     zq::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
+    IdleMemoryReturn::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

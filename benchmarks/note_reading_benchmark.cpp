@@ -18,6 +18,7 @@
 // otherwise. ZQ_TRACE_TURNS=1 prints every turn over 16 ms as it happens.
 #include "bench_helpers.h"
 #include "base/memory_reuse.h"
+#include "core/idle_memory_return.h"
 #include "core/app_config.h"
 #include "core/design/app_theme.h"
 #include "core/design/zq_colors.h"
@@ -522,9 +523,11 @@ int main(int argc, char **argv)
     if (std::none_of(args.begin(), args.end(), [](const char *a) { return qstrncmp(a, "--benchmark_format", 18) == 0; }))
         args.insert(args.begin() + 1, json);
     int count = int(args.size());
-    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    // The process keeps its large blocks for reuse and gives back what large
+    // work leaves free, as the application's entry sets it up.
     zq::keepLargeBlocksForReuse();
     TracingApplication app(argc, argv);
+    IdleMemoryReturn::install();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;

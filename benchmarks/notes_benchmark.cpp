@@ -12,6 +12,7 @@
 #include "fake_cloud_documents.h"
 #include "bench_helpers.h"
 #include "base/memory_reuse.h"
+#include "core/idle_memory_return.h"
 #include "hold_watch.h"
 #include "platform/native_services.h"
 #include "services/auth_service.h"
@@ -470,9 +471,11 @@ int main(int argc, char **argv)
     // The list rows paint in a window; without a display, offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    // The process keeps its large blocks for reuse and gives back what large
+    // work leaves free, as the application's entry sets it up.
     zq::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
+    IdleMemoryReturn::install();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

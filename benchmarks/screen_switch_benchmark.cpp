@@ -14,6 +14,7 @@
 #include "base/detached.h"
 #include "bench_helpers.h"
 #include "base/memory_reuse.h"
+#include "core/idle_memory_return.h"
 #include "core/app_config.h"
 #include "core/app_frame.h"
 #include "base/async.h"
@@ -361,9 +362,11 @@ BENCHMARK(BM_DeckNextSlide)->Arg(1280)->Arg(800)->ArgName("width")->Iterations(1
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    // The process keeps its large blocks for reuse, as the application's entry sets it up.
+    // The process keeps its large blocks for reuse and gives back what large
+    // work leaves free, as the application's entry sets it up.
     zq::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
+    IdleMemoryReturn::install();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 struct SqliteStoreWriter::Outcome {
@@ -18,14 +19,29 @@ struct SqliteStoreWriter::Outcome {
 
 namespace {
 
-// Marks the log long once it reaches the folding length, instead of folding
-// after every commit: a notes list rewritten whole would otherwise be
-// written twice each time.
-int noteLogLength(void *writer, sqlite3 *, const char *, int pages)
+// Notes how long the log is after each commit. It takes the place of
+// SQLite's own folding, which runs inside the commit that makes the log long
+// and so holds that write; here the log is folded beside the writes.
+int noteLogLength(void *logPages, sqlite3 *, const char *, int pages)
 {
-    if (pages >= SqliteStoreWriter::kFoldAtPages)
-        *static_cast<bool *>(writer) = true;
+    *static_cast<int *>(logPages) = pages;
     return SQLITE_OK;
+}
+
+// Folds back what the log holds without waiting for anyone; true when all
+// of it went back.
+bool foldPassively(sqlite3 *db)
+{
+    int logPages = 0;
+    int folded = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded);
+    if (rc != SQLITE_OK) {
+        // Interrupted only as the store closes, which folds the log itself.
+        if (rc != SQLITE_INTERRUPT)
+            qDebug().noquote() << "[Preferences] Log not folded back now:" << sqlite3_errmsg(db);
+        return false;
+    }
+    return folded == logPages;
 }
 
 } // namespace
@@ -51,6 +67,8 @@ SqliteStoreWriter::~SqliteStoreWriter()
             const std::lock_guard<std::mutex> lock(m_foldMutex);
             m_foldStopping = true;
         }
+        // A fold under way stops: closing the store folds the log anyway.
+        sqlite3_interrupt(m_foldDb);
         m_foldWake.notify_one();
         m_foldThread.join();
     }
@@ -103,8 +121,17 @@ void SqliteStoreWriter::finished(quint64 id, bool ok)
 
 void SqliteStoreWriter::run()
 {
-    bool logLong = false;
-    sqlite3_wal_hook(m_db, &noteLogLength, &logLong);
+    int logPages = 0;
+    sqlite3_wal_hook(m_db, &noteLogLength, &logPages);
+    // Cut back when it starts afresh, after long writes made it longer.
+    const QByteArray sizeLimit = "PRAGMA journal_size_limit=" + QByteArray::number(kLogKeptBytes);
+    sqlite3_exec(m_db, sizeLimit.constData(), nullptr, nullptr, nullptr);
+    // The longest write in the log since it started afresh, and the length
+    // at which a fold last held the writes without the log starting afresh
+    // after it (a reader elsewhere kept it): the writes are held again only
+    // once the log has grown as much once more.
+    int longestWrite = 0;
+    int heldAt = 0;
     for (;;) {
         Job job;
         {
@@ -115,52 +142,88 @@ void SqliteStoreWriter::run()
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
+        if (logPages - heldAt >= std::max(kHoldWritesAtPages, kHoldWritesAfterWrites * longestWrite)) {
+            foldBeforeWriting(logPages);
+            heldAt = logPages;
+        }
+        // The pages this write puts in the log: the count starts from nothing.
+        const int logBefore = logPages;
+        int written = 0;
+        int unused = 0;
+        sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &written, &unused, 1);
         const bool ok = job.clear ? clearFreePages(m_db, job.limitMs) && emptyLog(m_db) : execute(job);
+        sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &written, &unused, 1);
         const quint64 id = job.id;
         QMetaObject::invokeMethod(this, [this, id, ok] { finished(id, ok); }, Qt::QueuedConnection);
+        if (job.clear && ok) {
+            logPages = 0; // emptied
+            longestWrite = 0;
+            heldAt = 0;
+        } else if (ok && logPages < logBefore + written) {
+            longestWrite = written; // the log started afresh with this write
+            heldAt = 0;
+        } else if (ok) {
+            longestWrite = std::max(longestWrite, written);
+        }
         // A clearing that stopped half-way may have left the log long.
         if ((ok || job.clear) && m_foldDb) {
             {
                 const std::lock_guard<std::mutex> lock(m_foldMutex);
-                m_logDirty = true;
-                m_logLong = m_logLong || logLong;
+                ++m_written;
+                m_foldNow = m_foldNow || logPages >= std::max(kFoldAtPages, kFoldAfterWrites * longestWrite);
             }
-            logLong = false;
             m_foldWake.notify_one();
         }
     }
     sqlite3_wal_hook(m_db, nullptr, nullptr);
 }
 
+void SqliteStoreWriter::foldBeforeWriting(int logPages)
+{
+    if (!m_foldDb) {
+        // No connection to fold on beside the writes: the writer folds.
+        foldPassively(m_db);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_foldMutex);
+    // A fold that begins from now on finds every write in the log; one that
+    // began after the last write may have ended already.
+    const quint64 written = m_written;
+    if (m_writtenBeforeFold >= written)
+        return;
+    m_foldNow = true;
+    m_foldWake.notify_one();
+    if (!m_foldEnded.wait_for(lock, std::chrono::milliseconds(kHoldLimitMs),
+                              [this, written] { return m_writtenBeforeFold >= written; }))
+        qDebug().noquote() << "[Preferences] Writing on before the log is folded back; it is" << logPages << "pages long";
+}
+
 void SqliteStoreWriter::runFolds()
 {
     std::unique_lock<std::mutex> lock(m_foldMutex);
+    quint64 writtenBefore = 0;
     for (;;) {
         if (m_foldStopping)
             break;
-        if (!m_logDirty) {
+        if (m_written == writtenBefore) {
             m_foldWake.wait(lock);
             continue;
         }
-        if (!m_logLong) {
+        if (!m_foldNow) {
             // Folded once the writes pause; each write restarts the wait.
-            m_logDirty = false;
-            const bool woken = m_foldWake.wait_for(lock, std::chrono::milliseconds(kFoldAfterIdleMs),
-                                                   [this] { return m_foldStopping || m_logDirty; });
-            if (woken) {
-                m_logDirty = true;
+            const quint64 seen = m_written;
+            if (m_foldWake.wait_for(lock, std::chrono::milliseconds(kFoldAfterIdleMs),
+                                    [this, seen] { return m_foldStopping || m_foldNow || m_written != seen; }))
                 continue;
-            }
         }
-        m_logDirty = false;
-        m_logLong = false;
+        m_foldNow = false;
+        writtenBefore = m_written;
         lock.unlock();
         // Passive: the writer goes on appending to the log meanwhile.
-        int logPages = 0;
-        int folded = 0;
-        if (sqlite3_wal_checkpoint_v2(m_foldDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded) != SQLITE_OK)
-            qDebug().noquote() << "[Preferences] Log not folded back now:" << sqlite3_errmsg(m_foldDb);
+        foldPassively(m_foldDb);
         lock.lock();
+        m_writtenBeforeFold = writtenBefore;
+        m_foldEnded.notify_all();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/memory_reuse.h"
 #include "base/worker_task.h"
+#include "core/idle_memory_return.h"
 #include "platform/native_services.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ void drainEvents()
 QCoro::Task<void> zarqelinMain(AppFrame *frame, StartupLimits limits)
 {
     zq::keepLargeBlocksForReuse();
+    // What large work leaves free goes back once the interface is idle.
+    IdleMemoryReturn::install();
     co_await Startup::run(frame, limits);
 }
 

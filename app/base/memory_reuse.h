@@ -18,4 +18,16 @@ void keepLargeBlocksForReuse();
 constexpr std::size_t kOwnMappingFrom = std::size_t(32) << 20;
 constexpr std::size_t kFreeTopKept = std::size_t(64) << 20;
 
+// The free memory the heap holds, in bytes, whether or not the system still
+// backs it (0 where it cannot be told).
+std::size_t heapFreeBytes();
+// The process's own memory the system backs now (not its files'), in bytes
+// (0 where it cannot be told).
+std::size_t residentPrivateBytes();
+
+// Gives every free page of the heap back to the system, the kept blocks'
+// too: for when large work is over and has left far more free than the
+// next pictures need. The next large block faults its memory in afresh.
+void returnFreeMemory();
+
 } // namespace zq

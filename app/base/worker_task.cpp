@@ -1,6 +1,7 @@
 #include "base/worker_task.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -15,11 +16,16 @@
 #include <cerrno>
 #endif
 
+#include <functional>
+#include <utility>
+
 namespace zq {
 
 namespace {
 
 QPointer<QThreadPool> s_workerPool;
+// Used on the interface thread only.
+std::function<void()> s_workEnded;
 
 // The worker's threads give way to the interface thread when both want one
 // core: at equal priority the scheduler lets a long decode run for a whole
@@ -68,6 +74,16 @@ bool Worker::waitForIdle(int limitMs)
     return !s_workerPool || s_workerPool->waitForDone(limitMs);
 }
 
+void Worker::setWorkEndedListener(std::function<void()> listener)
+{
+    s_workEnded = std::move(listener);
+}
+
+bool Worker::isBusy()
+{
+    return s_workerPool && s_workerPool->activeThreadCount() > 0;
+}
+
 void Worker::foldFreedMemory()
 {
 #ifdef __GLIBC__
@@ -88,9 +104,19 @@ void startOnWorker(std::function<void()> job)
         job();
         return;
     }
-    workers->start([job = std::move(job)]() mutable {
+    workers->start([workers, job = std::move(job)]() mutable {
         giveWayToInterface();
         job();
+        job = nullptr; // what the work held is let go of before it counts as ended
+        // The pool lives on the interface thread and outlasts its work; a
+        // call still queued when it goes is dropped with it.
+        QMetaObject::invokeMethod(
+            workers,
+            [] {
+                if (s_workEnded)
+                    s_workEnded();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -34,6 +34,11 @@ public:
     // on the interface thread's next large allocation, holding the window
     // for tens of milliseconds.
     static void foldFreedMemory();
+    // Called on the interface thread after each piece of work the pool ran
+    // ends (none when empty): large work is what leaves memory to give back.
+    static void setWorkEndedListener(std::function<void()> listener);
+    // True while work runs on the pool or waits for it.
+    static bool isBusy();
 };
 
 namespace detail {
