@@ -204,6 +204,16 @@ QCoro::Task<void> QtWebViewPlatform::prepare()
     co_return;
 }
 
+QCoro::Task<void> QtWebViewPlatform::warmUp()
+{
+    if (m_profile)
+        co_return;
+    QPointer<QtWebViewPlatform> self(this);
+    co_await zq::delay(0, this);
+    if (self)
+        profile();
+}
+
 CookieView &QtWebViewPlatform::cookies()
 {
     profile();

@@ -40,6 +40,10 @@ public:
     static bool applyPendingStorageWipe(const QString &storageRoot);
 
     QCoro::Task<void> prepare() override;
+    // Makes the profile, in a turn of its own: that starts the engine, one
+    // long step that cannot be split, better taken while a screen waits than
+    // when the first page is asked for.
+    QCoro::Task<void> warmUp() override;
     CookieView &cookies() override;
     std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
     QCoro::Task<void> deleteAllCookies() override;

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <functional>
+
 namespace {
 
 const QString kAppEmail = QStringLiteral("aisyah.rahma@gmail.com");
@@ -73,9 +75,13 @@ struct SignInFixture {
     int emailReads = 0;
     std::function<void()> onEmailRead;
 
+    // setUp runs on the fresh environment before the screen opens.
     explicit SignInFixture(GoogleConnectionPurpose purpose, const QString &appUserEmail = QString(),
-                           GoogleSessionAuthTimings timings = fastTimings())
+                           GoogleSessionAuthTimings timings = fastTimings(),
+                           const std::function<void(TestEnvironment &)> &setUp = {})
     {
+        if (setUp)
+            setUp(env);
         TestHosts::install();
         AuthService::setTimingsForTests(fastAuthTimings());
         GoogleSessionAuthState::setTimingsForTests(timings);
@@ -179,6 +185,42 @@ class GoogleSessionAuthTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Pressed before the web engine is ready, the screen shows its cover and
+    // makes its page only once the engine is; a screen left meanwhile makes
+    // none.
+    void thePageWaitsForTheWebEngine_data()
+    {
+        QTest::addColumn<bool>("leaveFirst");
+        QTest::newRow("engine ready") << false;
+        QTest::newRow("screen left first") << true;
+    }
+    void thePageWaitsForTheWebEngine()
+    {
+        QFETCH(bool, leaveFirst);
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &env) { env.web->warmUpHeld = true; });
+        QVERIFY(f.screen);
+        QVERIFY(f.env.web->warmUpCalls > 0);
+        QTest::qWait(50);
+        QVERIFY(f.env.web->pages.isEmpty());
+        QVERIFY(!f.state()->controller());
+        QVERIFY(f.screen->card()->cover()->isVisible());
+        if (leaveFirst) {
+            f.state()->backAction();
+            QTRY_VERIFY(!f.screen);
+        }
+        f.env.web->releaseWarmUp();
+        if (leaveFirst) {
+            QTest::qWait(50);
+            QVERIFY(f.env.web->pages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(f.env.web->pages.size(), 1);
+        QCOMPARE(f.page()->loads, QList<QUrl>{GoogleSessionAuthState::targetLoginUrl()});
+        QTRY_VERIFY(f.screen->card()->webView() == f.page()->view());
+        QVERIFY(f.screen->card()->cover()->isVisible());
+    }
+
     void startsCoveredAtTheDirectSignInAddress_data()
     {
         QTest::addColumn<bool>("room");
