@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QUuid>
 #include <QWebChannel>
@@ -343,8 +345,35 @@ void QtPageController::watchInput(QObject *widget)
             watchInput(child);
 }
 
+void QtPageController::watchSurface(QObject *child)
+{
+    auto *surface = qobject_cast<QQuickWidget *>(child);
+    if (!surface)
+        return;
+    connect(surface->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
+        if (m_drawnSinceShown || !m_view || !m_view->isVisible())
+            return;
+        m_drawnSinceShown = true;
+        emit viewDrawn();
+    });
+}
+
 bool QtPageController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view) {
+        switch (event->type()) {
+        // Sent once a child is whole (it is not yet when it is added).
+        case QEvent::ChildPolished:
+            watchSurface(static_cast<QChildEvent *>(event)->child());
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            m_drawnSinceShown = false;
+            break;
+        default:
+            break;
+        }
+    }
     switch (event->type()) {
     case QEvent::ChildAdded: {
         QObject *child = static_cast<QChildEvent *>(event)->child();

@@ -65,6 +65,9 @@ private:
 
     void wireEvents();
     void watchInput(QObject *widget);
+    // Qt WebEngine 6.4 draws a view through a Qt Quick widget of its own,
+    // made when the view first shows: its pictures tell viewDrawn.
+    void watchSurface(QObject *child);
     QCoro::Task<void> dispatch(QString callId, QString name, QJsonArray args);
     void answerPage(const QString &callId, bool ok, const QJsonValue &value);
     void settleAsync(const QString &callId, bool ok, const QJsonValue &value);
@@ -77,4 +80,5 @@ private:
     QHash<QString, std::shared_ptr<AsyncCall>> m_asyncCalls;
     QElapsedTimer m_sinceInput; // invalid until the first press
     bool m_activationTaken = false;
+    bool m_drawnSinceShown = false;
 };
