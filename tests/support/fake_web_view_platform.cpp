@@ -60,6 +60,7 @@ void FakeWebViewPlatform::releaseWarmUp()
 std::unique_ptr<PageController> FakeWebViewPlatform::createPage(QWidget *parent)
 {
     auto page = std::make_unique<FakePageController>(parent);
+    page->drawsViews = pagesDrawViews;
     pages << page.get();
     return page;
 }

@@ -41,6 +41,8 @@ public:
     QSet<QString> failingClearSteps; // steps that throw
     int clearDelayMs = 0;
     QList<QPointer<FakePageController>> pages; // every page created (null once deleted)
+    // Whether the views of pages made from now on report their first picture.
+    bool pagesDrawViews = true;
     // warmUp() is counted; while held, it waits for releaseWarmUp() (or the
     // environment's teardown).
     int warmUpCalls = 0;

@@ -75,13 +75,11 @@ struct SignInFixture {
     int emailReads = 0;
     std::function<void()> onEmailRead;
 
-    // setUp runs on the fresh environment before the screen opens.
+    // setUp runs on the prepared environment just before the screen opens.
     explicit SignInFixture(GoogleConnectionPurpose purpose, const QString &appUserEmail = QString(),
                            GoogleSessionAuthTimings timings = fastTimings(),
                            const std::function<void(TestEnvironment &)> &setUp = {})
     {
-        if (setUp)
-            setUp(env);
         TestHosts::install();
         AuthService::setTimingsForTests(fastAuthTimings());
         GoogleSessionAuthState::setTimingsForTests(timings);
@@ -96,6 +94,8 @@ struct SignInFixture {
         frame.show();
         app->navigator()->pushReplacementNamed(purpose == GoogleConnectionPurpose::appEntry ? QStringLiteral("/login")
                                                                                            : QStringLiteral("/dashboard"));
+        if (setUp)
+            setUp(env);
         openAndWait(app->navigator()->currentPage(), purpose, outcome);
         screen = qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
         if (FakePageController *p = page())
@@ -201,10 +201,10 @@ private slots:
                         [](TestEnvironment &env) { env.web->warmUpHeld = true; });
         QVERIFY(f.screen);
         QVERIFY(f.env.web->warmUpCalls > 0);
+        QTRY_VERIFY(f.screen->card()->cover()->isVisible());
         QTest::qWait(50);
         QVERIFY(f.env.web->pages.isEmpty());
         QVERIFY(!f.state()->controller());
-        QVERIFY(f.screen->card()->cover()->isVisible());
         if (leaveFirst) {
             f.state()->backAction();
             QTRY_VERIFY(!f.screen);
@@ -219,6 +219,54 @@ private slots:
         QCOMPARE(f.page()->loads, QList<QUrl>{GoogleSessionAuthState::targetLoginUrl()});
         QTRY_VERIFY(f.screen->card()->webView() == f.page()->view());
         QVERIFY(f.screen->card()->cover()->isVisible());
+    }
+
+    // The web view joins the screen once the screen shows: the picture the
+    // screen comes in with is drawn without it (the cover lies there).
+    void theViewJoinsOnceTheScreenShows()
+    {
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &) { Navigator::setTransitionMsForTests(500); });
+        QVERIFY(f.state()->controller());
+        QCOMPARE(f.page()->loads.size(), 1);
+        QVERIFY(!f.screen->isVisible());
+        QVERIFY(!f.screen->card()->webView());
+        QVERIFY(!f.screen->isAncestorOf(f.page()->view()));
+        QTRY_VERIFY(f.screen->isVisible());
+        QCOMPARE(f.screen->card()->webView(), f.page()->view());
+        QVERIFY(f.screen->isAncestorOf(f.page()->view()));
+    }
+
+    // A new web view stays under the cover until it has drawn its first
+    // picture, even once its sign-in page has loaded.
+    void theCoverWaitsForTheViewsFirstPicture()
+    {
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &env) { env.web->pagesDrawViews = false; });
+        QTRY_VERIFY(f.screen->card()->webView());
+        f.arrive(kSignInPage);
+        QVERIFY(!f.state()->coverVisible());
+        QTest::qWait(50);
+        QVERIFY(f.screen->card()->cover()->isVisible());
+        emit f.page()->viewDrawn();
+        QTRY_VERIFY(!f.screen->card()->cover()->isVisible());
+        // A later load of the same view needs no new picture first.
+        f.state()->retryVerification();
+        QTRY_VERIFY(f.screen->card()->cover()->isVisible());
+        f.arrive(kSignInPage);
+        QTRY_VERIFY(!f.screen->card()->cover()->isVisible());
+    }
+
+    // A view that never tells its first picture is uncovered after the
+    // limit: the cover never stays for good.
+    void aViewThatNeverDrawsIsUncoveredAfterTheLimit()
+    {
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &env) { env.web->pagesDrawViews = false; });
+        QTRY_VERIFY(f.screen->card()->webView());
+        f.arrive(kSignInPage);
+        QVERIFY(f.screen->card()->cover()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.screen->card()->cover()->isVisible(), GoogleAuthCard::kFirstPictureLimitMs * 3);
     }
 
     void startsCoveredAtTheDirectSignInAddress_data()
