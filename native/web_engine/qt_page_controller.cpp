@@ -141,7 +141,7 @@ QCoro::Task<void> waitForAnswer(std::shared_ptr<zq::Latch> answered, int limitMs
 } // namespace
 
 QtPageController::QtPageController(QWebEngineProfile *profile, QWidget *parent)
-    : m_view(new QWebEngineView(parent))
+    : m_view(new QWebEngineView(parent)), m_viewObject(m_view.data())
 {
     // The page belongs to the controller, so it survives its view's parent.
     m_page = new ZqWebPage(profile, this);
@@ -350,8 +350,10 @@ void QtPageController::watchSurface(QObject *child)
     auto *surface = qobject_cast<QQuickWidget *>(child);
     if (!surface)
         return;
-    connect(surface->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
-        if (m_drawnSinceShown || !m_view || !m_view->isVisible())
+    const QPointer<QQuickWidget> drawing = surface;
+    connect(surface->quickWindow(), &QQuickWindow::afterRendering, this, [this, drawing] {
+        // The surface is shown only while the view is.
+        if (m_drawnSinceShown || !drawing || !drawing->isVisible())
             return;
         m_drawnSinceShown = true;
         emit viewDrawn();
@@ -360,7 +362,7 @@ void QtPageController::watchSurface(QObject *child)
 
 bool QtPageController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view) {
+    if (watched == m_viewObject) {
         switch (event->type()) {
         // Sent once a child is whole (it is not yet when it is added).
         case QEvent::ChildPolished:

@@ -73,6 +73,9 @@ private:
     void settleAsync(const QString &callId, bool ok, const QJsonValue &value);
 
     QPointer<QWebEngineView> m_view;
+    // The view, for telling its events apart (never read through: events
+    // still come while it is torn down).
+    const QObject *m_viewObject = nullptr;
     ZqWebPage *m_page = nullptr;
     QWebChannel *m_channel = nullptr;
     ZqBridgeBackend *m_backend = nullptr;
