@@ -12,6 +12,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <memory>
 
 // Windows on a real X server, with a window manager, taking a web view. Qt
@@ -23,6 +27,20 @@ namespace {
 
 XvfbServer *g_server = nullptr;
 QString g_problem;
+
+// Keeps the OpenGL driver's library loaded to the end: the X connection's
+// close at exit unloads it, and what its globals held would then count as
+// this program's leaks.
+void keepGlDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+            return 0;
+        },
+        nullptr);
+}
 
 void showAndWait(QWidget &window)
 {
@@ -46,7 +64,11 @@ private slots:
             QSKIP(qPrintable(g_problem));
         web = std::make_unique<QtWebViewPlatform>(storage.path());
     }
-    void cleanupTestCase() { web.reset(); }
+    void cleanupTestCase()
+    {
+        keepGlDriverLoaded();
+        web.reset();
+    }
 
     // Readied while a window shows, the engine turns that window to drawing
     // through OpenGL in place, has a view draw once out of sight and leaves
