@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache mold
-  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-l10n-tools
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-declarative-dev
   qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libgl-dev libxcb1-dev
   qcoro-qt6-dev nlohmann-json3-dev libbenchmark-dev libsqlite3-dev

@@ -124,6 +124,9 @@ signals:
     void renderProcessGone(bool crashed, int exitCode);
     // level: 0 info, 1 warning, 2 error
     void consoleMessage(int level, const QString &message, int line, const QString &source);
+    // The view drew its first picture since it was last shown: until then
+    // its place on screen holds no picture of its own.
+    void viewDrawn();
 };
 
 Q_DECLARE_METATYPE(PageLoadError)

@@ -15,6 +15,11 @@ public:
     virtual ~WebViewPlatform() = default;
     // Completes when the runtime can create web views; throws when it cannot.
     virtual QCoro::Task<void> prepare() = 0;
+    // Readies the runtime for its first page without holding the interface
+    // thread for long: what can load elsewhere loads off it. Completes when
+    // createPage() has nothing left to load (or nothing can be readied); never
+    // throws. A runtime with nothing to ready completes at once.
+    virtual QCoro::Task<void> warmUp();
 
     // The value-free view of the store's cookies.
     virtual CookieView &cookies() = 0;

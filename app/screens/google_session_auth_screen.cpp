@@ -7,6 +7,7 @@
 #include "core/loc.h"
 #include "core/navigation_guard.h"
 #include "core/navigator.h"
+#include "platform/page_controller.h"
 #include "services/diagnostic_report_ui.h"
 #include "widgets/adaptive_sheet.h"
 #include "widgets/app_loader.h"
@@ -173,8 +174,33 @@ void GoogleSessionAuthScreen::keyPressEvent(QKeyEvent *event)
 
 void GoogleSessionAuthScreen::mountWebView(QWidget *view)
 {
+    // Until the screen shows, the view waits outside it (its page loads all
+    // the same): the picture the screen comes in with is drawn before that,
+    // and a view in it would be asked for its own picture, a long step the
+    // first time, for a place the cover hides anyway.
+    m_pendingView = view;
+    if (isVisible())
+        placeWebView();
+}
+
+void GoogleSessionAuthScreen::placeWebView()
+{
+    QWidget *view = std::exchange(m_pendingView, nullptr);
+    if (!view)
+        return;
+    if (PageController *controller = m_state->controller(); controller && controller->view() == view) {
+        QPointer<QWidget> drawnView = view;
+        GoogleAuthCard *card = m_card;
+        connect(controller, &PageController::viewDrawn, card, [card, drawnView] { card->noteWebViewDrawn(drawnView); });
+    }
     m_card->setWebView(view);
     layoutBody();
+}
+
+void GoogleSessionAuthScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeWebView();
 }
 
 bool GoogleSessionAuthScreen::isDarkTheme() const { return AppTheme::isDarkAt(this); }

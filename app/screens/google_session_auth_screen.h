@@ -63,9 +63,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void sync();
+    // Puts a web view handed over before the screen showed into the card.
+    void placeWebView();
     void layoutBody();
     // Remembers a dialog this screen opened, so the screen can take it away
     // when it goes.
@@ -82,4 +85,5 @@ private:
     QWidget *m_connectedPage = nullptr;
     AppLoader *m_connectedLoader = nullptr;
     std::vector<QPointer<AdaptiveSheet>> m_sheets;
+    QPointer<QWidget> m_pendingView;
 };

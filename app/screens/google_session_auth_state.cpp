@@ -120,8 +120,19 @@ void GoogleSessionAuthState::start()
         if (user)
             m_startAppUid = user->uid();
     }
-    createController();
+    createWhenReady();
     m_watchdog.start();
+}
+
+QCoro::Task<void> GoogleSessionAuthState::createWhenReady()
+{
+    QPointer<GoogleSessionAuthState> self(this);
+    // At once when the runtime is ready (the login screen readies it); else
+    // the cover shows while the engine loads off the interface thread.
+    co_await DesktopWebViewRuntime::warmUp();
+    if (!self || !m_shown || m_closing || m_recoveryVisible || m_connected || m_controller)
+        co_return;
+    createController();
 }
 
 void GoogleSessionAuthState::dispose()

@@ -147,6 +147,8 @@ signals:
     void changed();
 
 private:
+    // Makes the web view once the web-view runtime is ready for it.
+    QCoro::Task<void> createWhenReady();
     void createController();
     void dropController();
     void setCoverVisible(bool visible);

@@ -1,5 +1,6 @@
 #include "screens/login_screen.h"
 
+#include "base/detached.h"
 #include "core/design/app_theme.h"
 #include "core/design/scholarly_fonts.h"
 #include "core/design/zq_scroll_area.h"
@@ -10,6 +11,7 @@
 #include "models/google_connection_purpose.h"
 #include "platform/display_preferences.h"
 #include "platform/native_services.h"
+#include "services/desktop_web_view_runtime.h"
 #include "services/zarqelin_catalog_repository.h"
 #include "widgets/app_loader.h"
 #include "widgets/arch_echo_canvas.h"
@@ -564,6 +566,18 @@ void LoginScreen::resizeEvent(QResizeEvent *event)
         if (needsRebuild())
             rebuild();
     });
+}
+
+void LoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_warmUpStarted)
+        return;
+    m_warmUpStarted = true;
+    // From here the next page is Google's sign-in: the web engine loads off
+    // the interface thread now, after this screen's first frame, so that the
+    // press finds it ready.
+    QTimer::singleShot(0, this, [] { zq::runDetached(DesktopWebViewRuntime::warmUp()); });
 }
 
 QWidget *LoginScreen::reveal(int index, std::optional<int> delayMs, QWidget *child, QWidget *parent)

@@ -125,6 +125,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The width class or the title size differs from the built layout's.
@@ -143,6 +144,7 @@ private:
     bool m_entered = false;
     bool m_busy = false;
     bool m_rebuildPending = false;
+    bool m_warmUpStarted = false;
     int m_titleSize = 0;
     QWidget *m_root = nullptr;
     QPointer<QWidget> m_narrowPanel;

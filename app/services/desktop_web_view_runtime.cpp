@@ -68,6 +68,14 @@ QCoro::Task<void> DesktopWebViewRuntime::prepare()
 
 bool DesktopWebViewRuntime::isPreparing() { return s_inFlight != nullptr; }
 
+QCoro::Task<void> DesktopWebViewRuntime::warmUp()
+{
+    // Held here: the registry may be refilled (tests) while the runtime warms.
+    const std::shared_ptr<WebViewPlatform> web = platform();
+    if (web)
+        co_await web->warmUp();
+}
+
 CookieView *DesktopWebViewRuntime::cookies()
 {
     std::shared_ptr<WebViewPlatform> web = platform();

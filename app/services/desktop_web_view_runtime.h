@@ -25,6 +25,10 @@ public:
     static QCoro::Task<void> prepare();
     static bool isPreparing();
 
+    // Readies the runtime for its first page (see WebViewPlatform::warmUp);
+    // completes at once without a runtime. Never throws.
+    static QCoro::Task<void> warmUp();
+
     // The store's cookie view; null when no web-view runtime is registered.
     static CookieView *cookies();
     // A new page in the shared store; null when no runtime is registered.

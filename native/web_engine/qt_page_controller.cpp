@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QUuid>
 #include <QWebChannel>
@@ -139,7 +141,7 @@ QCoro::Task<void> waitForAnswer(std::shared_ptr<zq::Latch> answered, int limitMs
 } // namespace
 
 QtPageController::QtPageController(QWebEngineProfile *profile, QWidget *parent)
-    : m_view(new QWebEngineView(parent))
+    : m_view(new QWebEngineView(parent)), m_viewObject(m_view.data())
 {
     // The page belongs to the controller, so it survives its view's parent.
     m_page = new ZqWebPage(profile, this);
@@ -343,8 +345,37 @@ void QtPageController::watchInput(QObject *widget)
             watchInput(child);
 }
 
+void QtPageController::watchSurface(QObject *child)
+{
+    auto *surface = qobject_cast<QQuickWidget *>(child);
+    if (!surface)
+        return;
+    const QPointer<QQuickWidget> drawing = surface;
+    connect(surface->quickWindow(), &QQuickWindow::afterRendering, this, [this, drawing] {
+        // The surface is shown only while the view is.
+        if (m_drawnSinceShown || !drawing || !drawing->isVisible())
+            return;
+        m_drawnSinceShown = true;
+        emit viewDrawn();
+    });
+}
+
 bool QtPageController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_viewObject) {
+        switch (event->type()) {
+        // Sent once a child is whole (it is not yet when it is added).
+        case QEvent::ChildPolished:
+            watchSurface(static_cast<QChildEvent *>(event)->child());
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            m_drawnSinceShown = false;
+            break;
+        default:
+            break;
+        }
+    }
     switch (event->type()) {
     case QEvent::ChildAdded: {
         QObject *child = static_cast<QChildEvent *>(event)->child();

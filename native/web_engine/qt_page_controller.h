@@ -65,11 +65,17 @@ private:
 
     void wireEvents();
     void watchInput(QObject *widget);
+    // Qt WebEngine 6.4 draws a view through a Qt Quick widget of its own,
+    // made when the view first shows: its pictures tell viewDrawn.
+    void watchSurface(QObject *child);
     QCoro::Task<void> dispatch(QString callId, QString name, QJsonArray args);
     void answerPage(const QString &callId, bool ok, const QJsonValue &value);
     void settleAsync(const QString &callId, bool ok, const QJsonValue &value);
 
     QPointer<QWebEngineView> m_view;
+    // The view, for telling its events apart (never read through: events
+    // still come while it is torn down).
+    const QObject *m_viewObject = nullptr;
     ZqWebPage *m_page = nullptr;
     QWebChannel *m_channel = nullptr;
     ZqBridgeBackend *m_backend = nullptr;
@@ -77,4 +83,5 @@ private:
     QHash<QString, std::shared_ptr<AsyncCall>> m_asyncCalls;
     QElapsedTimer m_sinceInput; // invalid until the first press
     bool m_activationTaken = false;
+    bool m_drawnSinceShown = false;
 };

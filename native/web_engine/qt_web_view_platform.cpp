@@ -1,12 +1,14 @@
 #include "qt_web_view_platform.h"
 
 #include "base/async.h"
+#include "composited_window.h"
 #include "core/build_config.h"
 #include "core/private_storage.h"
 #include "persisted_cookies.h"
 #include "qt_page_controller.h"
 #include "web_engine_module.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -47,7 +50,9 @@ QtWebViewPlatform::QtWebViewPlatform(QString storageRoot, QObject *parent) : QOb
 
 QtWebViewPlatform::~QtWebViewPlatform()
 {
-    // Pages must be gone by now; the profile flushes its store on deletion.
+    // Pages must be gone by now (the one drawn out of sight goes here); the
+    // profile flushes its store on deletion.
+    m_outOfSight.reset();
     delete m_storeOpener.data();
     delete m_profile.data();
 }
@@ -218,6 +223,59 @@ QCoro::Task<void> QtWebViewPlatform::prepare()
     co_return;
 }
 
+QCoro::Task<void> QtWebViewPlatform::warmUp()
+{
+    QPointer<QtWebViewPlatform> self(this);
+    if (!m_profile) {
+        co_await zq::delay(0, this);
+        if (!self)
+            co_return;
+        profile();
+    }
+    if (m_viewsDrawn)
+        co_return;
+    // Each step in a turn of its own.
+    co_await zq::delay(0, this);
+    if (!self)
+        co_return;
+    composeWindows();
+    co_await drawViewOutOfSight();
+}
+
+QCoro::Task<void> QtWebViewPlatform::drawViewOutOfSight()
+{
+    QPointer<QWidget> window;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->windowType() == Qt::Window && top->isVisible())
+            window = top;
+    if (!window)
+        co_return;
+    QPointer<QtWebViewPlatform> self(this);
+    co_await zq::delay(0, this);
+    if (!self || !window)
+        co_return;
+    // One pixel, beneath everything the window shows.
+    m_outOfSight = std::make_unique<QtPageController>(profile(), window.data());
+    QWidget *view = m_outOfSight->view();
+    view->setGeometry(0, 0, 1, 1);
+    view->lower();
+    view->show();
+    co_await zq::waitForSignal(m_outOfSight.get(), &PageController::viewDrawn, kViewWarmUpLimitMs);
+    // The window composes the view's picture in its next frames.
+    co_await zq::delay(kComposeMs, this);
+    if (!self)
+        co_return;
+    m_outOfSight.reset();
+    m_viewsDrawn = true;
+}
+
+void QtWebViewPlatform::composeWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->windowType() == Qt::Window && window->isVisible())
+            CompositedWindow::switchInPlace(window);
+}
+
 CookieView &QtWebViewPlatform::cookies()
 {
     profile();
@@ -226,6 +284,9 @@ CookieView &QtWebViewPlatform::cookies()
 
 std::unique_ptr<PageController> QtWebViewPlatform::createPage(QWidget *parent)
 {
+    // Before the view exists: Qt would otherwise make the window again when
+    // the view's first picture comes, wherever the view is placed by then.
+    composeWindows();
     auto page = std::make_unique<QtPageController>(profile(), parent);
     // Its first load brings the profile's network side up.
     connect(page.get(), &PageController::loadStarted, this, &QtWebViewPlatform::noteStoreReachable);

@@ -8,8 +8,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QWebEnginePage;
 class QWebEngineProfile;
+class QtPageController;
 
 // The Qt WebEngine runtime: one persistent QWebEngineProfile under a storage
 // folder, with a value-free cookie view: the cookies the profile saved in an
@@ -27,6 +30,10 @@ public:
     static constexpr int kOriginWipeLimitMs = 2500;
     // How long the cookie store may take to announce a probe cookie.
     static constexpr int kStoreSyncLimitMs = 10000;
+    // How long the view drawn out of sight (see warmUp) may take to draw.
+    static constexpr int kViewWarmUpLimitMs = 3000;
+    // The window's frames after that picture in which it composes it.
+    static constexpr int kComposeMs = 50;
 
     // storageRoot holds "profile/" (persistent storage) and "cache/".
     explicit QtWebViewPlatform(QString storageRoot, QObject *parent = nullptr);
@@ -40,7 +47,18 @@ public:
     static bool applyPendingStorageWipe(const QString &storageRoot);
 
     QCoro::Task<void> prepare() override;
+    // Makes the profile, in a turn of its own: that starts the engine, one
+    // long step that cannot be split, better taken while a screen waits than
+    // when the first page is asked for. Then, each in a turn of its own, the
+    // shown windows start drawing composited, as the first page will need,
+    // and a view of no page draws one picture out of sight and goes: the
+    // window's first composited frame and the view's drawing surface, each
+    // long the first time, are then behind, not in the turns after a press.
+    QCoro::Task<void> warmUp() override;
     CookieView &cookies() override;
+    // The application's windows shown by now draw composited from here on,
+    // in place (see CompositedWindow): the page's view needs that of the
+    // window it goes into.
     std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
     QCoro::Task<void> deleteAllCookies() override;
     QCoro::Task<void> clearHttpCache() override;
@@ -52,6 +70,10 @@ public:
     QString storageRoot() const { return m_root; }
 
 private:
+    // Every window shown by now draws composited from here on (see
+    // CompositedWindow).
+    void composeWindows();
+    QCoro::Task<void> drawViewOutOfSight();
     void watchCookies();
     void noteStoreReachable();
     // Every earlier store operation has been announced once this completes.
@@ -68,4 +90,7 @@ private:
     bool m_storeReachable = false;
     // The blank page that brings the store up when no page has (see syncStore).
     QPointer<QWebEnginePage> m_storeOpener;
+    // The view warmUp draws once, while it does.
+    std::unique_ptr<QtPageController> m_outOfSight;
+    bool m_viewsDrawn = false;
 };

@@ -4,7 +4,31 @@
 
 #include <QTimer>
 
-FakePageController::FakePageController(QWidget *parent) : m_view(new QWidget(parent)) {}
+namespace {
+
+// Draws its picture as soon as it shows, on the next turn.
+class FakePageView : public QWidget {
+public:
+    FakePageView(FakePageController *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        QPointer<FakePageController> owner = m_owner;
+        QTimer::singleShot(0, this, [owner] {
+            if (owner && owner->drawsViews)
+                emit owner->viewDrawn();
+        });
+    }
+
+private:
+    QPointer<FakePageController> m_owner;
+};
+
+} // namespace
+
+FakePageController::FakePageController(QWidget *parent) : m_view(new FakePageView(this, parent)) {}
 
 FakePageController::~FakePageController()
 {

@@ -32,6 +32,8 @@ public:
     QStringList removedHandlers; // removal order
     // load() reports the load finished on the next turn of the event loop.
     bool finishLoads = false;
+    // The view reports its first picture on the turn after each show.
+    bool drawsViews = true;
     QHash<QString, Handler> handlers;
     QList<PageSettings> settingsApplied;
     int reloads = 0;

@@ -42,9 +42,25 @@ QCoro::Task<void> FakeWebViewPlatform::prepare()
         throw std::runtime_error("runtime missing");
 }
 
+QCoro::Task<void> FakeWebViewPlatform::warmUp()
+{
+    ++warmUpCalls;
+    if (!warmUpHeld)
+        co_return;
+    const std::shared_ptr<zq::Latch> gate = m_warmUpGate;
+    co_await gate->wait();
+}
+
+void FakeWebViewPlatform::releaseWarmUp()
+{
+    warmUpHeld = false;
+    m_warmUpGate->fire();
+}
+
 std::unique_ptr<PageController> FakeWebViewPlatform::createPage(QWidget *parent)
 {
     auto page = std::make_unique<FakePageController>(parent);
+    page->drawsViews = pagesDrawViews;
     pages << page.get();
     return page;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/async.h"
 #include "platform/cookie_view.h"
 #include "platform/web_view_platform.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+
+#include <memory>
 
 class FakePageController;
 
@@ -38,8 +41,16 @@ public:
     QSet<QString> failingClearSteps; // steps that throw
     int clearDelayMs = 0;
     QList<QPointer<FakePageController>> pages; // every page created (null once deleted)
+    // Whether the views of pages made from now on report their first picture.
+    bool pagesDrawViews = true;
+    // warmUp() is counted; while held, it waits for releaseWarmUp() (or the
+    // environment's teardown).
+    int warmUpCalls = 0;
+    bool warmUpHeld = false;
+    void releaseWarmUp();
 
     QCoro::Task<void> prepare() override;
+    QCoro::Task<void> warmUp() override;
     CookieView &cookies() override { return cookieView; }
     std::unique_ptr<PageController> createPage(QWidget *parent = nullptr) override;
     QCoro::Task<void> deleteAllCookies() override;
@@ -48,4 +59,6 @@ public:
 
 private:
     QCoro::Task<void> clearStep(QString name);
+
+    std::shared_ptr<zq::Latch> m_warmUpGate = std::make_shared<zq::Latch>();
 };

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <functional>
+
 namespace {
 
 const QString kAppEmail = QStringLiteral("aisyah.rahma@gmail.com");
@@ -73,8 +75,10 @@ struct SignInFixture {
     int emailReads = 0;
     std::function<void()> onEmailRead;
 
+    // setUp runs on the prepared environment just before the screen opens.
     explicit SignInFixture(GoogleConnectionPurpose purpose, const QString &appUserEmail = QString(),
-                           GoogleSessionAuthTimings timings = fastTimings())
+                           GoogleSessionAuthTimings timings = fastTimings(),
+                           const std::function<void(TestEnvironment &)> &setUp = {})
     {
         TestHosts::install();
         AuthService::setTimingsForTests(fastAuthTimings());
@@ -90,6 +94,8 @@ struct SignInFixture {
         frame.show();
         app->navigator()->pushReplacementNamed(purpose == GoogleConnectionPurpose::appEntry ? QStringLiteral("/login")
                                                                                            : QStringLiteral("/dashboard"));
+        if (setUp)
+            setUp(env);
         openAndWait(app->navigator()->currentPage(), purpose, outcome);
         screen = qobject_cast<GoogleSessionAuthScreen *>(app->navigator()->currentPage());
         if (FakePageController *p = page())
@@ -179,6 +185,90 @@ class GoogleSessionAuthTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Pressed before the web engine is ready, the screen shows its cover and
+    // makes its page only once the engine is; a screen left meanwhile makes
+    // none.
+    void thePageWaitsForTheWebEngine_data()
+    {
+        QTest::addColumn<bool>("leaveFirst");
+        QTest::newRow("engine ready") << false;
+        QTest::newRow("screen left first") << true;
+    }
+    void thePageWaitsForTheWebEngine()
+    {
+        QFETCH(bool, leaveFirst);
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &env) { env.web->warmUpHeld = true; });
+        QVERIFY(f.screen);
+        QVERIFY(f.env.web->warmUpCalls > 0);
+        QTRY_VERIFY(f.screen->card()->cover()->isVisible());
+        QTest::qWait(50);
+        QVERIFY(f.env.web->pages.isEmpty());
+        QVERIFY(!f.state()->controller());
+        if (leaveFirst) {
+            f.state()->backAction();
+            QTRY_VERIFY(!f.screen);
+        }
+        f.env.web->releaseWarmUp();
+        if (leaveFirst) {
+            QTest::qWait(50);
+            QVERIFY(f.env.web->pages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(f.env.web->pages.size(), 1);
+        QCOMPARE(f.page()->loads, QList<QUrl>{GoogleSessionAuthState::targetLoginUrl()});
+        QTRY_VERIFY(f.screen->card()->webView() == f.page()->view());
+        QVERIFY(f.screen->card()->cover()->isVisible());
+    }
+
+    // The web view joins the screen once the screen shows: the picture the
+    // screen comes in with is drawn without it (the cover lies there).
+    void theViewJoinsOnceTheScreenShows()
+    {
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &) { Navigator::setTransitionMsForTests(500); });
+        QVERIFY(f.state()->controller());
+        QCOMPARE(f.page()->loads.size(), 1);
+        QVERIFY(!f.screen->isVisible());
+        QVERIFY(!f.screen->card()->webView());
+        QVERIFY(!f.screen->isAncestorOf(f.page()->view()));
+        QTRY_VERIFY(f.screen->isVisible());
+        QCOMPARE(f.screen->card()->webView(), f.page()->view());
+        QVERIFY(f.screen->isAncestorOf(f.page()->view()));
+    }
+
+    // A new web view stays under the cover until it has drawn its first
+    // picture, even once its sign-in page has loaded.
+    void theCoverWaitsForTheViewsFirstPicture()
+    {
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &env) { env.web->pagesDrawViews = false; });
+        QTRY_VERIFY(f.screen->card()->webView());
+        f.arrive(kSignInPage);
+        QVERIFY(!f.state()->coverVisible());
+        QTest::qWait(50);
+        QVERIFY(f.screen->card()->cover()->isVisible());
+        emit f.page()->viewDrawn();
+        QTRY_VERIFY(!f.screen->card()->cover()->isVisible());
+        // A later load of the same view needs no new picture first.
+        f.state()->retryVerification();
+        QTRY_VERIFY(f.screen->card()->cover()->isVisible());
+        f.arrive(kSignInPage);
+        QTRY_VERIFY(!f.screen->card()->cover()->isVisible());
+    }
+
+    // A view that never tells its first picture is uncovered after the
+    // limit: the cover never stays for good.
+    void aViewThatNeverDrawsIsUncoveredAfterTheLimit()
+    {
+        SignInFixture f(GoogleConnectionPurpose::appEntry, QString(), fastTimings(),
+                        [](TestEnvironment &env) { env.web->pagesDrawViews = false; });
+        QTRY_VERIFY(f.screen->card()->webView());
+        f.arrive(kSignInPage);
+        QVERIFY(f.screen->card()->cover()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.screen->card()->cover()->isVisible(), GoogleAuthCard::kFirstPictureLimitMs * 3);
+    }
+
     void startsCoveredAtTheDirectSignInAddress_data()
     {
         QTest::addColumn<bool>("room");

@@ -208,6 +208,23 @@ private slots:
         QCOMPARE(LoginScreen::canvasFits(height, scale), fits);
     }
 
+    // Once shown, the screen readies the web engine for the page its button
+    // opens, once; a screen not shown readies nothing.
+    void showingReadiesTheWebEngine()
+    {
+        TestEnvironment env;
+        LoginScreen screen;
+        screen.resize(600, 900);
+        QTest::qWait(20);
+        QCOMPARE(env.web->warmUpCalls, 0);
+        screen.show();
+        QTRY_COMPARE(env.web->warmUpCalls, 1);
+        screen.hide();
+        screen.show();
+        QTest::qWait(20);
+        QCOMPARE(env.web->warmUpCalls, 1);
+    }
+
     // Two quick presses open the sign-in screen once; coming back without
     // signing in lets the user press again.
     void theSignInScreenOpensOnce()

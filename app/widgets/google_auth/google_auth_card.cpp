@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QTimer>
 
 GoogleAuthCard::GoogleAuthCard(GoogleConnectionPurpose purpose, QWidget *parent) : QWidget(parent)
 {
@@ -24,6 +25,10 @@ GoogleAuthCard::GoogleAuthCard(GoogleConnectionPurpose purpose, QWidget *parent)
     m_cover = new GoogleAuthCover(purpose, this);
     m_recovery = new GoogleAuthRecoveryPanel(this);
     m_recovery->hide();
+    m_firstPictureLimit = new QTimer(this);
+    m_firstPictureLimit->setSingleShot(true);
+    m_firstPictureLimit->setInterval(kFirstPictureLimitMs);
+    connect(m_firstPictureLimit, &QTimer::timeout, this, [this] { noteWebViewDrawn(m_webView); });
     m_report->setText(Loc::tr(QStringLiteral("reportSend")));
     Loc::watch(this, [this] { m_report->setText(Loc::tr(QStringLiteral("reportSend"))); });
     relayout();
@@ -32,10 +37,21 @@ GoogleAuthCard::GoogleAuthCard(GoogleConnectionPurpose purpose, QWidget *parent)
 void GoogleAuthCard::setWebView(QWidget *view)
 {
     m_webView = view;
+    m_webViewDrawn = false;
     if (view) {
         view->setParent(m_webHost);
         view->show();
+        m_firstPictureLimit->start();
     }
+    relayout();
+}
+
+void GoogleAuthCard::noteWebViewDrawn(QWidget *view)
+{
+    if (!view || view != m_webView || m_webViewDrawn)
+        return;
+    m_webViewDrawn = true;
+    m_firstPictureLimit->stop();
     relayout();
 }
 
@@ -88,7 +104,7 @@ void GoogleAuthCard::relayout()
 
     m_cover->setGeometry(inner);
     m_cover->setMask(clip);
-    m_cover->setVisible(!m_recoveryVisible && m_coverVisible);
+    m_cover->setVisible(!m_recoveryVisible && (m_coverVisible || (m_webView && !m_webViewDrawn)));
 
     m_webHost->lower();
     m_report->raise();

@@ -7,6 +7,7 @@
 
 class GoogleAuthCover;
 class GoogleAuthRecoveryPanel;
+class QTimer;
 class ZQButton;
 
 // The sign-in screen's main card: the recovery panel while the session could
@@ -19,10 +20,17 @@ public:
     static constexpr int kCorner = 20;
     static constexpr int kReportMargin = 16;
 
+    // How long a new web view may take to draw before the cover goes anyway.
+    static constexpr int kFirstPictureLimitMs = 2000;
+
     explicit GoogleAuthCard(GoogleConnectionPurpose purpose, QWidget *parent = nullptr);
 
     // Takes a web view into the card (it fills the card under the cover).
+    // The cover stays over a new view until it has drawn its first picture
+    // (noteWebViewDrawn) or the limit passed, whatever setCoverVisible says:
+    // a view that has drawn nothing shows as a black hole.
     void setWebView(QWidget *view);
+    void noteWebViewDrawn(QWidget *view);
     QWidget *webView() const { return m_webView; }
     QWidget *webHost() const { return m_webHost; }
 
@@ -49,4 +57,6 @@ private:
     bool m_recoveryVisible = false;
     bool m_coverVisible = true;
     bool m_reportVisible = false;
+    bool m_webViewDrawn = false;
+    QTimer *m_firstPictureLimit = nullptr;
 };
