@@ -72,6 +72,12 @@ public:
     {
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::StrongFocus);
+        // A button's own policy keeps it as wide and as tall as its texts on
+        // one line; a row narrows to its minimum and grows as its subtitle
+        // wraps.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(200, 56); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(0, 48); }

@@ -318,7 +318,7 @@ void ProfileScreenTest::layoutHolds()
     AccountFixture fx;
     awaitTask(AuthService::establishVerifiedWebUser(QStringLiteral("muhammad.abdurrahman.al-indunisi@pesantren.example")));
     ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) { return new ProfileScreen(host); },
-                                                  {QSize(600, 900), QSize(920, 1000), QSize(1100, 1000)}));
+                                                  {QSize(420, 800), QSize(600, 900), QSize(920, 1000), QSize(1100, 1000)}));
 }
 
 QTEST_MAIN(ProfileScreenTest)
