@@ -187,6 +187,9 @@ BookCatalogScreen::BookCatalogScreen(std::optional<AgentModel> agent, QWidget *p
 
     m_body = new QStackedWidget(content);
     m_skeleton = new QWidget(m_body);
+    // Placeholders fill what height there is and are cut below it: their
+    // column is no minimum of the page, whose list scrolls.
+    m_skeleton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *placeholders = new QVBoxLayout(m_skeleton);
     placeholders->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
     placeholders->setSpacing(8);

@@ -630,7 +630,11 @@ void BookCatalogScreenTest::holdsItsLayout()
     CanonicalLibraryService::resetForTests();
     assets.clear(kSyafii);
     awaitTask(CanonicalLibraryService::instance().loadSyafiiCatalog());
-    ZQ_VERIFY_LAYOUT(LayoutCheck::inEveryLanguage([](QWidget *host) { return new BookCatalogScreen(std::nullopt, host); }));
+    // A laptop's window too: the list scrolls, nothing below it is cut off.
+    QList<QSize> sizes = LayoutCheck::standardSizes();
+    sizes << QSize(1280, 720);
+    ZQ_VERIFY_LAYOUT(
+        LayoutCheck::inEveryLanguage([](QWidget *host) { return new BookCatalogScreen(std::nullopt, host); }, sizes));
 }
 
 QTEST_MAIN(BookCatalogScreenTest)
