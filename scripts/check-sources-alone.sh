@@ -13,6 +13,9 @@ cmake -S . -B build-alone -G Ninja -DZQ_UNITY_BUILD=OFF -DZQ_BUILD_TESTS=ON -DZQ
   "-DCMAKE_CXX_LINKER_LAUNCHER=$PWD/scripts/syntax-only-compiler.sh" >/dev/null
 # The tool that makes sources for the build runs, so it is compiled in full.
 ZQ_GENERATE_CODE=1 ninja -C build-alone app/zq_embed_page_fonts
-mapfile -t objects < <(ninja -C build-alone -t targets all | sed -n -E 's/^((app|native|host|tests\/CMakeFiles\/ZqTestSupport\.dir)\/[^:]*\.o): .*/\1/p')
+# Generated code (moc's and rcc's) is no unity group's: both builds compile
+# it on its own already.
+mapfile -t objects < <(ninja -C build-alone -t targets all | sed -n -E 's/^((app|native|host|tests\/CMakeFiles\/ZqTestSupport\.dir)\/[^:]*\.o): .*/\1/p' |
+  grep -v -E '_autogen/|/\.rcc/')
 ninja -C build-alone "${objects[@]}"
 echo "Every source of app/, native/, host/ and the test support compiles on its own (${#objects[@]} files)."
