@@ -1,13 +1,12 @@
 #include "coro_test.h"
 #include "deferred_web_view_platform.h"
 #include "platform/page_controller.h"
+#include "web_engine_presence.h"
 
 #include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <dlfcn.h>
 
 // The program's web runtime, in a program that is not linked with the web
 // engine, as the application is not: nothing of the engine is loaded until a
@@ -17,16 +16,8 @@ class WebEngineLoadingTest : public QObject {
 
     QTemporaryDir storage;
 
-    static bool engineInProcess()
-    {
-        void *core = dlopen("libQt6WebEngineCore.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (core)
-            dlclose(core);
-        return core != nullptr;
-    }
-
 private slots:
-    void initTestCase() { QVERIFY(!engineInProcess()); }
+    void initTestCase() { QVERIFY(!webEngineInProcess()); }
 
     void aMissingLibraryLeavesTheRuntimeUnavailable()
     {
@@ -38,7 +29,7 @@ private slots:
         QVERIFY(awaitFailure(web.deleteAllCookies()));
         QVERIFY(awaitFailure(web.clearWebStorage()));
         QVERIFY(!web.engineLoaded());
-        QVERIFY(!engineInProcess());
+        QVERIFY(!webEngineInProcess());
         QVERIFY(!QOpenGLContext::globalShareContext());
     }
 
@@ -47,13 +38,13 @@ private slots:
         DeferredWebViewPlatform web(storage.filePath(QStringLiteral("web")), QStringLiteral(ZQ_WEB_ENGINE_MODULE));
         QVERIFY(!awaitFailure(web.prepare()));
         QVERIFY(!web.engineLoaded());
-        QVERIFY(!engineInProcess());
+        QVERIFY(!webEngineInProcess());
         QVERIFY(!QOpenGLContext::globalShareContext());
 
         std::unique_ptr<PageController> page = web.createPage();
         QVERIFY(page);
         QVERIFY(web.engineLoaded());
-        QVERIFY(engineInProcess());
+        QVERIFY(webEngineInProcess());
         // The context the engine shares with the windows came before it.
         QVERIFY(QOpenGLContext::globalShareContext());
 

@@ -1,6 +1,7 @@
 #include "coro_test.h"
 #include "deferred_web_view_platform.h"
 #include "platform/page_controller.h"
+#include "web_engine_presence.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
@@ -8,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <dlfcn.h>
 
 // The warm-up of the program's web runtime, in a program that is not linked
 // with the web engine, as the application is not: the engine's library loads
@@ -20,16 +19,8 @@ class WebEngineWarmUpTest : public QObject {
 
     QTemporaryDir storage;
 
-    static bool engineInProcess()
-    {
-        void *core = dlopen("libQt6WebEngineCore.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (core)
-            dlclose(core);
-        return core != nullptr;
-    }
-
 private slots:
-    void initTestCase() { QVERIFY(!engineInProcess()); }
+    void initTestCase() { QVERIFY(!webEngineInProcess()); }
 
     void theEngineLoadsOffTheInterfaceThread()
     {
@@ -40,7 +31,7 @@ private slots:
         QVERIFY(!web.engineLoaded());
         awaitTask(std::move(warming), 120000);
         QVERIFY(web.engineLoaded());
-        QVERIFY(engineInProcess());
+        QVERIFY(webEngineInProcess());
         QVERIFY(web.loadedOffInterfaceThread());
         // The context the engine shares came before it and, wherever it was
         // made, belongs to the interface thread.

@@ -2,6 +2,7 @@
 #include "base/worker_task.h"
 #include "core/idle_memory_return.h"
 #include "coro_test.h"
+#include "sanitizer_build.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,14 +19,6 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_OWN_ALLOCATOR 1
-#endif
-#endif
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "base/memory_reuse.h"
+#include "sanitizer_build.h"
 
 #include <QTest>
 
@@ -7,14 +8,6 @@
 #include <vector>
 
 #include <malloc.h> // glibc's: the application is built for Debian
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_OWN_ALLOCATOR 1
-#endif
-#endif
 
 namespace {
 
