@@ -231,9 +231,12 @@ QCoro::Task<QString> DesktopUpdateInstaller::handoff(qint64 build, QString sha25
         const QDir stageDir(stage);
         QDeadlineTimer deadline(settings.readyTimeoutMs);
         for (;;) {
+            // The failure marker is read before "ready": an installer that writes
+            // both between two looks must still be seen as ready.
+            const bool gaveUp = UpdateFiles::exists(stageDir.filePath(QStringLiteral("handoff_failed")));
             if (UpdateFiles::exists(stageDir.filePath(QStringLiteral("ready"))))
                 co_return stage;
-            if (UpdateFiles::exists(stageDir.filePath(QStringLiteral("handoff_failed"))))
+            if (gaveUp)
                 throw UpdateFileSystemError("Installer preparation failed");
             if (deadline.hasExpired())
                 break;
