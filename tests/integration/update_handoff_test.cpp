@@ -335,6 +335,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(TestFiles::processEnded(installer), 3000);
     }
 
+    // The installer writes "ready" and then "handoff_failed" at a moment of its
+    // own: looked at without a pause, the two writes often fall between the
+    // application's looks at the two markers. Every round must see it ready.
+    void readyJustBeforeAFailureWins()
+    {
+        for (int round = 0; round < 40; ++round) {
+            HandoffStage s(QStringLiteral("both"));
+            DesktopUpdateInstaller::Settings settings;
+            settings.scriptSource = TestPaths::fixture(QStringLiteral("update/fake_installer.sh"));
+            settings.readyTimeoutMs = 3000;
+            settings.pollMs = 0;
+            DesktopUpdateInstaller::setSettingsForTests(settings);
+            const TaskOutcome<QString> out = s.handoff();
+            QVERIFY2(out.message.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(out.message)));
+        }
+    }
+
     void cancellingEndsTheWaitingInstaller()
     {
         HandoffStage s;
